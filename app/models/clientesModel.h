@@ -1,0 +1,12 @@
+#pragma once
+
+#include "json_read.h"
+
+// One client.
+struct clientes {
+    std::optional<qint64> cliente;
+    std::optional<QString> nombre_cliente;
+    bool seleccionado = false;
+
+    static clientes fromJson(const ordered_json& json);
+};

@@ -1,0 +1,21 @@
+// The demo backend started as a child process on a free port with its own database.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class DemoServer {
+public:
+    DemoServer();
+    ~DemoServer();
+
+    bool start(); // waits until it listens
+    QString origin(const QString& host = QStringLiteral("localhost")) const;
+    QString databasePath() const { return dir_.filePath(QStringLiteral("demo.sqlite")); }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    int port_ = 0;
+};

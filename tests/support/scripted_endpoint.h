@@ -1,0 +1,50 @@
+// A real HTTPS server on loopback whose answers a test scripts per path,
+// recording every request it receives.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class SSLServer;
+struct Request;
+struct Response;
+}
+
+class ScriptedEndpoint {
+public:
+    struct Received {
+        QString path;
+        QByteArray contentType;
+        QByteArray body;
+        int remotePort = 0;
+    };
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    ScriptedEndpoint(const char* certFile, const char* keyFile);
+    ~ScriptedEndpoint();
+
+    QString origin() const; // https://localhost:PORT
+    int port() const { return port_; }
+
+    // The answer for a path; a path without one answers 404.
+    void answer(const QString& path, int status, const QByteArray& contentType, const QByteArray& body);
+    void handle(const QString& path, Handler handler);
+
+    QList<Received> received() const;
+    void clear();
+
+private:
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    QList<Received> received_;
+    std::map<std::string, Handler> handlers_;
+};

@@ -1,0 +1,116 @@
+// Charset choice, strict decoding, the JSON reader's limits and the request envelope.
+#include "backend/answer_decoding.h"
+#include "backend/database_connect.h"
+
+#include <QTest>
+
+using answer_decoding::Charset;
+Q_DECLARE_METATYPE(Charset)
+
+class AnswerDecodingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void charsetFromContentType_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<Charset>("charset");
+        QTest::newRow("utf-8") << QByteArray("application/json; charset=utf-8") << Charset::Utf8;
+        QTest::newRow("upper case, quoted") << QByteArray("application/json;CHARSET=\"UTF-8\"") << Charset::Utf8;
+        QTest::newRow("later parameter") << QByteArray("text/html; q=1; charset=csUTF8") << Charset::Utf8;
+        QTest::newRow("us-ascii") << QByteArray("application/json; charset=US-ASCII") << Charset::Ascii;
+        QTest::newRow("latin1 alias") << QByteArray("application/json; charset=latin1") << Charset::Latin1;
+        QTest::newRow("other charset") << QByteArray("application/json; charset=windows-1252") << Charset::Latin1;
+        QTest::newRow("utf8 is no IANA name") << QByteArray("application/json; charset=utf8") << Charset::Latin1;
+        QTest::newRow("no charset") << QByteArray("application/json") << Charset::Latin1;
+        QTest::newRow("no header") << QByteArray() << Charset::Latin1;
+    }
+    void charsetFromContentType()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(Charset, charset);
+        QCOMPARE(answer_decoding::charsetOf(contentType), charset);
+    }
+
+    void decoding_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<Charset>("charset");
+        QTest::addColumn<QString>("expected"); // the text, or the start of the error
+        QTest::newRow("utf-8 accent") << QByteArray("Pe\xc3\xb1" "a") << Charset::Utf8 << QStringLiteral("Peña");
+        QTest::newRow("utf-8 read as latin1") << QByteArray("Pe\xc3\xb1" "a") << Charset::Latin1 << QStringLiteral("PeÃ±a");
+        QTest::newRow("latin1 byte") << QByteArray("Pe\xf1" "a") << Charset::Latin1 << QStringLiteral("Peña");
+        QTest::newRow("latin1 byte as utf-8") << QByteArray("Pe\xf1" "a") << Charset::Utf8
+                                              << QStringLiteral("error: La respuesta no es UTF-8 válido: byte 0xF1 en la posición 2");
+        QTest::newRow("truncated sequence") << QByteArray("abc\xe2\x82") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
+        QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << Charset::Utf8 << QStringLiteral("😀");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
+        QTest::newRow("ascii high byte") << QByteArray("ok\x80") << Charset::Ascii
+                                         << QStringLiteral("error: La respuesta no es ASCII válido: byte 0x80 en la posición 2");
+        QTest::newRow("long ascii run") << QByteArray(1000, 'a') << Charset::Utf8 << QString(1000, u'a');
+    }
+    void decoding()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(Charset, charset);
+        QFETCH(QString, expected);
+        QString actual;
+        try {
+            actual = QString::fromStdString(answer_decoding::decode(body, charset));
+        } catch (const AnswerError& e) {
+            actual = QStringLiteral("error: ") + QString::fromUtf8(e.what());
+        }
+        if (expected.startsWith(QStringLiteral("error: ")))
+            QVERIFY2(actual.startsWith(expected), qPrintable(actual));
+        else
+            QCOMPARE(actual, expected);
+    }
+
+    void jsonReaderLimits()
+    {
+        QCOMPARE(answer_decoding::parseJson("{\"a\":[\"[[[[\",\"\\\"{{\"]}")["a"].size(), 2u); // brackets in strings don't count
+        QVERIFY_THROWS_EXCEPTION(AnswerError, answer_decoding::parseJson(std::string(100000, '[')));
+        QVERIFY_THROWS_EXCEPTION(AnswerError, answer_decoding::parseJson(R"({"ventas":[)"));
+        QVERIFY_THROWS_EXCEPTION(AnswerError, answer_decoding::parseJson(""));
+    }
+
+    void envelopeIsCompactOrderedRawUtf8()
+    {
+        QCOMPARE(answer_decoding::envelope("localhost,50243", "", {}), R"({"db_host":"localhost,50243","action":""})");
+        QCOMPARE(answer_decoding::envelope("h,50243", "consultaClientesSucursales",
+                                           {{"sucursales", "01|04"}, {"valor", "%Peña \"x\"\\\n%"}}),
+                 "{\"db_host\":\"h,50243\",\"action\":\"consultaClientesSucursales\",\"sucursales\":\"01|04\","
+                 "\"valor\":\"%Peña \\\"x\\\"\\\\\\n%\"}");
+    }
+
+    void answerShapes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("expected"); // record count, or the error
+        QTest::newRow("empty array") << QByteArray(R"({"ventas":[]})") << QStringLiteral("0");
+        QTest::newRow("two rows") << QByteArray(R"({"ventas":[{"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50},{"valor_app":"2","valor_tradicional":0,"valor_total":2,"porcentaje_app":100,"porcentaje_tradicional":0}]})")
+                                  << QStringLiteral("2");
+        QTest::newRow("top level array") << QByteArray("[]") << QStringLiteral("La respuesta debe ser un objeto JSON, pero es un arreglo");
+        QTest::newRow("key missing") << QByteArray(R"({"sucursales":[]})") << QStringLiteral("La respuesta no contiene \"ventas\"");
+        QTest::newRow("key not array") << QByteArray(R"({"ventas":{}})") << QStringLiteral("\"ventas\" debe ser un arreglo, pero es un objeto");
+        QTest::newRow("element not object") << QByteArray(R"({"ventas":[1]})") << QStringLiteral("\"ventas\", elemento 0: debe ser un objeto, pero es un número entero");
+        QTest::newRow("one bad element fails all") << QByteArray(R"({"ventas":[{"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50},{"valor_app":"x"}]})")
+                                               << QStringLiteral("\"ventas\", elemento 1: \"valor_app\": \"x\" no es un número");
+    }
+    void answerShapes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, expected);
+        QString actual;
+        try {
+            actual = QString::number(DatabaseProvider::parseTalvoro(answer_decoding::parseJson(json.toStdString())).size());
+        } catch (const std::exception& e) {
+            actual = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(actual, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(AnswerDecodingTest)
+#include "tst_answer_decoding.moc"
