@@ -326,11 +326,21 @@ std::optional<QDateTime> parseIsoDateTime(std::string_view text)
 
 QString formatDayMonthYear(const QDateTime& dateTime)
 {
-    const QDate date = dateTime.date();
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+    int year = 0, month = 0, day = 0;
+    dateTime.date().getDate(&year, &month, &day); // one calendar conversion for all three fields
+    if (year < 1 || year > 9999)
         throw JsonFormatError("la fecha está fuera del intervalo de años 1 a 9999");
-    return QString::number(date.day()) + u' ' + spanishShortMonths()[date.month() - 1] + u' '
-        + QStringLiteral("%1").arg(date.year(), 4, 10, QChar(u'0'));
+    const QString& monthName = spanishShortMonths()[month - 1];
+    QString text;
+    text.reserve(monthName.size() + 8);
+    text += QString::number(day);
+    text += u' ';
+    text += monthName;
+    text += u' ';
+    const char yearDigits[4] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                                char('0' + year % 10)};
+    text += QLatin1StringView(yearDigits, 4);
+    return text;
 }
 
 } // namespace json_read

@@ -5,6 +5,7 @@
 ScriptedEndpoint::ScriptedEndpoint(const char* certFile, const char* keyFile)
     : server_(std::make_unique<httplib::SSLServer>(certFile, keyFile))
 {
+    server_->set_tcp_nodelay(true);
     server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
         Handler handler;
         {
@@ -23,7 +24,8 @@ ScriptedEndpoint::ScriptedEndpoint(const char* certFile, const char* keyFile)
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    server_->wait_until_ready();
+    while (!server_->is_running())
+        std::this_thread::yield();
 }
 
 ScriptedEndpoint::~ScriptedEndpoint()
