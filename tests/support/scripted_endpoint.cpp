@@ -68,3 +68,9 @@ void ScriptedEndpoint::clear()
     received_.clear();
     handlers_.clear();
 }
+
+void ScriptedEndpoint::clearReceived()
+{
+    std::lock_guard lock(mutex_);
+    received_.clear();
+}

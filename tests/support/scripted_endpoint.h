@@ -40,6 +40,7 @@ public:
 
     QList<Received> received() const;
     void clear();
+    void clearReceived(); // keeps the handlers
 
 private:
     std::unique_ptr<httplib::SSLServer> server_;

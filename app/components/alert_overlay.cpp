@@ -1,0 +1,92 @@
+#include "alert_overlay.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+AlertOverlay::AlertOverlay(const QString& message, const QString& title, bool destructive, QWidget* window)
+    : QWidget(window), card_(new QWidget(this)), accept_(new QPushButton(QStringLiteral("Aceptar"), card_))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAccessibleName(title);
+    card_->setObjectName(QStringLiteral("alertCard"));
+    card_->setAttribute(Qt::WA_StyledBackground);
+    card_->setStyleSheet(QStringLiteral("#alertCard { background: #f2f2f2; border-radius: 14px; }"));
+    card_->setFixedWidth(270);
+
+    auto* layout = new QVBoxLayout(card_);
+    layout->setContentsMargins(16, 18, 16, 8);
+    layout->setSpacing(6);
+    auto* titleLabel = new QLabel(title, card_);
+    titleLabel->setWordWrap(true);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    QFont titleFont = titleLabel->font();
+    titleFont.setWeight(QFont::DemiBold);
+    titleLabel->setFont(titleFont);
+    layout->addWidget(titleLabel);
+    if (!message.isEmpty()) {
+        auto* messageLabel = new QLabel(message, card_);
+        messageLabel->setWordWrap(true);
+        messageLabel->setAlignment(Qt::AlignCenter);
+        messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(messageLabel);
+    }
+    layout->addSpacing(8);
+
+    accept_->setFlat(true);
+    accept_->setAutoDefault(false);
+    accept_->setCursor(Qt::PointingHandCursor);
+    accept_->setStyleSheet(destructive ? QStringLiteral("QPushButton { color: #ff3b30; padding: 8px; }")
+                                       : QStringLiteral("QPushButton { color: #007aff; padding: 8px; }"));
+    layout->addWidget(accept_);
+    connect(accept_, &QPushButton::clicked, this, &AlertOverlay::dismiss);
+
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    card_->adjustSize();
+    card_->move((width() - card_->width()) / 2, (height() - card_->height()) / 2);
+    show();
+    raise();
+    accept_->setFocus();
+}
+
+void AlertOverlay::dismiss()
+{
+    emit closed();
+    close();
+}
+
+void AlertOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 0x8A));
+}
+
+void AlertOverlay::mousePressEvent(QMouseEvent* event)
+{
+    if (!card_->geometry().contains(event->position().toPoint()))
+        dismiss();
+}
+
+void AlertOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        dismiss();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool AlertOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        card_->move((width() - card_->width()) / 2, (height() - card_->height()) / 2);
+    }
+    return false;
+}
+
+bool AlertOverlay::focusNextPrevChild(bool)
+{
+    return true; // focus stays on the alert while it is open
+}

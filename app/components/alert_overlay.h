@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+// A compact centred alert over a dimmed window: title, message, "Aceptar".
+// Modal over the whole window; "Aceptar", a click on the dimmed background or
+// Escape closes it. Several stack, the newest on top.
+class AlertOverlay : public QWidget {
+    Q_OBJECT
+public:
+    AlertOverlay(const QString& message, const QString& title, bool destructive, QWidget* window);
+
+    QPushButton* acceptButton() const { return accept_; }
+
+signals:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void dismiss();
+
+    QWidget* card_;
+    QPushButton* accept_;
+};

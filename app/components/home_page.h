@@ -1,0 +1,92 @@
+#pragma once
+
+#include "backend/database_connect.h"
+#include "summary_rows.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+class BranchDropDown;
+class FilterBox;
+class QLabel;
+class QSettings;
+class QStackedWidget;
+class SummaryTable;
+
+// The sales summary screen: the filters, the summary table and the start-up
+// loading chain (preference store, branches, saved choice, salespeople, summary).
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    // now: the moment the state is created (injectable for tests).
+    explicit HomePage(QWidget* parent = nullptr, QDateTime now = QDateTime::currentDateTime());
+
+    // State.
+    QList<FilaTabla> filasTabla;
+    QList<datos> listaDatos;
+    QList<sucursales> listaSucursales;
+    QList<vendedores> listaVendedores;
+    QList<clientes> listaClientes;
+    QString textoSucursales;
+    QString textoVendedores = QStringLiteral("Todos");
+    QString filtroVendedores = QStringLiteral("%");
+    QString textoClientes = QStringLiteral("Todos");
+    QString filtroClientes = QStringLiteral("%");
+    QSettings* preferencias = nullptr;
+    QDateTime fechaInicio;
+    QDateTime fechaTermino;
+    bool cargandoInicio = true;
+    bool cargandoDatos = true;
+    QColor colorFilaPar = QColor::fromRgba(0x33FDB813);
+    QColor colorFilaImpar = QColor::fromRgba(0x66FDB813);
+
+    // The start of the default range: the UTC date seven days before now's local date.
+    static QDateTime inicioPorDefecto(const QDateTime& now);
+
+    void cargaSucursales();
+    void cargaVendedores();
+    void cargaClientes();
+    void guardaSucursales();
+    QString sucursalesString() const;
+    void consultaDatos();
+    void seleccionaSucursales();
+
+    // A tap on a branch entry of the drop-down.
+    void cambiaSucursal(int index);
+    // The date picker's answer for one of the two dates.
+    void cambiaFecha(QDateTime& campo, const QDate& elegida);
+
+    // The results of the selection dialogs: codes and names.
+    void aplicaClientes(const QStringList& resultado);
+    void aplicaVendedores(const QStringList& resultado);
+
+signals:
+    // A row's chart button: branch filter, salesperson filter and label, concept.
+    void graficasSolicitadas(const QString& filtroSucursales, const QString& filtroVendedores,
+                             const QString& textoVendedores, const QString& concepto);
+    // A tap on the salesperson or client filter box.
+    void seleccionVendedoresSolicitada();
+    void seleccionClientesSolicitada();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildLayout();
+    QWidget* buildFilters();
+    QWidget* buildFooter();
+    void redraw();
+    void aplicaSucursales(QList<sucursales> respuesta);
+    void errorCompletion(const BackendFailure& failure);
+    void abreCalendario(QDateTime& campo);
+
+    QStackedWidget* pages_ = nullptr;
+    QLabel* startupMessage_ = nullptr;
+    BranchDropDown* sucursalesDropDown_ = nullptr;
+    FilterBox* vendedoresBox_ = nullptr;
+    FilterBox* clientesBox_ = nullptr;
+    FilterBox* desdeBox_ = nullptr;
+    FilterBox* hastaBox_ = nullptr;
+    QWidget* tableSpinner_ = nullptr;
+    SummaryTable* table_ = nullptr;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+// The screens' icons, drawn so that nothing but the program itself is needed.
+namespace icons {
+QIcon search(QColor color);
+QIcon areaChart(QColor color);
+QIcon back(QColor color);
+} // namespace icons

@@ -1,0 +1,109 @@
+#include "formats.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
+#include <unicode/numberformatter.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace formats {
+namespace {
+
+QString toQString(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+icu::UnicodeString toUnicode(const QString& text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+}
+
+const icu::number::LocalizedNumberFormatter* numberFormatter(const QString& pattern)
+{
+    static std::map<QString, std::unique_ptr<icu::number::LocalizedNumberFormatter>> cache;
+    auto& slot = cache[pattern];
+    if (!slot) {
+        UErrorCode status = U_ZERO_ERROR;
+        // The symbols of the root data: "," between thousands, "." before decimals.
+        auto* symbols = new icu::DecimalFormatSymbols(icu::Locale::getRoot(), status);
+        icu::DecimalFormat format(toUnicode(pattern), symbols, status);
+        format.setRoundingMode(icu::DecimalFormat::kRoundHalfUp);
+        format.setMinimumIntegerDigits(1); // 0.5 reads "0.5", not ".5"
+        if (U_FAILURE(status))
+            return nullptr;
+        const icu::number::LocalizedNumberFormatter* base = format.toNumberFormatter(status);
+        if (U_FAILURE(status) || !base)
+            return nullptr;
+        slot = std::make_unique<icu::number::LocalizedNumberFormatter>(base->sign(UNUM_SIGN_NEGATIVE));
+    }
+    return slot.get();
+}
+
+UDate utcMidnight(QDate date)
+{
+    return UDate(QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+}
+
+// The formatter reads the fields in UTC, where the date is placed at midnight.
+std::unique_ptr<icu::DateFormat> inUtc(icu::DateFormat* format, UErrorCode status)
+{
+    std::unique_ptr<icu::DateFormat> owned(format);
+    if (U_FAILURE(status))
+        return nullptr;
+    owned->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
+    return owned;
+}
+
+QString formatWith(icu::DateFormat* format, QDate date)
+{
+    if (!format)
+        return date.toString(Qt::ISODate);
+    icu::UnicodeString text;
+    format->format(utcMidnight(date), text);
+    return toQString(text);
+}
+
+} // namespace
+
+QString decimal(double value, const QString& pattern)
+{
+    const auto* formatter = numberFormatter(pattern);
+    if (!formatter)
+        return QString::number(value);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatter->formatDouble(value, status).toString(status);
+    return U_SUCCESS(status) ? toQString(text) : QString::number(value);
+}
+
+QString dateSkeleton(QDate date, const char* skeleton, const char* locale)
+{
+    static std::map<std::string, std::unique_ptr<icu::DateFormat>> cache;
+    auto& slot = cache[std::string(skeleton) + '@' + locale];
+    if (!slot) {
+        UErrorCode status = U_ZERO_ERROR;
+        slot = inUtc(icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString::fromUTF8(skeleton),
+                                                                icu::Locale(locale), status),
+                     status);
+    }
+    return formatWith(slot.get(), date);
+}
+
+QString datePattern(QDate date, const char* pattern, const char* locale)
+{
+    static std::map<std::string, std::unique_ptr<icu::DateFormat>> cache;
+    auto& slot = cache[std::string(pattern) + '@' + locale];
+    if (!slot) {
+        UErrorCode status = U_ZERO_ERROR;
+        slot = inUtc(new icu::SimpleDateFormat(icu::UnicodeString::fromUTF8(pattern), icu::Locale(locale), status),
+                     status);
+    }
+    return formatWith(slot.get(), date);
+}
+
+} // namespace formats

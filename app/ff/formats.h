@@ -1,0 +1,20 @@
+// Number and date texts: decimal-format patterns with fixed "," and "."
+// symbols, and Spanish calendar dates from ICU's locale data.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace formats {
+
+// Applies an ICU decimal pattern ("#,###,###", "$ #,###,###", "#,###,###.##",
+// "#,###,##0.00", "###,###.#") with "," grouping and "." decimals, halves
+// rounded away from zero, and no sign on a value that rounds to zero.
+QString decimal(double value, const QString& pattern);
+
+// A calendar date through a skeleton ("yMMMMd") or a pattern ("d MMM yy") of a
+// locale ("es", "es_MX"), from the date's own year, month and day.
+QString dateSkeleton(QDate date, const char* skeleton, const char* locale);
+QString datePattern(QDate date, const char* pattern, const char* locale);
+
+} // namespace formats

@@ -1,0 +1,95 @@
+// The application library's entry routine, run by the engine in the host's view.
+#include "ff/internationalization.h"
+#include "ff/theme.h"
+#include "my_app.h"
+
+#include <engine/engine_context.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void warn(const char* text)
+{
+    std::fprintf(stderr, "Talvoro: %s\n", text);
+}
+
+// Poppins from the asset folder; without it the system's font stands in.
+void loadFonts(const QString& assetFolder)
+{
+    const QDir fonts(QDir(assetFolder).filePath(QStringLiteral("fonts")));
+    bool loaded = false;
+    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        loaded |= QFontDatabase::addApplicationFont(fonts.filePath(file)) >= 0;
+    if (!loaded) {
+        warn("no se pudo cargar la fuente Poppins; se usa la fuente del sistema");
+        return;
+    }
+    QFont font(QStringLiteral("Poppins"));
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+}
+
+// The toolkit's default theme, light, in every theme mode.
+void applyBaseTheme()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+// Window steps once the window is ready, each waited for before the next; a
+// failure stops the rest and the window keeps what it has.
+void whenReadyToShow(engine::EngineContext* context)
+{
+    const QString wm = QString::fromLatin1(engine::kWindowManagerChannel);
+    try {
+        context->invokeMethod(wm, QStringLiteral("waitUntilReadyToShow"), {{QStringLiteral("center"), true}});
+        context->invokeMethod(wm, QStringLiteral("setMinimumSize"), {{"width", 800}, {"height", 600}});
+        context->invokeMethod(wm, QStringLiteral("setSize"), {{"width", 800}, {"height", 700}});
+        context->invokeMethod(wm, QStringLiteral("center"));
+        context->invokeMethod(wm, QStringLiteral("setTitleBarStyle"),
+                              {{"titleBarStyle", QStringLiteral("normal")}, {"windowButtonVisibility", true}});
+        context->invokeMethod(wm, QStringLiteral("show"));
+        context->invokeMethod(wm, QStringLiteral("focus"));
+    } catch (const std::exception& error) {
+        warn(error.what());
+    }
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT void talvoro_app_main(engine::EngineContext* context, int, const char* const*)
+{
+    // Names first: they decide where the preference store lives.
+    QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Talvoro"));
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(MyApp::kTitle));
+    QLocale::setDefault(QLocale(QLocale::Spanish));
+
+    FFTheme::initialize();
+    try {
+        context->invokeMethod(QString::fromLatin1(engine::kWindowManagerChannel), QStringLiteral("ensureInitialized"));
+    } catch (const std::exception& error) {
+        warn(error.what());
+    }
+    // Sent without waiting: the root starts now, the window steps run from the event loop.
+    QTimer::singleShot(0, context->view(), [context] { whenReadyToShow(context); });
+
+    applyBaseTheme();
+    loadFonts(context->assetFolder());
+    if (!installPlatformTranslations(context->assetFolder()))
+        warn("no se encontraron las traducciones de Qt al español");
+
+    auto* layout = new QVBoxLayout(context->view());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new MyApp(context->view()));
+}

@@ -1,0 +1,28 @@
+#include "my_app.h"
+
+#include "components/home_page.h"
+
+#include <QStackedLayout>
+
+MyApp::MyApp(QWidget* parent)
+    : QWidget(parent), themeMode_(FFTheme::themeMode()), pages_(new QStackedLayout(this)), home_(new HomePage(this))
+{
+    pages_->setContentsMargins(0, 0, 0, 0);
+    pages_->addWidget(home_);
+}
+
+void MyApp::push(QWidget* page)
+{
+    pages_->addWidget(page);
+    pages_->setCurrentWidget(page);
+}
+
+void MyApp::pop()
+{
+    if (pages_->count() <= 1)
+        return;
+    QWidget* top = pages_->widget(pages_->count() - 1);
+    pages_->removeWidget(top);
+    top->deleteLater();
+    pages_->setCurrentIndex(pages_->count() - 1);
+}

@@ -1,0 +1,153 @@
+// Test equipment: a small application library for the engine and host tests.
+// It leaves what it received on the view, draws a label, and on request drives
+// the window_manager channel and reports the shown window on standard output.
+//   --window-setup        minimum 800x600, size 900x700, centred, before the first frame
+//   --report-and-close    prints "arguments A|B|...", and once shown "visible WxH min WxH title T",
+//                         then closes the window
+//   --grab=FILE           once shown: saves a picture of the screen to FILE first
+#include <engine/engine_context.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+QString sizeText(const QVariant& size)
+{
+    const QVariantMap map = size.toMap();
+    return QStringLiteral("%1x%2").arg(map.value(QStringLiteral("width")).toInt()).arg(map.value(QStringLiteral("height")).toInt());
+}
+
+void report(engine::EngineContext* context, QWidget* view)
+{
+    const QString channel = QString::fromLatin1(engine::kWindowManagerChannel);
+    const QString line = QStringLiteral("%1 %2 min %3 title %4\n")
+                             .arg(context->invokeMethod(channel, QStringLiteral("isVisible")).toBool()
+                                      ? QStringLiteral("visible")
+                                      : QStringLiteral("hidden"),
+                                  sizeText(context->invokeMethod(channel, QStringLiteral("getSize"))),
+                                  sizeText(context->invokeMethod(channel, QStringLiteral("getMinimumSize"))),
+                                  view->window()->windowTitle());
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Acts once the view is on screen, that is once the host has shown its window.
+class ShownWatcher : public QObject {
+public:
+    ShownWatcher(engine::EngineContext* context, QWidget* view, bool reportAndClose, QString grabFile)
+        : QObject(view), m_context(context), m_view(view), m_reportAndClose(reportAndClose),
+          m_grabFile(std::move(grabFile))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_done) {
+            m_done = true;
+            QTimer::singleShot(0, this, [this] { shown(); });
+        }
+        return false;
+    }
+
+private:
+    void shown()
+    {
+        if (m_reportAndClose)
+            report(m_context, m_view);
+        if (m_grabFile.isEmpty()) {
+            finish();
+            return;
+        }
+        // Gives the display server time to put the window on screen.
+        QTimer::singleShot(500, this, [this] {
+            m_view->screen()->grabWindow(0).save(m_grabFile);
+            finish();
+        });
+    }
+
+    void finish()
+    {
+        if (m_reportAndClose)
+            m_view->window()->close();
+    }
+
+    engine::EngineContext* m_context;
+    QWidget* m_view;
+    bool m_reportAndClose;
+    QString m_grabFile;
+    bool m_done = false;
+};
+
+void setUpWindow(engine::EngineContext* context)
+{
+    const QString channel = QString::fromLatin1(engine::kWindowManagerChannel);
+    context->invokeMethod(channel, QStringLiteral("ensureInitialized"));
+    context->invokeMethod(channel, QStringLiteral("setTitleBarStyle"),
+                          {{QStringLiteral("titleBarStyle"), QStringLiteral("normal")},
+                           {QStringLiteral("windowButtonVisibility"), true}});
+    context->invokeMethod(channel, QStringLiteral("setMinimumSize"),
+                          {{QStringLiteral("width"), 800}, {QStringLiteral("height"), 600}});
+    context->invokeMethod(channel, QStringLiteral("setSize"),
+                          {{QStringLiteral("width"), 900}, {QStringLiteral("height"), 700}});
+    context->invokeMethod(channel, QStringLiteral("waitUntilReadyToShow"), {{QStringLiteral("center"), true}});
+    context->invokeMethod(channel, QStringLiteral("show"));
+    context->invokeMethod(channel, QStringLiteral("focus"));
+}
+
+void start(engine::EngineContext* context, int argc, const char* const* argv, const char* entry)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromUtf8(argv[i]));
+
+    const bool reportAndClose = arguments.contains(QStringLiteral("--report-and-close"));
+    if (reportAndClose) {
+        std::fputs(("arguments " + arguments.join(QLatin1Char('|')) + "\n").toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
+
+    QWidget* view = context->view();
+    view->setProperty("fakeAppEntry", QString::fromLatin1(entry));
+    view->setProperty("fakeAppArguments", arguments);
+    view->setProperty("fakeAppAssetFolder", context->assetFolder());
+
+    auto* layout = new QVBoxLayout(view);
+    auto* label = new QLabel(QStringLiteral("Talvoro de prueba"), view);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    layout->addWidget(label);
+
+    if (arguments.contains(QStringLiteral("--window-setup")))
+        setUpWindow(context);
+
+    QString grabFile;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QStringLiteral("--grab=")))
+            grabFile = argument.mid(7);
+    }
+    if (reportAndClose || !grabFile.isEmpty())
+        new ShownWatcher(context, view, reportAndClose, grabFile);
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT void talvoro_app_main(engine::EngineContext* context, int argc, const char* const* argv)
+{
+    start(context, argc, argv, engine::kDefaultEntryPoint);
+}
+
+// A second entry routine, chosen by name in the project.
+extern "C" Q_DECL_EXPORT void fake_alternate_main(engine::EngineContext* context, int argc, const char* const* argv)
+{
+    start(context, argc, argv, "fake_alternate_main");
+}

@@ -1,0 +1,168 @@
+// The host's shared pieces, and the Talvoro executable run as a process from
+// a folder of its own, with and without an application library in data/.
+#include "dpi.h"
+#include "engine_project.h"
+#include "window_constants.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A copy of the executable in a fresh folder; the data folder is the test's to fill.
+struct Installation {
+    QTemporaryDir folder;
+    QString executable;
+
+    Installation() : executable(folder.filePath(QStringLiteral("Talvoro")))
+    {
+        QFile::copy(QStringLiteral(TALVORO_PATH), executable);
+    }
+
+    bool makeData() const { return QDir(folder.path()).mkpath(QStringLiteral("data")); }
+    QString appLibrary() const { return folder.filePath(QStringLiteral("data/app.so")); }
+};
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Run from a working folder other than the executable's.
+Run run(const Installation& installation, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QDir::tempPath());
+    process.start(installation.executable, arguments);
+    Run result;
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+} // namespace
+
+class TestHost : public QObject {
+    Q_OBJECT
+
+private slots:
+    void physicalPixels_data();
+    void physicalPixels();
+    void dataFolderProject();
+    void failsWithoutApplication_data();
+    void failsWithoutApplication();
+    void showsTheApplication_data();
+    void showsTheApplication();
+};
+
+void TestHost::physicalPixels_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("logical");
+    QTest::addColumn<int>("physical");
+
+    QTest::newRow("96 dpi") << 96 << 1280 << 1280;
+    QTest::newRow("120 dpi") << 120 << 1280 << 1600;
+    QTest::newRow("144 dpi") << 144 << 720 << 1080;
+    QTest::newRow("168 dpi") << 168 << 1280 << 2240;
+    QTest::newRow("truncated") << 120 << 1279 << 1598;
+    QTest::newRow("origin") << 144 << 10 << 15;
+}
+
+void TestHost::physicalPixels()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, logical);
+    QFETCH(int, physical);
+
+    QCOMPARE(host::toPhysical(logical, host::scaleForDpi(dpi)), physical);
+}
+
+void TestHost::dataFolderProject()
+{
+    const engine::EngineProject project =
+        host::dataFolderProject({QStringLiteral("--semana"), QStringLiteral("12"), QStringLiteral("Peñón")});
+    QCOMPARE(project.assetFolder, QStringLiteral("data/assets"));
+    QCOMPARE(project.icuDataFile, QStringLiteral("data/icudtl.dat"));
+    QCOMPARE(project.applicationLibrary, QStringLiteral("data/app.so"));
+    QVERIFY(project.entryPoint.isEmpty());
+    QCOMPARE(project.arguments, (QList<QByteArray>{"--semana", "12", "Pe\xc3\xb1\xc3\xb3n"}));
+}
+
+void TestHost::failsWithoutApplication_data()
+{
+    QTest::addColumn<bool>("dataFolder");
+    QTest::addColumn<QByteArray>("appLibrary"); // the contents of data/app.so, if any
+
+    QTest::newRow("no data folder") << false << QByteArray();
+    QTest::newRow("empty data folder") << true << QByteArray();
+    QTest::newRow("not a library") << true << QByteArray("\x7f" "ELF but not really");
+}
+
+void TestHost::failsWithoutApplication()
+{
+    QFETCH(bool, dataFolder);
+    QFETCH(QByteArray, appLibrary);
+
+    Installation installation;
+    QVERIFY(QFile::exists(installation.executable));
+    if (dataFolder)
+        QVERIFY(installation.makeData());
+    if (!appLibrary.isEmpty()) {
+        QFile file(installation.appLibrary());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(appLibrary);
+    }
+
+    const Run result = run(installation, {QStringLiteral("--report-and-close")});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, QByteArray(host::kStartFailureMessage));
+    QCOMPARE(result.err, QByteArray("Failed to create view controller.\n"));
+    QVERIFY(result.out.isEmpty());
+}
+
+void TestHost::showsTheApplication_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("window");
+
+    QTest::newRow("host's window")
+        << QStringList{QStringLiteral("--report-and-close"), QStringLiteral("dos palabras"), QStringLiteral("ñandú")}
+        << QStringLiteral("visible 1280x720 min 0x0");
+    QTest::newRow("set up by the application")
+        << QStringList{QStringLiteral("--window-setup"), QStringLiteral("--report-and-close")}
+        << QStringLiteral("visible 900x700 min 800x600");
+}
+
+void TestHost::showsTheApplication()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, window);
+
+    Installation installation;
+    QVERIFY(installation.makeData());
+    QVERIFY(QFile::copy(QStringLiteral(FAKE_APP_PATH), installation.appLibrary()));
+
+    const Run result = run(installation, arguments);
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QCOMPARE(QString::fromUtf8(result.out),
+             QStringLiteral("arguments %1\n%2 title %3\n")
+                 .arg(arguments.join(QLatin1Char('|')), window, QString::fromUtf8(host::kWindowTitle)));
+}
+
+QTEST_GUILESS_MAIN(TestHost)
+#include "tst_host.moc"

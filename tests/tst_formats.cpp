@@ -1,0 +1,167 @@
+// Number patterns, Spanish dates, the default start date, the theme mode and
+// the supported locales.
+#include "components/home_page.h"
+#include "components/summary_rows.h"
+#include "ff/formats.h"
+#include "ff/internationalization.h"
+#include "ff/theme.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class FormatsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home_.isValid());
+        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
+        QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Talvoro"));
+    }
+
+    void decimalPatterns_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        const QString whole = QStringLiteral("#,###,###"), money = QStringLiteral("$ #,###,###"),
+                      two = QStringLiteral("#,###,###.##"), fixed = QStringLiteral("#,###,##0.00"),
+                      axis = QStringLiteral("###,###.#");
+        QTest::newRow("whole rounds half up") << 1234567.5 << whole << "1,234,568";
+        QTest::newRow("money") << 1234567.5 << money << "$ 1,234,568";
+        QTest::newRow("decimals kept") << 1234567.5 << two << "1,234,567.5";
+        QTest::newRow("percent whole") << 45.0 << two << "45";
+        QTest::newRow("percent rounded") << 45.678 << two << "45.68";
+        QTest::newRow("half away from zero") << 0.125 << two << "0.13";
+        QTest::newRow("negative half") << -2.5 << whole << "-3";
+        QTest::newRow("negative money") << -1500.0 << money << "-$ 1,500";
+        QTest::newRow("small negative is zero") << -0.4 << whole << "0";
+        QTest::newRow("zero") << 0.0 << whole << "0";
+        QTest::newRow("below one") << 0.5 << two << "0.5";
+        QTest::newRow("fixed decimals") << 1234.5 << fixed << "1,234.50";
+        QTest::newRow("axis one decimal") << 12345.67 << axis << "12,345.7";
+        QTest::newRow("billions") << 1234567890.0 << whole << "1,234,567,890";
+    }
+    void decimalPatterns()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, pattern);
+        QFETCH(QString, expected);
+        QCOMPARE(formats::decimal(value, pattern), expected);
+    }
+
+    void decimalsIgnoreTheUsersLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::German));
+        QCOMPARE(formats::decimal(1234.5, QStringLiteral("#,###,###.##")), QStringLiteral("1,234.5"));
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void spanishDates()
+    {
+        QCOMPARE(formats::dateSkeleton(QDate(2024, 4, 26), "yMMMMd", "es_MX"), QStringLiteral("26 de abril de 2024"));
+        QCOMPARE(formats::dateSkeleton(QDate(2025, 1, 1), "yMMMMd", "es_MX"), QStringLiteral("1 de enero de 2025"));
+        QCOMPARE(formats::datePattern(QDate(2024, 9, 15), "d MMM yyyy", "es"), QStringLiteral("15 sept 2024"));
+    }
+
+    void defaultStart_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDate>("start");
+        const auto local = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(15, 30), Qt::LocalTime); };
+        QTest::newRow("mid month") << local(2024, 4, 26) << QDate(2024, 4, 19);
+        QTest::newRow("3rd after 31 days") << local(2024, 4, 3) << QDate(2024, 3, 27);
+        QTest::newRow("3rd after 30 days") << local(2024, 5, 3) << QDate(2024, 4, 26);
+        QTest::newRow("3rd after leap February") << local(2024, 3, 3) << QDate(2024, 2, 25);
+        QTest::newRow("3rd after February") << local(2023, 3, 3) << QDate(2023, 2, 24);
+        QTest::newRow("new year") << local(2025, 1, 2) << QDate(2024, 12, 26);
+    }
+    void defaultStart()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDate, start);
+        const QDateTime inicio = HomePage::inicioPorDefecto(now);
+        QCOMPARE(inicio.timeSpec(), Qt::UTC);
+        QCOMPARE(inicio.time(), QTime(0, 0));
+        QCOMPARE(inicio.date(), start);
+    }
+
+    void tableRows()
+    {
+        QList<datos> list;
+        for (int i = 0; i < 7; ++i)
+            list.append({i == 0 ? QStringLiteral(" Ventas ") : QStringLiteral("C%1").arg(i), 1234567.5, -2.5, 45.0, 45.678,
+                         0.0});
+        const QColor even(Qt::red), odd(Qt::blue);
+        const QList<FilaTabla> rows = construyeFilasTabla(list, even, odd);
+        QCOMPARE(rows.size(), 9); // header, 5 records, separator, 2 records
+        QCOMPARE(rows[0].celdas, QStringList({"", "App", "%", "Tradicional", "%", "Total"}));
+        QCOMPARE(rows[1].celdas, QStringList({"Ventas", "1,234,568", "45.68", "-3", "0", "45"}));
+        QCOMPARE(rows[4].celdas[1], QStringLiteral("$ 1,234,568"));
+        QCOMPARE(rows[5].celdas[1], QStringLiteral("$ 1,234,568"));
+        QCOMPARE(rows[6].tipo, FilaTabla::Tipo::Separador);
+        QCOMPARE(rows[7].celdas[1], QStringLiteral("1,234,567.5"));
+        QCOMPARE(rows[7].celdas[5], QStringLiteral("45"));
+        QCOMPARE(rows[8].celdas[3], QStringLiteral("-2.5"));
+        // Stripes follow the record index, not the row.
+        QCOMPARE(rows[5].fondo, even);  // record 4
+        QCOMPARE(rows[7].fondo, odd);   // record 5
+        QCOMPARE(rows[8].fondo, even);  // record 6
+        QCOMPARE(construyeFilasTabla({}, even, odd).size(), 1);
+        QCOMPARE(construyeFilasTabla(list.mid(0, 5), even, odd).size(), 6); // no separator
+    }
+
+    void themeMode_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("absent") << QVariant() << ThemeMode::system;
+        QTest::newRow("true") << QVariant(true) << ThemeMode::dark;
+        QTest::newRow("false") << QVariant(false) << ThemeMode::light;
+        QTest::newRow("not a boolean") << QVariant(QStringLiteral("quizá")) << ThemeMode::system;
+    }
+    void themeMode()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(ThemeMode, mode);
+        {
+            QSettings settings;
+            if (stored.isValid())
+                settings.setValue(QStringLiteral("__theme_mode__"), stored);
+            else
+                settings.remove(QStringLiteral("__theme_mode__"));
+        }
+        FFTheme::initialize();
+        FFTheme::preferences()->sync();
+        QCOMPARE(FFTheme::themeMode(), mode);
+        // Whatever the mode, the palette in effect is the light one.
+        QCOMPARE(FFTheme::of(nullptr)->tertiaryColor, QColor::fromRgba(0xFFFD7613));
+        QCOMPARE(FFTheme::of(nullptr)->secondaryColor, QColor::fromRgba(0xFF5C1AAB));
+    }
+
+    void deviceSizes()
+    {
+        QCOMPARE(getDeviceSize(478.5), DeviceSize::mobile);
+        QCOMPARE(getDeviceSize(479.0), DeviceSize::tablet);
+        QCOMPARE(getDeviceSize(990.5), DeviceSize::tablet);
+        QCOMPARE(getDeviceSize(991.0), DeviceSize::desktop);
+        QCOMPARE(getDeviceSize(std::nan("")), DeviceSize::desktop);
+    }
+
+    void supportedLocales()
+    {
+        QVERIFY(FFLocalizationsDelegate::isSupported(QStringLiteral("es")));
+        QVERIFY(FFLocalizationsDelegate::isSupported(QStringLiteral("es_")));
+        QVERIFY(!FFLocalizationsDelegate::isSupported(QStringLiteral("es_MX")));
+        QVERIFY(!FFLocalizationsDelegate::isSupported(QStringLiteral("en")));
+    }
+
+private:
+    QTemporaryDir home_;
+};
+
+QTEST_MAIN(FormatsTest)
+#include "tst_formats.moc"

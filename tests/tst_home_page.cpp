@@ -1,0 +1,376 @@
+// The home screen driven through its real widgets against a scripted HTTPS
+// backend (fixed answers, recorded requests) and the demo backend.
+#include "backend/database_connect.h"
+#include "components/alert_overlay.h"
+#include "components/branch_dropdown.h"
+#include "components/date_picker_dialog.h"
+#include "components/filter_box.h"
+#include "components/home_page.h"
+#include "components/summary_table.h"
+#include "ff/theme.h"
+#include "support/demo_server.h"
+#include "support/scripted_endpoint.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString kPrimaryPath = QStringLiteral("/phpapi/talvoro.php");
+
+const char* kBranches = R"({"sucursales":[{"sucursal":" 01 ","nombre_sucursal":" Centro "},)"
+                        R"({"sucursal":"02","nombre_sucursal":"Norte"},{"sucursal":"03 ","nombre_sucursal":"Mérida"}]})";
+const char* kPeople = R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"},{"persona":"V2","nombre_vendedor":"Luis"}]})";
+
+std::string summary(int rows)
+{
+    nlohmann::ordered_json ventas = nlohmann::ordered_json::array();
+    for (int i = 0; i < rows; ++i)
+        ventas.push_back({{"orden", i + 1},
+                          {"concepto", i == 0 ? " Ventas " : "C" + std::to_string(i)},
+                          {"valor_app", 1234567.5},
+                          {"valor_tradicional", "-2.5"},
+                          {"valor_total", 1234565},
+                          {"porcentaje_app", 45.678},
+                          {"porcentaje_tradicional", 45}});
+    return nlohmann::ordered_json{{"ventas", ventas}}.dump();
+}
+
+// A scripted backend on the primary path: the probe succeeds, each action
+// answers from a table, and every request is recorded.
+class FakeBackend {
+public:
+    FakeBackend() : endpoint_(DEMO_CERT_FILE, DEMO_KEY_FILE)
+    {
+        endpoint_.handle(kPrimaryPath, [this](const httplib::Request& request, httplib::Response& response) {
+            const auto body = nlohmann::json::parse(request.body, nullptr, false);
+            const std::string action = body.is_object() ? body.value("action", "") : "";
+            if (action.empty())
+                return; // the probe: 200 with an empty body
+            std::lock_guard lock(mutex_);
+            const auto it = answers_.find(action);
+            if (it == answers_.end()) {
+                response.status = 404;
+                return;
+            }
+            response.status = it->second.first;
+            response.set_content(it->second.second, "application/json; charset=utf-8");
+        });
+    }
+
+    void answer(const std::string& action, std::string body, int status = 200)
+    {
+        std::lock_guard lock(mutex_);
+        answers_[action] = {status, std::move(body)};
+    }
+
+    // The actions received, in order, probes left out.
+    QList<nlohmann::json> requests() const
+    {
+        QList<nlohmann::json> list;
+        for (const auto& received : endpoint_.received()) {
+            auto body = nlohmann::json::parse(received.body.toStdString(), nullptr, false);
+            if (body.is_object() && body.value("action", "") != "")
+                list.append(body);
+        }
+        return list;
+    }
+    QStringList actions() const
+    {
+        QStringList list;
+        for (const auto& body : requests())
+            list << QString::fromStdString(body["action"].get<std::string>());
+        return list;
+    }
+    void forget() { endpoint_.clearReceived(); }
+    QString origin() const { return endpoint_.origin(); }
+
+private:
+    ScriptedEndpoint endpoint_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::pair<int, std::string>> answers_;
+};
+
+QString field(const nlohmann::json& request, const char* key)
+{
+    return QString::fromStdString(request.value(key, std::string()));
+}
+
+void saveBranches(const QVariant& codes)
+{
+    QSettings settings;
+    if (codes.isValid())
+        settings.setValue(QStringLiteral("sucursalesFiltro"), codes);
+    else
+        settings.remove(QStringLiteral("sucursalesFiltro"));
+    settings.sync();
+    FFTheme::initialize();
+    FFTheme::preferences()->sync();
+}
+
+QStringList savedBranches()
+{
+    return QSettings().value(QStringLiteral("sucursalesFiltro")).toStringList();
+}
+
+} // namespace
+
+class HomePageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home_.isValid());
+        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
+        QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Talvoro"));
+    }
+
+    void init()
+    {
+        backend_ = std::make_unique<FakeBackend>();
+        backend_->answer("comboSucursales", kBranches);
+        backend_->answer("comboVendedoresSucursales", kPeople);
+        backend_->answer("consultaVentasX", summary(7));
+        DatabaseProvider::setOrigins(backend_->origin(), backend_->origin());
+        saveBranches({});
+    }
+
+    void cleanup()
+    {
+        page_.reset();
+        backend_.reset();
+        DatabaseProvider::setOrigins({}, {});
+    }
+
+    void firstRunChoosesFirstBranch()
+    {
+        start();
+        QCOMPARE(backend_->actions(),
+                 QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX"}));
+        QVERIFY(page_->listaSucursales[0].seleccionada);
+        QVERIFY(!page_->listaSucursales[1].seleccionada);
+        QCOMPARE(page_->textoSucursales, QStringLiteral("Centro"));
+        QCOMPARE(savedBranches(), QStringList({"01"}));
+        QCOMPARE(page_->listaVendedores.size(), 3);
+        QCOMPARE(page_->listaVendedores[0].persona.value(), QStringLiteral("%"));
+        QCOMPARE(page_->listaClientes.size(), 1);
+        QCOMPARE(page_->listaClientes[0].cliente.value(), 0);
+
+        const auto summaryRequest = backend_->requests().last();
+        QCOMPARE(field(summaryRequest, "sucursales"), QStringLiteral("01"));
+        QCOMPARE(field(summaryRequest, "vendedores"), QStringLiteral("%"));
+        QCOMPARE(field(summaryRequest, "clientes"), QStringLiteral("%"));
+        const QDate today = QDate::currentDate();
+        QCOMPARE(field(summaryRequest, "inicio"), today.addDays(-7).toString(u"yyyyMMdd"));
+        QCOMPARE(field(summaryRequest, "termino"), today.toString(u"yyyyMMdd"));
+    }
+
+    void savedChoiceIsRestored_data()
+    {
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("blanks on both sides") << QStringList{" 03", "01 "} << "Mérida, Centro" << "01|03";
+        QTest::newRow("all, still named") << QStringList{"01", "02", "03"} << "Centro, Norte, Mérida" << "01|02|03";
+        QTest::newRow("unknown code skipped") << QStringList{"99", "02"} << "Norte" << "02";
+        QTest::newRow("none known: first run") << QStringList{"99"} << "Centro" << "01";
+    }
+    void savedChoiceIsRestored()
+    {
+        QFETCH(QStringList, saved);
+        QFETCH(QString, text);
+        QFETCH(QString, filter);
+        saveBranches(saved);
+        start();
+        QCOMPARE(page_->textoSucursales, text);
+        QCOMPARE(page_->sucursalesString(), filter);
+        QCOMPARE(field(backend_->requests()[1], "sucursales"), filter);
+        QCOMPARE(page_->findChild<BranchDropDown*>()->accessibleDescription(), text);
+    }
+
+    void branchTickReloadsAndSaves()
+    {
+        start();
+        backend_->forget();
+        auto* dropDown = page_->findChild<BranchDropDown*>();
+        QTest::mouseClick(dropDown, Qt::LeftButton);
+        QMenu* menu = dropDown->entriesMenu();
+        QTRY_VERIFY(menu->isVisible());
+        const auto tap = [&](int index) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[index]).center());
+        };
+
+        tap(1);
+        QVERIFY(menu->isVisible()); // the menu stays open
+        QVERIFY(menu->actions()[1]->isChecked());
+        QCOMPARE(page_->textoSucursales, QStringLiteral("Centro, Norte"));
+        QTRY_COMPARE(backend_->actions(), QStringList({"comboVendedoresSucursales", "consultaVentasX"}));
+        QCOMPARE(field(backend_->requests()[0], "sucursales"), QStringLiteral("01|02"));
+        QCOMPARE(savedBranches(), QStringList({"01", "02"}));
+
+        tap(2);
+        QCOMPARE(page_->textoSucursales, QStringLiteral("Todas"));
+        QCOMPARE(dropDown->text(), QStringLiteral("Todas"));
+
+        tap(0);
+        tap(1);
+        QCOMPARE(page_->textoSucursales, QStringLiteral("Mérida"));
+        tap(2); // the last ticked branch: refused
+        QVERIFY(page_->listaSucursales[2].seleccionada);
+        QVERIFY(menu->actions()[2]->isChecked());
+        QCOMPARE(savedBranches(), QStringList({"03"}));
+        menu->close();
+    }
+
+    void salespersonChoiceSurvivesBranchChange()
+    {
+        start();
+        page_->aplicaVendedores({QStringLiteral("V2"), QStringLiteral("Luis")});
+        QTRY_COMPARE(field(backend_->requests().last(), "vendedores"), QStringLiteral("V2"));
+        page_->cambiaSucursal(1);
+        QTRY_COMPARE(backend_->actions().mid(3), QStringList({"consultaVentasX", "comboVendedoresSucursales", "consultaVentasX"}));
+        QCOMPARE(field(backend_->requests().last(), "vendedores"), QStringLiteral("V2"));
+        QCOMPARE(page_->findChildren<FilterBox*>()[0]->accessibleDescription(), QStringLiteral("Luis"));
+    }
+
+    void clientResultZeroMeansAll()
+    {
+        start();
+        page_->aplicaClientes({QStringLiteral(" 0 "), QStringLiteral("Todos")});
+        QTRY_COMPARE(backend_->actions().size(), 4);
+        QCOMPARE(field(backend_->requests().last(), "clientes"), QStringLiteral("%"));
+        page_->aplicaClientes({QStringLiteral("15|16"), QStringLiteral("Ana; Luis")});
+        QTRY_COMPARE(field(backend_->requests().last(), "clientes"), QStringLiteral("15|16"));
+    }
+
+    void datePickCountsOnlyChanges()
+    {
+        start();
+        backend_->forget();
+        auto* desde = page_->findChildren<FilterBox*>()[2];
+        QCOMPARE(desde->accessibleName(), QStringLiteral("Desde"));
+        const QDate shown = page_->fechaInicio.date();
+
+        const auto pick = [&](QDate date) {
+            QTest::mouseClick(desde, Qt::LeftButton);
+            auto* picker = page_->findChild<DatePickerDialog*>();
+            QVERIFY(picker);
+            QCOMPARE(picker->calendar()->minimumDate(), QDate(1900, 1, 1));
+            QCOMPARE(picker->calendar()->maximumDate(), QDate(2100, 1, 1));
+            QCOMPARE(picker->calendar()->selectedDate(), shown);
+            picker->calendar()->setSelectedDate(date);
+            picker->accept();
+            QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
+        };
+        pick(shown); // the same day, but a local date replaces the UTC one: a change
+        QVERIFY(page_->cargandoDatos);
+        QTRY_COMPARE(backend_->actions(), QStringList({"consultaVentasX"}));
+        QTRY_VERIFY(!page_->cargandoDatos);
+        pick(shown);
+        QTest::qWait(100);
+        QCOMPARE(backend_->actions().size(), 1);
+    }
+
+    void tableShowsPatternsStripesAndButtons()
+    {
+        start();
+        auto* table = page_->findChild<SummaryTable*>();
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->rowCount(), 9);
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("App"));
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("1,234,568"));
+        QCOMPARE(table->item(1, 2)->text(), QStringLiteral("45.68"));
+        QCOMPARE(table->item(1, 3)->text(), QStringLiteral("-3"));
+        QCOMPARE(table->item(4, 1)->text(), QStringLiteral("$ 1,234,568"));
+        QCOMPARE(table->item(6, 1)->text(), QString()); // the separator
+        QCOMPARE(table->item(7, 1)->text(), QStringLiteral("1,234,567.5"));
+        QCOMPARE(table->item(7, 1)->background().color(), page_->colorFilaImpar);
+        QCOMPARE(table->item(8, 1)->background().color(), page_->colorFilaPar);
+        QCOMPARE(table->item(1, 0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Ventas"));
+
+        auto* chart = table->cellWidget(1, 0)->findChild<QToolButton*>();
+        QCOMPARE(chart->toolTip(), QStringLiteral("Gráficas de Ventas"));
+        QSignalSpy opened(page_.get(), &HomePage::graficasSolicitadas);
+        QTest::mouseClick(chart, Qt::LeftButton);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0], QVariantList({"01", "%", "Todos", "Ventas"}));
+    }
+
+    void consultarKeepsTheTableWhileAsking()
+    {
+        start();
+        backend_->forget();
+        backend_->answer("consultaVentasX", summary(2));
+        auto* consultar = page_->findChild<QPushButton*>(QStringLiteral("consultar"));
+        QTest::mouseClick(consultar, Qt::LeftButton);
+        QVERIFY(!page_->cargandoDatos);
+        QTRY_COMPARE(page_->findChild<SummaryTable*>()->rowCount(), 3);
+        QCOMPARE(backend_->actions(), QStringList({"consultaVentasX"}));
+    }
+
+    void failingRequestShowsErrorAndKeepsSpinner()
+    {
+        backend_->answer("comboSucursales", "{}", 500);
+        page_ = std::make_unique<HomePage>();
+        page_->resize(800, 700);
+        page_->show();
+        AlertOverlay* alert = nullptr;
+        QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
+        QCOMPARE(alert->accessibleName(), QStringLiteral("Error"));
+        QVERIFY(alert->acceptButton()->styleSheet().contains(QStringLiteral("#ff3b30")));
+        QVERIFY(page_->cargandoInicio);
+        QVERIFY(page_->findChild<QStackedWidget*>()->currentIndex() == 0);
+        QTest::mouseClick(alert->acceptButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page_->findChild<AlertOverlay*>());
+        QCOMPARE(backend_->actions(), QStringList({"comboSucursales"})); // nothing retried
+    }
+
+    void emptyBranchListSaysSo()
+    {
+        backend_->answer("comboSucursales", R"({"sucursales":[]})");
+        page_ = std::make_unique<HomePage>();
+        page_->show();
+        auto* message = page_->findChild<QLabel*>(QStringLiteral("mensajeInicio"));
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY(message->text().contains(QStringLiteral("ninguna sucursal")));
+        QCOMPARE(backend_->actions(), QStringList({"comboSucursales"}));
+    }
+
+    void demoBackendFillsTheTable()
+    {
+        DemoServer demo;
+        QVERIFY(demo.start());
+        DatabaseProvider::setOrigins(demo.origin(), demo.origin());
+        start();
+        QVERIFY(page_->listaDatos.size() >= 7);
+        QCOMPARE(page_->findChild<SummaryTable*>()->rowCount(), int(page_->listaDatos.size()) + 2);
+    }
+
+private:
+    void start()
+    {
+        page_ = std::make_unique<HomePage>();
+        page_->resize(800, 700);
+        page_->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->cargandoDatos, 15000);
+    }
+
+    QTemporaryDir home_;
+    std::unique_ptr<FakeBackend> backend_;
+    std::unique_ptr<HomePage> page_;
+};
+
+QTEST_MAIN(HomePageTest)
+#include "tst_home_page.moc"
