@@ -14,6 +14,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QSignalSpy>
@@ -346,6 +347,29 @@ private slots:
         QTRY_VERIFY(message->isVisible());
         QVERIFY(message->text().contains(QStringLiteral("ninguna sucursal")));
         QCOMPARE(backend_->actions(), QStringList({"comboSucursales"}));
+    }
+
+    void keyboardReachesEveryControl()
+    {
+        start();
+        QWidget* window = page_->window();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        page_->findChild<BranchDropDown*>()->setFocus();
+        QStringList reached;
+        for (int i = 0; i < 20 && QApplication::focusWidget(); ++i) {
+            reached << QApplication::focusWidget()->accessibleName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (const char* name : {"Sucursal", "Vendedor", "Clientes", "Desde", "Hasta", "Gráficas de Ventas", "Gráficas de C6", "Consultar"})
+            QVERIFY2(reached.contains(QString::fromUtf8(name)), qPrintable(reached.join(u',')));
+
+        auto* hasta = page_->findChildren<FilterBox*>()[3];
+        hasta->setFocus();
+        QTest::keyClick(hasta, Qt::Key_Return);
+        auto* picker = page_->findChild<DatePickerDialog*>();
+        QVERIFY(picker);
+        picker->reject();
     }
 
     void demoBackendFillsTheTable()

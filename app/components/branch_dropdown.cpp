@@ -1,6 +1,7 @@
 #include "branch_dropdown.h"
 
 #include "elided_text.h"
+#include "keyboard.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -48,6 +49,7 @@ BranchDropDown::BranchDropDown(QWidget* parent) : QToolButton(parent), menu_(new
         menu_->popup(mapToGlobal(QPoint(0, height())));
     });
     setFocusPolicy(Qt::StrongFocus);
+    activateOnReturn(this);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont f = font();
     f.setPixelSize(15);

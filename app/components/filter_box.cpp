@@ -2,8 +2,8 @@
 
 #include "elided_text.h"
 #include "icons.h"
+#include "keyboard.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
@@ -16,6 +16,7 @@ FilterBox::FilterBox(Style style, const QString& name, QColor badgeColor, QWidge
 {
     setAccessibleName(name);
     setFocusPolicy(Qt::StrongFocus);
+    activateOnReturn(this);
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
     f.setPixelSize(style == Style::Filter ? 15 : 16);
@@ -71,12 +72,4 @@ void FilterBox::paintEvent(QPaintEvent*)
         option.initFrom(this);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
-}
-
-void FilterBox::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        click();
-    else
-        QAbstractButton::keyPressEvent(event);
 }

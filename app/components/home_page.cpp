@@ -8,6 +8,7 @@
 #include "filter_box.h"
 #include "herramientas.h"
 #include "icons.h"
+#include "keyboard.h"
 #include "summary_table.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -364,6 +365,8 @@ QWidget* HomePage::buildFooter()
     f.setWeight(QFont::Bold);
     consultar->setFont(f);
     consultar->setMinimumHeight(44);
+    consultar->setIconSize(QSize(20, 20));
+    activateOnReturn(consultar);
     consultar->setCursor(Qt::PointingHandCursor);
     consultar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     consultar->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"

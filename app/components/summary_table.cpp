@@ -1,6 +1,7 @@
 #include "summary_table.h"
 
 #include "icons.h"
+#include "keyboard.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,7 +33,8 @@ SummaryTable::SummaryTable(QColor accent, QColor buttonColor, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::NoFocus);  // Tab goes on to the chart buttons
+    setTabKeyNavigation(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -84,6 +86,8 @@ void SummaryTable::setFilas(const QList<FilaTabla>& filas)
         button->setIconSize(QSize(18, 18));
         button->setFixedSize(32, 32);
         button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::StrongFocus);
+        activateOnReturn(button);
         button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; border: none; }"
                                              "QToolButton:focus { border: 2px solid black; }")
                                   .arg(buttonColor_.name(QColor::HexArgb)));

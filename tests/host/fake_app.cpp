@@ -127,9 +127,6 @@ void start(engine::EngineContext* context, int argc, const char* const* argv, co
     label->setAutoFillBackground(true);
     layout->addWidget(label);
 
-    if (arguments.contains(QStringLiteral("--window-setup")))
-        setUpWindow(context);
-
     QString grabFile;
     for (const QString& argument : arguments) {
         if (argument.startsWith(QStringLiteral("--grab=")))
@@ -137,6 +134,10 @@ void start(engine::EngineContext* context, int argc, const char* const* argv, co
     }
     if (reportAndClose || !grabFile.isEmpty())
         new ShownWatcher(context, view, reportAndClose, grabFile);
+
+    // After the watcher: the set-up may show the window at once.
+    if (arguments.contains(QStringLiteral("--window-setup")))
+        setUpWindow(context);
 }
 
 } // namespace

@@ -32,12 +32,16 @@ struct Run {
     QByteArray err;
 };
 
-// Run from a working folder other than the executable's.
+// Run from a working folder other than the executable's. A desktop session
+// always has a runtime folder; without one Qt warns on standard error.
 Run run(const Installation& installation, const QStringList& arguments)
 {
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QDir::tempPath());
     process.start(installation.executable, arguments);
