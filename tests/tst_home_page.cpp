@@ -14,6 +14,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
@@ -358,7 +359,8 @@ private slots:
         page_->findChild<BranchDropDown*>()->setFocus();
         QStringList reached;
         for (int i = 0; i < 20 && QApplication::focusWidget(); ++i) {
-            reached << QApplication::focusWidget()->accessibleName();
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+            reached << (accessible ? accessible->text(QAccessible::Name) : QString());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         for (const char* name : {"Sucursal", "Vendedor", "Clientes", "Desde", "Hasta", "Gráficas de Ventas", "Gráficas de C6", "Consultar"})
