@@ -40,7 +40,7 @@ struct HostedEngine {
 };
 
 // The window stays hidden; the entry routine runs at the next turn of the event loop.
-inline std::unique_ptr<HostedEngine> host(QSize logicalSize, const engine::EngineProject& project = fakeProject())
+inline std::unique_ptr<HostedEngine> hostedEngine(QSize logicalSize, const engine::EngineProject& project = fakeProject())
 {
     auto hosted = std::make_unique<HostedEngine>();
     hosted->window->resize(logicalSize);

@@ -39,20 +39,21 @@ void report(engine::EngineContext* context, QWidget* view)
     std::fflush(stdout);
 }
 
-// Acts once the view is on screen, that is once the host has shown its window.
+// Acts once the application's content is painted on screen, that is after
+// the first frame and the host's showing of its window.
 class ShownWatcher : public QObject {
 public:
-    ShownWatcher(engine::EngineContext* context, QWidget* view, bool reportAndClose, QString grabFile)
-        : QObject(view), m_context(context), m_view(view), m_reportAndClose(reportAndClose),
+    ShownWatcher(engine::EngineContext* context, QWidget* content, bool reportAndClose, QString grabFile)
+        : QObject(content), m_context(context), m_view(context->view()), m_reportAndClose(reportAndClose),
           m_grabFile(std::move(grabFile))
     {
-        view->installEventFilter(this);
+        content->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && !m_done) {
+        if (event->type() == QEvent::Paint && static_cast<QWidget*>(watched)->isVisible() && !m_done) {
             m_done = true;
             QTimer::singleShot(0, this, [this] { shown(); });
         }
@@ -133,7 +134,7 @@ void start(engine::EngineContext* context, int argc, const char* const* argv, co
             grabFile = argument.mid(7);
     }
     if (reportAndClose || !grabFile.isEmpty())
-        new ShownWatcher(context, view, reportAndClose, grabFile);
+        new ShownWatcher(context, label, reportAndClose, grabFile);
 
     // After the watcher: the set-up may show the window at once.
     if (arguments.contains(QStringLiteral("--window-setup")))

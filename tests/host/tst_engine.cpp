@@ -93,7 +93,7 @@ void TestEngine::entryRoutine()
     QFETCH(QList<QByteArray>, arguments);
     QFETCH(QString, expectedEntry);
 
-    auto hosted = fixture::host(QSize(320, 200), fixture::fakeProject(entryPoint, arguments));
+    auto hosted = fixture::hostedEngine(QSize(320, 200), fixture::fakeProject(entryPoint, arguments));
     QVERIFY(hosted);
     QVERIFY2(!fixture::entered(*hosted), "the entry routine waits for the event loop");
     QCOMPARE(hosted->view()->size(), QSize(320, 200));
@@ -170,7 +170,7 @@ void TestEngine::unknownCallsThrow()
     QFETCH(QString, channel);
     QFETCH(QString, method);
 
-    auto hosted = fixture::host(QSize(320, 200));
+    auto hosted = fixture::hostedEngine(QSize(320, 200));
     QVERIFY(hosted);
     engine::EngineContext* context = hosted->engine();
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, context->invokeMethod(channel, method));
@@ -179,7 +179,7 @@ void TestEngine::unknownCallsThrow()
 // The host's case: the window stays hidden until the first frame is drawn.
 void TestEngine::firstFrameOfHiddenWindow()
 {
-    auto hosted = fixture::host(QSize(320, 200));
+    auto hosted = fixture::hostedEngine(QSize(320, 200));
     QVERIFY(hosted);
     PaintCounter paints(hosted->view());
 
@@ -209,7 +209,7 @@ void TestEngine::firstFrameOfHiddenWindow()
 
 void TestEngine::nextFrameOfVisibleView()
 {
-    auto hosted = fixture::host(QSize(320, 200));
+    auto hosted = fixture::hostedEngine(QSize(320, 200));
     QVERIFY(hosted);
     hosted->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(hosted->window.get()));

@@ -59,7 +59,7 @@ private:
 
 void TestEnginePlugins::init()
 {
-    m_hosted = fixture::host(QSize(400, 300));
+    m_hosted = fixture::hostedEngine(QSize(400, 300));
     QVERIFY(m_hosted);
     QTRY_VERIFY(fixture::entered(*m_hosted));
 }
