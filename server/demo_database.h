@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+struct Branch {
+    std::string code;
+    std::string name;
+};
+
+struct Salesperson {
+    std::string code;
+    std::string name;
+};
+
+struct Client {
+    std::int64_t code = 0;
+    std::string name;
+    std::optional<std::string> tradeName;
+};
+
+// Figures of one sales channel over a set of orders.
+struct ChannelTotals {
+    std::int64_t orders = 0;
+    std::int64_t clients = 0; // distinct
+    std::int64_t pieces = 0;
+    std::int64_t cents = 0;
+};
+
+struct SalesTotals {
+    ChannelTotals app;
+    ChannelTotals traditional;
+};
+
+// Code lists are "|"-separated (blanks around items ignored) or "%" for all.
+struct SalesFilter {
+    std::string branches;
+    std::string salespeople;
+    std::string clients = "%";
+    std::string firstDay; // YYYY-MM-DD, inclusive
+    std::string lastDay;  // YYYY-MM-DD, inclusive
+};
+
+// The demo data set in SQLite. Every value coming from a request is bound as
+// a statement parameter, never spliced into SQL text. Thread-safe.
+class DemoDatabase {
+public:
+    // Opens the file, creating and seeding it when it holds no data yet.
+    // Throws std::runtime_error on failure.
+    explicit DemoDatabase(const std::string &path);
+    ~DemoDatabase();
+    DemoDatabase(const DemoDatabase &) = delete;
+    DemoDatabase &operator=(const DemoDatabase &) = delete;
+
+    // Set when this instance seeded the file.
+    std::optional<double> seedMilliseconds() const { return m_seedMs; }
+    std::int64_t orderCount();
+
+    std::vector<Branch> branches();
+    std::vector<Salesperson> salespeople(const std::string &branches);
+    std::vector<Client> clients(const std::string &branches, const std::string &namePattern);
+    SalesTotals sales(const SalesFilter &filter);
+    // Element i covers the 7 days starting weekOrigin + 7*i.
+    std::vector<SalesTotals> weeklySales(const SalesFilter &filter, const std::string &weekOrigin,
+                                         std::size_t weeks);
+
+private:
+    void seed();
+
+    sqlite3 *m_db = nullptr;
+    std::mutex m_mutex;
+    std::optional<double> m_seedMs;
+};
