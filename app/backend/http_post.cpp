@@ -2,10 +2,15 @@
 
 #include "backend/backend_config.h"
 
+#include <QFile>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
 
 namespace {
 
@@ -15,15 +20,42 @@ QList<QSslCertificate>& extraAuthorities()
     return authorities;
 }
 
-QSslConfiguration& tlsConfiguration()
+// The system's bundle file holds each authority once, where Qt's reading of
+// the certificate folder meets each one twice (file and hash link).
+QList<QSslCertificate> readSystemAuthorities()
 {
-    // Setting the full list keeps the system's authorities trusted beside the extra one.
-    static QSslConfiguration configuration = [] {
-        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        c.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraAuthorities());
-        return c;
-    }();
+    for (const char* bundle : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
+        QFile file(QString::fromLatin1(bundle));
+        if (file.open(QIODevice::ReadOnly))
+            if (auto authorities = QSslCertificate::fromData(file.readAll(), QSsl::Pem); !authorities.isEmpty())
+                return authorities;
+    }
+    return QSslConfiguration::systemCaCertificates();
+}
+
+// Reading the system's authorities takes some 50 ms: it runs once, on a
+// worker thread, so that the window is not kept waiting for it.
+const QFuture<QList<QSslCertificate>>& systemAuthorities()
+{
+    static const QFuture<QList<QSslCertificate>> future = QtConcurrent::run(readSystemAuthorities);
+    return future;
+}
+
+std::optional<QSslConfiguration>& cachedConfiguration()
+{
+    static std::optional<QSslConfiguration> configuration;
     return configuration;
+}
+
+// The full list keeps the system's authorities trusted beside the extra one.
+const QSslConfiguration& tlsConfiguration()
+{
+    auto& configuration = cachedConfiguration();
+    if (!configuration) {
+        configuration = QSslConfiguration::defaultConfiguration();
+        configuration->setCaCertificates(systemAuthorities().result() + extraAuthorities());
+    }
+    return *configuration;
 }
 
 // Errors below 200 are the connection's, and a broken transfer keeps no answer
@@ -40,7 +72,7 @@ bool isTransportError(const QNetworkReply& reply)
 void HttpPost::setExtraAuthorities(QList<QSslCertificate> authorities)
 {
     extraAuthorities() = std::move(authorities);
-    tlsConfiguration().setCaCertificates(QSslConfiguration::systemCaCertificates() + extraAuthorities());
+    cachedConfiguration().reset();
 }
 
 HttpPost::HttpPost(QObject* context, Done done)
@@ -61,19 +93,31 @@ void HttpPost::send(QObject* context, const QUrl& url, QByteArray body, Done don
 {
     Q_ASSERT(context);
     auto* post = new HttpPost(context, std::move(done));
+    post->request_ = QNetworkRequest(url);
+    post->request_.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    post->body_ = std::move(body);
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
-    request.setSslConfiguration(tlsConfiguration());
+    const auto& authorities = systemAuthorities();
+    if (authorities.isFinished()) {
+        post->start();
+        return;
+    }
+    auto* watcher = new QFutureWatcher<QList<QSslCertificate>>(post);
+    connect(watcher, &QFutureWatcherBase::finished, post, &HttpPost::start);
+    watcher->setFuture(authorities);
+}
 
-    post->reply_ = post->manager_->post(request, body);
-    connect(post->reply_, &QNetworkReply::downloadProgress, post, [post](qint64 received, qint64 total) {
+void HttpPost::start()
+{
+    request_.setSslConfiguration(tlsConfiguration());
+    reply_ = manager_->post(request_, body_);
+    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
-            post->tooLarge_ = true;
-            post->reply_->abort();
+            tooLarge_ = true;
+            reply_->abort();
         }
     });
-    connect(post->reply_, &QNetworkReply::finished, post, &HttpPost::finish);
+    connect(reply_, &QNetworkReply::finished, this, &HttpPost::finish);
 }
 
 void HttpPost::finish()

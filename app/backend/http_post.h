@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QSslCertificate>
 #include <QString>
@@ -38,9 +39,12 @@ public:
 private:
     HttpPost(QObject* context, Done done);
     ~HttpPost() override;
+    void start();
     void finish();
 
     QNetworkAccessManager* manager_;
+    QNetworkRequest request_;
+    QByteArray body_;
     QNetworkReply* reply_ = nullptr;
     Done done_;
     bool tooLarge_ = false;

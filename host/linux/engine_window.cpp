@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 // Off by default, so that a failed start prints its one line only;
 // QT_LOGGING_RULES="talvoro.host.info=true" shows the reason.
 Q_LOGGING_CATEGORY(lcHost, "talvoro.host", QtWarningMsg)
@@ -63,7 +65,11 @@ bool EngineWindow::start(const engine::EngineProject& project)
     layout->addWidget(m_controller->view());
 
     // Shown with its first frame, never as an empty window.
-    running->setNextFrameCallback([this] { showNormal(); });
+    running->setNextFrameCallback([this] {
+        if (qEnvironmentVariableIsSet("TALVORO_TRACE_STARTUP"))
+            std::fputs("talvoro: first frame\n", stderr); // for the start-up benchmark
+        showNormal();
+    });
     return true;
 }
 

@@ -14,11 +14,11 @@ DemoServer::~DemoServer()
     }
 }
 
-bool DemoServer::start()
+bool DemoServer::start(int port)
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(DEMO_SERVER_PATH),
-                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), databasePath(),
+                   {QStringLiteral("--port"), QString::number(port), QStringLiteral("--db"), databasePath(),
                     QStringLiteral("--cert"), QStringLiteral(DEMO_CERT_FILE), QStringLiteral("--key"),
                     QStringLiteral(DEMO_KEY_FILE)});
     if (!process_.waitForStarted(5000))

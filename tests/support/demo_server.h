@@ -10,7 +10,7 @@ public:
     DemoServer();
     ~DemoServer();
 
-    bool start(); // waits until it listens
+    bool start(int port = 0); // waits until it listens; 0 picks a free port
     QString origin(const QString& host = QStringLiteral("localhost")) const;
     QString databasePath() const { return dir_.filePath(QStringLiteral("demo.sqlite")); }
 
