@@ -1,0 +1,69 @@
+// The shared message dialog: its look, how it closes, and stacking.
+#include "components/alert_overlay.h"
+#include "components/herramientas.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+class MessageDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(800, 700);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void looksByDestructiveFlag()
+    {
+        AlertOverlay* error = Herramientas::mensaje(QStringLiteral("Error de conexión"), QStringLiteral("Error"), true, window_.get());
+        QCOMPARE(error->acceptButton()->text(), QStringLiteral("Aceptar"));
+        QVERIFY(error->acceptButton()->styleSheet().contains(QStringLiteral("#ff3b30")));
+        QStringList texts;
+        for (auto* label : error->findChildren<QLabel*>())
+            texts << label->text();
+        QCOMPARE(texts, QStringList({"Error", "Error de conexión"}));
+
+        AlertOverlay* warning = Herramientas::mensaje(QString(), QStringLiteral("Selecciona por lo menos una casilla"),
+                                                      false, window_.get());
+        QVERIFY(!warning->acceptButton()->styleSheet().contains(QStringLiteral("#ff3b30")));
+        QCOMPARE(warning->findChildren<QLabel*>().size(), 1); // the title alone
+    }
+
+    void stackedDialogsCloseNewestFirst()
+    {
+        AlertOverlay* first = Herramientas::mensaje(QStringLiteral("uno"), QStringLiteral("Error"), true, window_.get());
+        AlertOverlay* second = Herramientas::mensaje(QStringLiteral("dos"), QStringLiteral("Error"), true, window_.get());
+        QVERIFY(second->geometry() == window_->rect());
+        QPointer<AlertOverlay> firstAlive(first), secondAlive(second);
+        QSignalSpy closed(second, &AlertOverlay::closed);
+
+        QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(10, 10)); // outside the card: the newest closes
+        QCOMPARE(closed.size(), 1);
+        QTRY_VERIFY(!secondAlive);
+        QVERIFY(firstAlive && first->isVisible());
+        QTest::mouseClick(first->acceptButton(), Qt::LeftButton);
+        QTRY_VERIFY(!firstAlive);
+    }
+
+    void clickOnTheCardKeepsItOpen()
+    {
+        AlertOverlay* alert = Herramientas::mensaje(QStringLiteral("texto"), QStringLiteral("Error"), true, window_.get());
+        QPointer<AlertOverlay> alive(alert);
+        QTest::mouseClick(alert, Qt::LeftButton, {}, alert->rect().center());
+        QVERIFY(alive);
+        QTest::keyClick(alert, Qt::Key_Escape);
+        QTRY_VERIFY(!alive);
+    }
+
+private:
+    std::unique_ptr<QWidget> window_;
+};
+
+QTEST_MAIN(MessageDialogTest)
+#include "tst_message_dialog.moc"
