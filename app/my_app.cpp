@@ -1,5 +1,6 @@
 #include "my_app.h"
 
+#include "components/graficas_page.h"
 #include "components/home_page.h"
 
 #include <QStackedLayout>
@@ -9,6 +10,12 @@ MyApp::MyApp(QWidget* parent)
 {
     pages_->setContentsMargins(0, 0, 0, 0);
     pages_->addWidget(home_);
+    connect(home_, &HomePage::graficasSolicitadas, this,
+            [this](const QString& sucursales, const QString& vendedores, const QString& texto, const QString& concepto) {
+                auto* page = new GraficasPage(sucursales, vendedores, texto, concepto, this);
+                connect(page, &GraficasPage::volver, this, &MyApp::pop);
+                push(page);
+            });
 }
 
 void MyApp::push(QWidget* page)

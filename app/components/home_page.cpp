@@ -1,5 +1,6 @@
 #include "home_page.h"
 
+#include "bottom_sheet.h"
 #include "branch_dropdown.h"
 #include "circular_progress.h"
 #include "date_picker_dialog.h"
@@ -9,6 +10,8 @@
 #include "herramientas.h"
 #include "icons.h"
 #include "keyboard.h"
+#include "selecciona_cliente.h"
+#include "selecciona_vendedor.h"
 #include "summary_table.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -125,6 +128,8 @@ void HomePage::cargaVendedores()
         [this](QList<vendedores> respuesta) {
             listaVendedores = {vendedores{QStringLiteral("%"), QStringLiteral("Todos"), true, true}};
             listaVendedores.append(std::move(respuesta));
+            if (dialogoVendedores_)
+                dialogoVendedores_->recargaLista(); // the open dialog shows the new branches' people
             cargandoInicio = false;
             cargandoDatos = true;
             redraw();
@@ -237,6 +242,25 @@ void HomePage::aplicaVendedores(const QStringList& resultado)
     consultaDatos();
 }
 
+BottomSheet* HomePage::seleccionaVendedores()
+{
+    auto* dialogo = new SeleccionaVendedor(listaVendedores);
+    dialogoVendedores_ = dialogo;
+    BottomSheet* sheet = BottomSheet::present(dialogo, this);
+    connect(dialogo, &SelectionDialog::seleccionado, sheet, &BottomSheet::closeWith);
+    connect(sheet, &BottomSheet::result, this, &HomePage::aplicaVendedores);
+    return sheet;
+}
+
+BottomSheet* HomePage::seleccionaClientes()
+{
+    auto* dialogo = new SeleccionaCliente(sucursalesString(), listaClientes);
+    BottomSheet* sheet = BottomSheet::present(dialogo, this);
+    connect(dialogo, &SelectionDialog::seleccionado, sheet, &BottomSheet::closeWith);
+    connect(sheet, &BottomSheet::result, this, &HomePage::aplicaClientes);
+    return sheet;
+}
+
 void HomePage::errorCompletion(const BackendFailure& failure)
 {
     std::fprintf(stderr, "Error: %s\n", failure.text.toLocal8Bit().constData());
@@ -331,12 +355,12 @@ QWidget* HomePage::buildFilters()
 
     vendedoresBox_ = new FilterBox(FilterBox::Style::Filter, QStringLiteral("Vendedor"), theme->primaryColor, filters);
     vendedoresBox_->setTextWidthShare(0.32);
-    connect(vendedoresBox_, &FilterBox::clicked, this, &HomePage::seleccionVendedoresSolicitada);
+    connect(vendedoresBox_, &FilterBox::clicked, this, &HomePage::seleccionaVendedores);
     grid->addWidget(vendedoresBox_, 1, 1);
 
     clientesBox_ = new FilterBox(FilterBox::Style::Filter, QStringLiteral("Clientes"), theme->primaryColor, filters);
     clientesBox_->setTextWidthShare(0.32);
-    connect(clientesBox_, &FilterBox::clicked, this, &HomePage::seleccionClientesSolicitada);
+    connect(clientesBox_, &FilterBox::clicked, this, &HomePage::seleccionaClientes);
     grid->addWidget(clientesBox_, 2, 1);
 
     desdeBox_ = new FilterBox(FilterBox::Style::Date, QStringLiteral("Desde"), theme->primaryColor, filters);

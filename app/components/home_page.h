@@ -4,13 +4,16 @@
 #include "summary_rows.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
+class BottomSheet;
 class BranchDropDown;
 class FilterBox;
 class QLabel;
 class QSettings;
 class QStackedWidget;
+class SeleccionaVendedor;
 class SummaryTable;
 
 // The sales summary screen: the filters, the summary table and the start-up
@@ -60,13 +63,15 @@ public:
     void aplicaClientes(const QStringList& resultado);
     void aplicaVendedores(const QStringList& resultado);
 
+    // Open a selection dialog as a sheet over the window, on the screen's own
+    // list, and apply its result when it closes with one.
+    BottomSheet* seleccionaVendedores();
+    BottomSheet* seleccionaClientes();
+
 signals:
     // A row's chart button: branch filter, salesperson filter and label, concept.
     void graficasSolicitadas(const QString& filtroSucursales, const QString& filtroVendedores,
                              const QString& textoVendedores, const QString& concepto);
-    // A tap on the salesperson or client filter box.
-    void seleccionVendedoresSolicitada();
-    void seleccionClientesSolicitada();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -89,4 +94,5 @@ private:
     FilterBox* hastaBox_ = nullptr;
     QWidget* tableSpinner_ = nullptr;
     SummaryTable* table_ = nullptr;
+    QPointer<SeleccionaVendedor> dialogoVendedores_; // open, shown over listaVendedores
 };

@@ -81,6 +81,19 @@ QString decimal(double value, const QString& pattern)
     return U_SUCCESS(status) ? toQString(text) : QString::number(value);
 }
 
+QString compactLong(double value, const char* locale)
+{
+    static std::map<std::string, icu::number::LocalizedNumberFormatter> cache;
+    auto it = cache.find(locale);
+    if (it == cache.end())
+        it = cache.emplace(locale, icu::number::NumberFormatter::withLocale(icu::Locale(locale))
+                                       .notation(icu::number::Notation::compactLong()))
+                 .first;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = it->second.formatDouble(value, status).toString(status);
+    return U_SUCCESS(status) ? toQString(text) : QString::number(value);
+}
+
 QString dateSkeleton(QDate date, const char* skeleton, const char* locale)
 {
     static std::map<std::string, std::unique_ptr<icu::DateFormat>> cache;

@@ -12,6 +12,9 @@ namespace formats {
 // rounded away from zero, and no sign on a value that rounds to zero.
 QString decimal(double value, const QString& pattern);
 
+// The compact long form of a locale: "500 mil", "2,5 millones".
+QString compactLong(double value, const char* locale);
+
 // A calendar date through a skeleton ("yMMMMd") or a pattern ("d MMM yy") of a
 // locale ("es", "es_MX"), from the date's own year, month and day.
 QString dateSkeleton(QDate date, const char* skeleton, const char* locale);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QListView>
+
+// The selection dialogs' list: one painted row per model row (check box,
+// bold name, divider), so long lists cost nothing per row. A click on the
+// check box changes only the box (the model's Qt::CheckStateRole); a click
+// elsewhere on the row is a row tap. Keyboard: Space is the check box,
+// Return and Enter the row tap.
+class CheckListView : public QListView {
+    Q_OBJECT
+public:
+    explicit CheckListView(QColor tickColor, QWidget* parent = nullptr);
+
+    // The check box's area within a row's rectangle, in viewport coordinates.
+    static QRect checkBoxArea(const QRect& row);
+    // The current row is marked only while the keyboard drives the list.
+    bool marcaActual() const { return teclado_; }
+
+signals:
+    void filaTocada(int row);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void cambiaCasilla(const QModelIndex& index);
+
+    QPersistentModelIndex pressed_;
+    bool teclado_ = false;
+};

@@ -1,0 +1,271 @@
+#include "line_chart_view.h"
+
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kCategoryFont = 12;
+constexpr int kBottomBand = 80; // room for the rotated week labels
+
+QFont labelFont(const QFont& base, bool bold)
+{
+    QFont f = base;
+    f.setPixelSize(kCategoryFont);
+    f.setBold(bold);
+    return f;
+}
+
+// A "nice" step (1, 2 or 5 times a power of ten) for about five intervals.
+double niceStep(double span)
+{
+    if (span <= 0)
+        return 1;
+    const double raw = span / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0})
+        if (raw <= m * power)
+            return m * power;
+    return 10 * power;
+}
+
+} // namespace
+
+LineChartView::LineChartView(QColor tradicional, QColor aplicacion, QWidget* parent)
+    : QChartView(parent), axisX_(new QValueAxis), axisY_(new QValueAxis)
+{
+    setAccessibleName(QStringLiteral("Gráfica semanal"));
+    setRenderHint(QPainter::Antialiasing);
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundRoundness(0);
+    const QColor colors[2] = {tradicional, aplicacion};
+    const char* names[2] = {"Tradicional", "Aplicación"};
+    for (int i = 0; i < 2; ++i) {
+        series_[i] = new QLineSeries(chart);
+        series_[i]->setName(QString::fromUtf8(names[i]));
+        series_[i]->setPen(QPen(colors[i], 2));
+        series_[i]->setColor(colors[i]);
+        series_[i]->setPointsVisible(true);
+        series_[i]->setMarkerSize(5);
+        chart->addSeries(series_[i]);
+    }
+    axisX_->setLabelsVisible(false);
+    axisX_->setGridLineVisible(false);
+    axisY_->setLabelsVisible(false);
+    chart->addAxis(axisX_, Qt::AlignBottom);
+    chart->addAxis(axisY_, Qt::AlignLeft);
+    for (QLineSeries* s : series_) {
+        s->attachAxis(axisX_);
+        s->attachAxis(axisY_);
+    }
+    setChart(chart);
+}
+
+void LineChartView::setCategories(const QStringList& categories)
+{
+    categories_ = categories;
+    trackball_ = -1;
+    setVisibleRange(0, categories.size() - 1);
+}
+
+void LineChartView::setValues(int series, const QList<double>& values)
+{
+    QList<QPointF> points;
+    points.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        points.append(QPointF(double(i), values[i]));
+    series_[series]->replace(points);
+    updateValueAxis();
+}
+
+void LineChartView::setSeriesVisible(int series, bool visible)
+{
+    series_[series]->setVisible(visible);
+    updateValueAxis();
+}
+
+void LineChartView::setVisibleRange(double minimum, double maximum)
+{
+    const double last = std::max(0.0, double(categories_.size() - 1));
+    const double from = minimum < 0 ? 0 : std::min(minimum, last);
+    const double to = maximum < 0 ? last : std::min(maximum, last);
+    axisX_->setRange(std::min(from, to) - 0.5, std::max(from, to) + 0.5);
+    viewport()->update();
+}
+
+void LineChartView::setBoldCategory(const QString& text)
+{
+    bold_ = text;
+    viewport()->update();
+}
+
+void LineChartView::setValueLabeler(ValueLabeler labeler)
+{
+    labeler_ = std::move(labeler);
+    updateValueAxis();
+}
+
+void LineChartView::setTooltipBuilder(TooltipBuilder builder)
+{
+    tooltips_ = std::move(builder);
+}
+
+// The value axis spans every point of the lines shown, from zero, in nice steps.
+void LineChartView::updateValueAxis()
+{
+    double low = 0, high = 0;
+    for (QLineSeries* s : series_) {
+        if (!s->isVisible())
+            continue;
+        for (const QPointF& p : s->points()) {
+            low = std::min(low, p.y());
+            high = std::max(high, p.y());
+        }
+    }
+    if (high <= low)
+        high = low + 1;
+    const double step = niceStep(high - low);
+    low = std::floor(low / step) * step;
+    high = std::ceil(high / step) * step;
+    // Fixed ticks fall on the nice values since the range is whole steps; Qt's
+    // dynamic ticks would build one item per tick of a stale interval on the way.
+    axisY_->setRange(low, high);
+    axisY_->setTickCount(int(std::lround((high - low) / step)) + 1);
+
+    ticks_.clear();
+    tickTexts_.clear();
+    for (double v = low; v <= high + step / 2; v += step) {
+        const double tick = std::abs(v) < step / 1e6 ? 0 : v;
+        ticks_.append(tick);
+        tickTexts_.append(labeler_ ? labeler_(tick) : QString::number(tick));
+    }
+    updateMargins();
+    viewport()->update();
+}
+
+void LineChartView::updateMargins()
+{
+    const QFontMetrics metrics(labelFont(font(), false));
+    int widest = 0;
+    for (const QString& text : tickTexts_)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    chart()->setMargins(QMargins(widest + 12, 8, 16, kBottomBand));
+}
+
+void LineChartView::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    viewport()->update();
+}
+
+void LineChartView::drawForeground(QPainter* painter, const QRectF&)
+{
+    const QRectF plot = chart()->plotArea();
+    const QPointF chartOrigin = chart()->pos();
+    painter->save();
+    painter->translate(chartOrigin);
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    // Value labels, right-aligned against the plot.
+    valueLabels_.clear();
+    painter->setFont(labelFont(font(), false));
+    painter->setPen(palette().color(QPalette::WindowText));
+    const int lineHeight = painter->fontMetrics().height();
+    for (qsizetype i = 0; i < ticks_.size(); ++i) {
+        const double y = chart()->mapToPosition(QPointF(axisX_->min(), ticks_[i]), series_[0]).y();
+        const QRectF box(0, y - lineHeight / 2.0, plot.left() - 6, lineHeight);
+        painter->drawText(box, Qt::AlignRight | Qt::AlignVCenter, tickTexts_[i]);
+        valueLabels_.append({tickTexts_[i], box.translated(chartOrigin), ticks_[i]});
+    }
+
+    // Week labels, rotated to 315 degrees, ending under their category.
+    categoryLabels_.clear();
+    const int first = int(std::ceil(axisX_->min()));
+    const int last = int(std::floor(axisX_->max()));
+    for (int i = std::max(0, first); i <= last && i < categories_.size(); ++i) {
+        const double x = chart()->mapToPosition(QPointF(i, axisY_->min()), series_[0]).x();
+        const bool bold = !bold_.isEmpty() && categories_[i] == bold_;
+        painter->setFont(labelFont(font(), bold));
+        const int width = painter->fontMetrics().horizontalAdvance(categories_[i]);
+        painter->save();
+        painter->translate(x, plot.bottom() + 6);
+        painter->rotate(315);
+        painter->drawText(QRectF(-width, -lineHeight / 2.0, width, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+                          categories_[i]);
+        painter->restore();
+        const double reach = width * std::sqrt(0.5);
+        categoryLabels_.append({categories_[i],
+                                QRectF(x - reach - 4, plot.bottom(), reach + 8, reach + 12).translated(chartOrigin),
+                                double(i)});
+    }
+
+    // The trackball: a vertical line and one tooltip per line shown.
+    if (trackball_ >= 0 && trackball_ < categories_.size() && tooltips_) {
+        const double x = chart()->mapToPosition(QPointF(trackball_, 0), series_[0]).x();
+        if (x >= plot.left() && x <= plot.right()) {
+            painter->setPen(QPen(QColor(60, 60, 60), 1));
+            painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            QFont tipFont = font();
+            tipFont.setPixelSize(13);
+            tipFont.setWeight(QFont::Medium);
+            painter->setFont(tipFont);
+            for (int s = 0; s < 2; ++s) {
+                if (!series_[s]->isVisible() || trackball_ >= series_[s]->count())
+                    continue;
+                const QPointF at = chart()->mapToPosition(series_[s]->at(trackball_), series_[s]);
+                const Tooltip tip = tooltips_(s, trackball_);
+                const int w = painter->fontMetrics().horizontalAdvance(tip.text) + 26;
+                const int h = painter->fontMetrics().height() + 8;
+                QRectF box(at.x() + 8, at.y() - h - 4, w, h);
+                if (box.right() > plot.right())
+                    box.moveRight(at.x() - 8);
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(QColor(0x42, 0x42, 0x42));
+                painter->drawRoundedRect(box, 4, 4);
+                painter->setBrush(tip.color);
+                painter->drawRect(QRectF(box.left() + 6, box.center().y() - 4, 8, 8));
+                painter->setPen(Qt::white);
+                painter->drawText(box.adjusted(20, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, tip.text);
+            }
+        }
+    }
+    painter->restore();
+}
+
+void LineChartView::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    const QRectF plot = chart()->plotArea().translated(chart()->pos());
+    if (plot.contains(at)) {
+        const double index = std::round(chart()->mapToValue(at - chart()->pos(), series_[0]).x());
+        trackball_ = index >= 0 && index < categories_.size() ? int(index) : -1;
+        viewport()->update();
+        return;
+    }
+    // Below the plot: the week whose slanted label passes through the tap. A
+    // label rises at 45 degrees to its category, so it meets the axis at
+    // x + (y - top of the labels).
+    if (at.y() > plot.bottom() && at.x() >= plot.left() - kBottomBand) {
+        const double axisX = at.x() + (at.y() - (plot.bottom() + 6));
+        const double index = std::round(
+            chart()->mapToValue(QPointF(axisX, plot.bottom()) - chart()->pos(), series_[0]).x());
+        for (const Label& label : categoryLabels_) {
+            if (label.value == index && label.box.contains(at)) {
+                emit axisLabelTapped(label.value);
+                return;
+            }
+        }
+    } else if (at.x() < plot.left()) {
+        for (const Label& label : valueLabels_) {
+            if (label.box.contains(at)) {
+                emit axisLabelTapped(label.value);
+                return;
+            }
+        }
+    }
+    QChartView::mousePressEvent(event);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QChartView>
+
+#include <functional>
+
+class QLineSeries;
+class QValueAxis;
+
+// The weekly line chart: one category per week along the bottom, labels drawn
+// here so that each can be bold and tapped, a value axis whose labels the
+// screen words, and a trackball that a tap in the plot places on a week.
+class LineChartView : public QChartView {
+    Q_OBJECT
+public:
+    struct Tooltip {
+        QColor color;
+        QString text;
+    };
+    // A drawn axis label: its text, where it lies and the value it stands for.
+    struct Label {
+        QString text;
+        QRectF box;
+        double value;
+    };
+    using ValueLabeler = std::function<QString(double value)>;
+    using TooltipBuilder = std::function<Tooltip(int series, int index)>;
+
+    LineChartView(QColor tradicional, QColor aplicacion, QWidget* parent = nullptr);
+
+    void setCategories(const QStringList& categories);
+    void setValues(int series, const QList<double>& values);
+    void setSeriesVisible(int series, bool visible);
+    // The first and last category in view; -1 stands for "no week found" and
+    // falls back to the first or the last category.
+    void setVisibleRange(double minimum, double maximum);
+    void setBoldCategory(const QString& text);
+    void setValueLabeler(ValueLabeler labeler);
+    void setTooltipBuilder(TooltipBuilder builder);
+
+    int trackballIndex() const { return trackball_; }
+    const QList<Label>& categoryLabels() const { return categoryLabels_; }
+    const QList<Label>& valueLabels() const { return valueLabels_; }
+    QLineSeries* series(int index) const { return series_[index]; }
+
+signals:
+    // A tap on an axis label: a category's index, or a value label's number.
+    void axisLabelTapped(double value);
+
+protected:
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateValueAxis();
+    void updateMargins();
+
+    QLineSeries* series_[2];
+    QValueAxis* axisX_;
+    QValueAxis* axisY_;
+    QStringList categories_;
+    QString bold_;
+    ValueLabeler labeler_;
+    TooltipBuilder tooltips_;
+    QList<double> ticks_;
+    QStringList tickTexts_;
+    int trackball_ = -1;
+    QList<Label> categoryLabels_;
+    QList<Label> valueLabels_;
+};

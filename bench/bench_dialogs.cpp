@@ -1,0 +1,157 @@
+// The selection dialogs in their sheet over a window on the offscreen
+// platform: a search answer of 50,000 clients appended and drawn, the dialog
+// opened over such a list and scrolled through it, and one keystroke of the
+// salesperson filter over 5,000 salespeople, each measured up to the end of
+// the layout and paint that it causes.
+#include "components/bottom_sheet.h"
+#include "components/check_list_view.h"
+#include "components/clientes_list_model.h"
+#include "components/search_field.h"
+#include "components/selecciona_cliente.h"
+#include "components/selecciona_vendedor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace {
+
+const char* const kFirst[] = {"JOSÉ", "MARÍA", "JUAN", "ANA", "LUIS", "GUADALUPE", "FRANCISCO", "ROSA", "MIGUEL", "PEÑA"};
+const char* const kLast[] = {"HERNÁNDEZ", "GARCÍA", "MARTÍNEZ", "LÓPEZ", "GONZÁLEZ", "PÉREZ", "RODRÍGUEZ", "SÁNCHEZ",
+                             "RAMÍREZ", "CRUZ", "FLORES", "GÓMEZ", "MORALES", "VÁZQUEZ", "REYES", "JIMÉNEZ"};
+
+QString nombre(int i)
+{
+    return QString::fromUtf8(kLast[i % 16]) + u' ' + QString::fromUtf8(kLast[(i / 16) % 16]) + u' '
+        + QString::fromUtf8(kFirst[(i / 256) % 10]) + u' ' + QString::number(i);
+}
+
+QList<clientes> respuesta(int count)
+{
+    QList<clientes> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i)
+        list.append(clientes{100000 + i, nombre(i) + QStringLiteral("  "), false});
+    return list;
+}
+
+// A window with the dialog risen in its sheet.
+struct Ventana {
+    QWidget window;
+    Ventana()
+    {
+        window.resize(800, 700);
+        window.show();
+    }
+    void settle(BottomSheet* sheet)
+    {
+        while (sheet->panel()->y() > window.height() / 4 + 1)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        drain();
+    }
+    static void drain()
+    {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+};
+
+void appendAndShow50000Clients(benchmark::State& state)
+{
+    const QList<clientes> answer = respuesta(50000);
+    QList<clientes> lista{clientes{0, QStringLiteral("Todos"), true}};
+    Ventana ventana;
+    auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+    ventana.settle(BottomSheet::present(dialog, &ventana.window));
+    auto* model = static_cast<ClientesListModel*>(dialog->vista()->model());
+    for (auto _ : state) {
+        state.PauseTiming();
+        model->limpiaLista();
+        Ventana::drain();
+        QList<clientes> fresh = answer;
+        fresh.detach(); // an answer owns its records, as one straight from the backend does
+        state.ResumeTiming();
+        model->agrega(std::move(fresh));
+        Ventana::drain();
+    }
+    state.counters["rows"] = double(model->rowCount());
+}
+
+void open50000Clients(benchmark::State& state)
+{
+    QList<clientes> lista{clientes{0, QStringLiteral("Todos"), true}};
+    lista.append(respuesta(50000));
+    Ventana ventana;
+    for (auto _ : state) {
+        auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+        BottomSheet* sheet = BottomSheet::present(dialog, &ventana.window);
+        Ventana::drain();
+        state.PauseTiming();
+        delete sheet;
+        Ventana::drain();
+        state.ResumeTiming();
+    }
+}
+
+void scroll50000Clients(benchmark::State& state)
+{
+    QList<clientes> lista{clientes{0, QStringLiteral("Todos"), true}};
+    lista.append(respuesta(50000));
+    Ventana ventana;
+    auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+    ventana.settle(BottomSheet::present(dialog, &ventana.window));
+    QScrollBar* bar = dialog->vista()->verticalScrollBar();
+    bool bottom = false;
+    for (auto _ : state) {
+        bottom = !bottom;
+        bar->setValue(bottom ? bar->maximum() : bar->minimum()); // end to end, one jump
+        Ventana::drain();
+    }
+}
+
+void keystrokeOver5000Salespeople(benchmark::State& state)
+{
+    QList<vendedores> lista{vendedores{QStringLiteral("%"), QStringLiteral("Todos"), true, true}};
+    for (int i = 0; i < 5000; ++i)
+        lista.append(vendedores{QStringLiteral("V%1").arg(i), nombre(i), true, true});
+    Ventana ventana;
+    auto* dialog = new SeleccionaVendedor(lista);
+    ventana.settle(BottomSheet::present(dialog, &ventana.window));
+    SearchField* field = dialog->campoBusqueda();
+    field->setFocus();
+    // Typing "ana" a key at a time, then erasing it: each iteration is one keystroke.
+    const QString word = QStringLiteral("ana");
+    int step = 0;
+    for (auto _ : state) {
+        const bool typing = step < word.size();
+        QKeyEvent press(QEvent::KeyPress, typing ? Qt::Key_A + (word[step].unicode() - 'a') : Qt::Key_Backspace,
+                        Qt::NoModifier, typing ? QString(word[step]) : QString());
+        QCoreApplication::sendEvent(field, &press);
+        Ventana::drain();
+        step = (step + 1) % (2 * word.size());
+    }
+    field->setText(word);
+    state.counters["shown_after_ana"] = double(dialog->vista()->model()->rowCount());
+}
+
+} // namespace
+
+BENCHMARK(appendAndShow50000Clients)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(open50000Clients)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(scroll50000Clients)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(keystrokeOver5000Salespeople)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
