@@ -6,6 +6,8 @@
 #include "ff/internationalization.h"
 #include "ff/theme.h"
 
+#include "support/private_home.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,9 +19,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));
-        QCoreApplication::setApplicationName(QStringLiteral("Talvoro"));
+        usePrivateHome(home_);
     }
 
     void decimalPatterns_data()

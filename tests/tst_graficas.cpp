@@ -14,6 +14,8 @@
 #include "support/demo_server.h"
 #include "support/scripted_endpoint.h"
 
+#include "support/private_home.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -62,14 +64,6 @@ QList<datosGraficas> weeks(const QList<QPair<double, double>>& values)
     return list;
 }
 
-QList<QPair<double, double>> manyWeeks(int count)
-{
-    QList<QPair<double, double>> values;
-    for (int i = 0; i < count; ++i)
-        values.append({1000.0 + (i * 37) % 500, 4000.0 + (i * 91) % 900});
-    return values;
-}
-
 void setTimeZone(const char* zone)
 {
     qputenv("TZ", zone);
@@ -84,9 +78,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));
-        QCoreApplication::setApplicationName(QStringLiteral("Talvoro"));
+        usePrivateHome(home_);
         // Queries go to a scripted endpoint that records them and answers nothing useful.
         endpoint_ = std::make_unique<ScriptedEndpoint>(DEMO_CERT_FILE, DEMO_KEY_FILE);
         endpoint_->handle(kPrimaryPath, [this](const httplib::Request& request, httplib::Response& response) {

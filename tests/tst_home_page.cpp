@@ -9,7 +9,8 @@
 #include "components/summary_table.h"
 #include "ff/theme.h"
 #include "support/demo_server.h"
-#include "support/scripted_endpoint.h"
+#include "support/fake_backend.h"
+#include "support/private_home.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -49,66 +50,6 @@ std::string summary(int rows)
     return nlohmann::ordered_json{{"ventas", ventas}}.dump();
 }
 
-// A scripted backend on the primary path: the probe succeeds, each action
-// answers from a table, and every request is recorded.
-class FakeBackend {
-public:
-    FakeBackend() : endpoint_(DEMO_CERT_FILE, DEMO_KEY_FILE)
-    {
-        endpoint_.handle(kPrimaryPath, [this](const httplib::Request& request, httplib::Response& response) {
-            const auto body = nlohmann::json::parse(request.body, nullptr, false);
-            const std::string action = body.is_object() ? body.value("action", "") : "";
-            if (action.empty())
-                return; // the probe: 200 with an empty body
-            std::lock_guard lock(mutex_);
-            const auto it = answers_.find(action);
-            if (it == answers_.end()) {
-                response.status = 404;
-                return;
-            }
-            response.status = it->second.first;
-            response.set_content(it->second.second, "application/json; charset=utf-8");
-        });
-    }
-
-    void answer(const std::string& action, std::string body, int status = 200)
-    {
-        std::lock_guard lock(mutex_);
-        answers_[action] = {status, std::move(body)};
-    }
-
-    // The actions received, in order, probes left out.
-    QList<nlohmann::json> requests() const
-    {
-        QList<nlohmann::json> list;
-        for (const auto& received : endpoint_.received()) {
-            auto body = nlohmann::json::parse(received.body.toStdString(), nullptr, false);
-            if (body.is_object() && body.value("action", "") != "")
-                list.append(body);
-        }
-        return list;
-    }
-    QStringList actions() const
-    {
-        QStringList list;
-        for (const auto& body : requests())
-            list << QString::fromStdString(body["action"].get<std::string>());
-        return list;
-    }
-    void forget() { endpoint_.clearReceived(); }
-    QString origin() const { return endpoint_.origin(); }
-
-private:
-    ScriptedEndpoint endpoint_;
-    mutable std::mutex mutex_;
-    std::map<std::string, std::pair<int, std::string>> answers_;
-};
-
-QString field(const nlohmann::json& request, const char* key)
-{
-    return QString::fromStdString(request.value(key, std::string()));
-}
-
 void saveBranches(const QVariant& codes)
 {
     QSettings settings;
@@ -134,9 +75,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));
-        QCoreApplication::setApplicationName(QStringLiteral("Talvoro"));
+        usePrivateHome(home_);
     }
 
     void init()

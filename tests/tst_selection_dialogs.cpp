@@ -12,7 +12,8 @@
 #include "components/selecciona_vendedor.h"
 #include "components/vendedores_list_model.h"
 #include "ff/theme.h"
-#include "support/scripted_endpoint.h"
+#include "support/fake_backend.h"
+#include "support/private_home.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -46,93 +47,6 @@ std::string clientesJson(const QList<std::pair<int, std::string>>& rows)
 
 const std::string kAcme = clientesJson({{1043, "ACME  "}, {2001, "BETA"}, {3005, " GAMMA "}});
 
-// A scripted backend on the primary path: the probe succeeds, each action
-// answers from a table (the client search by its pattern), every request is
-// recorded, and a client search can be held until the test lets it answer.
-class FakeBackend {
-public:
-    FakeBackend() : endpoint_(DEMO_CERT_FILE, DEMO_KEY_FILE)
-    {
-        endpoint_.handle(kPrimaryPath, [this](const httplib::Request& request, httplib::Response& response) {
-            const auto body = nlohmann::json::parse(request.body, nullptr, false);
-            const std::string action = body.is_object() ? body.value("action", "") : "";
-            if (action.empty())
-                return; // the probe: 200 with an empty body
-            const std::string valor = body.value("valor", "");
-            std::unique_lock lock(mutex_);
-            released_.wait(lock, [&] { return held_ != valor; });
-            auto it = answers_.find(action + '\n' + valor);
-            if (it == answers_.end())
-                it = answers_.find(action);
-            if (it == answers_.end()) {
-                response.status = 404;
-                return;
-            }
-            response.status = it->second.first;
-            response.set_content(it->second.second, "application/json; charset=utf-8");
-            if (valor == heldOnce_)
-                ++heldAnswered_;
-        });
-    }
-    ~FakeBackend() { release(); }
-
-    void answer(const std::string& action, std::string body, int status = 200)
-    {
-        std::lock_guard lock(mutex_);
-        answers_[action] = {status, std::move(body)};
-    }
-    void answerClientes(const std::string& valor, std::string body, int status = 200)
-    {
-        answer("consultaClientesSucursales\n" + valor, std::move(body), status);
-    }
-    // Client searches for this pattern wait until release().
-    void hold(const std::string& valor)
-    {
-        std::lock_guard lock(mutex_);
-        held_ = heldOnce_ = valor;
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            held_.reset();
-        }
-        released_.notify_all();
-    }
-    // Answers written for the held pattern, once released.
-    int heldAnswered() const
-    {
-        std::lock_guard lock(mutex_);
-        return heldAnswered_;
-    }
-
-    // The requests received, in order, probes left out.
-    QList<nlohmann::json> requests() const
-    {
-        QList<nlohmann::json> list;
-        for (const auto& received : endpoint_.received()) {
-            auto body = nlohmann::json::parse(received.body.toStdString(), nullptr, false);
-            if (body.is_object() && body.value("action", "") != "")
-                list.append(body);
-        }
-        return list;
-    }
-    QString origin() const { return endpoint_.origin(); }
-
-private:
-    ScriptedEndpoint endpoint_;
-    mutable std::mutex mutex_;
-    std::condition_variable released_;
-    std::optional<std::string> held_;
-    std::string heldOnce_;
-    int heldAnswered_ = 0;
-    std::map<std::string, std::pair<int, std::string>> answers_;
-};
-
-QString field(const nlohmann::json& request, const char* key)
-{
-    return QString::fromStdString(request.value(key, std::string()));
-}
 
 // Lists written as codes, "*" marking a tick: "0* 1043 2001*".
 QList<clientes> clientesDe(const QString& text)
@@ -205,9 +119,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));
-        QCoreApplication::setApplicationName(QStringLiteral("Talvoro"));
+        usePrivateHome(home_);
     }
 
     void init()

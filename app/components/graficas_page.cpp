@@ -3,9 +3,9 @@
 #include "chart_weeks.h"
 #include "circular_progress.h"
 #include "elided_text.h"
+#include "error_completion.h"
 #include "ff/formats.h"
 #include "ff/theme.h"
-#include "herramientas.h"
 #include "icons.h"
 #include "keyboard.h"
 #include "range_slider.h"
@@ -23,7 +23,6 @@
 #include <QToolButton>
 
 #include <cmath>
-#include <cstdio>
 
 using namespace chart_weeks;
 
@@ -96,7 +95,7 @@ void GraficasPage::_consultaDatos()
     DatabaseProvider::getDatosGrafica(
         filtroSucursales, filtroVendedores, concepto, inicio, termino, this,
         [this](QList<datosGraficas> respuesta) { aplicaRespuesta(std::move(respuesta)); },
-        [this](const BackendFailure& failure) { errorCompletion(failure); });
+        [this](const BackendFailure& failure) { errorCompletion(failure, this); });
 }
 
 void GraficasPage::aplicaRespuesta(QList<datosGraficas> respuesta)
@@ -220,15 +219,6 @@ void GraficasPage::ordena(int columna, bool ascendente)
             listaTabla = listaGrafica;
     }
     redraw();
-}
-
-void GraficasPage::errorCompletion(const BackendFailure& failure)
-{
-    std::fprintf(stderr, "Error: %s\n", failure.text.toLocal8Bit().constData());
-    for (const QString& frame : failure.trace)
-        std::fprintf(stderr, "    at %s\n", frame.toLocal8Bit().constData());
-    std::fflush(stderr);
-    Herramientas::mensaje(failure.text, QStringLiteral("Error"), true, this);
 }
 
 // --- layout ---

@@ -81,7 +81,6 @@ private:
     void redrawRango();
     void redrawChart();
     void redrawSeleccion();
-    void errorCompletion(const BackendFailure& failure);
 
     bool listasCompartidas_ = false; // listaTabla is still listaGrafica itself
     QStackedWidget* pages_ = nullptr;

@@ -4,10 +4,10 @@
 #include "branch_dropdown.h"
 #include "circular_progress.h"
 #include "date_picker_dialog.h"
+#include "error_completion.h"
 #include "ff/formats.h"
 #include "ff/theme.h"
 #include "filter_box.h"
-#include "herramientas.h"
 #include "icons.h"
 #include "keyboard.h"
 #include "selecciona_cliente.h"
@@ -22,7 +22,6 @@
 #include <QSettings>
 #include <QStackedWidget>
 
-#include <cstdio>
 
 namespace {
 
@@ -80,7 +79,7 @@ void HomePage::cargaSucursales()
     preferencias = FFTheme::preferences();
     DatabaseProvider::getSucursales(
         this, [this](QList<sucursales> respuesta) { aplicaSucursales(std::move(respuesta)); },
-        [this](const BackendFailure& failure) { errorCompletion(failure); });
+        [this](const BackendFailure& failure) { errorCompletion(failure, this); });
 }
 
 void HomePage::aplicaSucursales(QList<sucursales> respuesta)
@@ -135,7 +134,7 @@ void HomePage::cargaVendedores()
             redraw();
             consultaDatos();
         },
-        [this](const BackendFailure& failure) { errorCompletion(failure); });
+        [this](const BackendFailure& failure) { errorCompletion(failure, this); });
 }
 
 void HomePage::cargaClientes()
@@ -178,7 +177,7 @@ void HomePage::consultaDatos()
             cargandoDatos = false;
             redraw();
         },
-        [this](const BackendFailure& failure) { errorCompletion(failure); });
+        [this](const BackendFailure& failure) { errorCompletion(failure, this); });
 }
 
 void HomePage::seleccionaSucursales()
@@ -259,15 +258,6 @@ BottomSheet* HomePage::seleccionaClientes()
     connect(dialogo, &SelectionDialog::seleccionado, sheet, &BottomSheet::closeWith);
     connect(sheet, &BottomSheet::result, this, &HomePage::aplicaClientes);
     return sheet;
-}
-
-void HomePage::errorCompletion(const BackendFailure& failure)
-{
-    std::fprintf(stderr, "Error: %s\n", failure.text.toLocal8Bit().constData());
-    for (const QString& frame : failure.trace)
-        std::fprintf(stderr, "    at %s\n", frame.toLocal8Bit().constData());
-    std::fflush(stderr);
-    Herramientas::mensaje(failure.text, QStringLiteral("Error"), true, this);
 }
 
 void HomePage::abreCalendario(QDateTime& campo)

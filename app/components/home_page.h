@@ -82,7 +82,6 @@ private:
     QWidget* buildFooter();
     void redraw();
     void aplicaSucursales(QList<sucursales> respuesta);
-    void errorCompletion(const BackendFailure& failure);
     void abreCalendario(QDateTime& campo);
 
     QStackedWidget* pages_ = nullptr;

@@ -4,8 +4,8 @@
 #include "backend/database_connect.h"
 #include "check_list_view.h"
 #include "clientes_list_model.h"
+#include "error_completion.h"
 #include "ff/theme.h"
-#include "herramientas.h"
 #include "icons.h"
 #include "keyboard.h"
 #include "search_field.h"
@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QToolButton>
 
-#include <cstdio>
 
 SeleccionaCliente::SeleccionaCliente(const QString& filtroSucursales, QList<clientes>& listaClientes, QWidget* parent)
     : SelectionDialog(QStringLiteral("Busca el nombre del cliente"), new ClientesListModel(listaClientes), parent),
@@ -91,11 +90,7 @@ void SeleccionaCliente::closeEvent(QCloseEvent* event)
 void SeleccionaCliente::errorConsulta(const BackendFailure& failure)
 {
     // The list area keeps its progress indicator until a later query succeeds.
-    std::fprintf(stderr, "Error: %s\n", failure.text.toLocal8Bit().constData());
-    for (const QString& frame : failure.trace)
-        std::fprintf(stderr, "    at %s\n", frame.toLocal8Bit().constData());
-    std::fflush(stderr);
-    AlertOverlay* alert = Herramientas::mensaje(failure.text, QStringLiteral("Error"), true, this);
+    AlertOverlay* alert = errorCompletion(failure, this);
     connect(alert, &AlertOverlay::closed, campoBusqueda(), [this] { campoBusqueda()->setFocus(); });
 }
 

@@ -1,0 +1,306 @@
+// Test equipment: a stand-in for the Windows engine in plain Win32, enough
+// for the host to run under Wine. It loads the application library, runs
+// its entry routine, and draws a flat colour as its view's frames.
+#include "standin_engine.h"
+
+#include <shellscalingapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+struct TalvoroPluginRegistrar {
+    std::string name;
+};
+
+struct TalvoroEngine {
+    HMODULE application = nullptr;
+    std::map<std::string, TalvoroPluginRegistrar> registrars;
+    TalvoroFrameCallback nextFrame = nullptr;
+    void* nextFrameContext = nullptr;
+};
+
+struct TalvoroViewController {
+    TalvoroEngine* engine = nullptr;
+    HWND holder = nullptr; // the view's parent until the host takes it
+    HWND view = nullptr;
+    HBITMAP frame = nullptr; // the last drawn frame
+    int width = 0;
+    int height = 0;
+};
+
+namespace {
+
+constexpr wchar_t kViewClass[] = L"TalvoroStandInView";
+constexpr UINT kDrawFrame = WM_APP + 1;
+
+std::string events;
+int liveControllers = 0;
+
+void note(const std::string& event)
+{
+    events += event;
+    events += '\n';
+}
+
+std::wstring besideExecutable(const wchar_t* relative)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = 0;
+    while ((length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()))) == path.size())
+        path.resize(path.size() * 2);
+    path.resize(length);
+    path.resize(path.find_last_of(L"\\/") + 1);
+    return path + relative;
+}
+
+// Renders the frame off screen, as a real engine does whether or not its
+// window is visible yet, then reports it.
+void drawFrame(TalvoroViewController* controller)
+{
+    RECT area{};
+    ::GetClientRect(controller->view, &area);
+    const int width = std::max(1L, area.right);
+    const int height = std::max(1L, area.bottom);
+    HDC screen = ::GetDC(controller->view);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP frame = ::CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = ::SelectObject(memory, frame);
+    HBRUSH brush = ::CreateSolidBrush(RGB(0x0e, 0x6c, 0x7e));
+    RECT all{0, 0, width, height};
+    ::FillRect(memory, &all, brush);
+    ::DeleteObject(brush);
+    ::SelectObject(memory, previous);
+    ::DeleteDC(memory);
+    ::ReleaseDC(controller->view, screen);
+    if (controller->frame != nullptr)
+        ::DeleteObject(controller->frame);
+    controller->frame = frame;
+    controller->width = width;
+    controller->height = height;
+    ::InvalidateRect(controller->view, nullptr, FALSE);
+
+    note("frame");
+    TalvoroEngine* engine = controller->engine;
+    if (TalvoroFrameCallback callback = engine->nextFrame) {
+        engine->nextFrame = nullptr; // once
+        callback(engine->nextFrameContext);
+    }
+}
+
+LRESULT CALLBACK viewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto* controller = reinterpret_cast<TalvoroViewController*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+    case kDrawFrame:
+        if (controller != nullptr)
+            drawFrame(controller);
+        return 0;
+    case WM_SIZE:
+        if (controller != nullptr)
+            ::PostMessageW(window, kDrawFrame, 0, 0);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC target = ::BeginPaint(window, &paint);
+        if (controller != nullptr && controller->frame != nullptr) {
+            HDC memory = ::CreateCompatibleDC(target);
+            HGDIOBJ previous = ::SelectObject(memory, controller->frame);
+            ::BitBlt(target, 0, 0, controller->width, controller->height, memory, 0, 0, SRCCOPY);
+            ::SelectObject(memory, previous);
+            ::DeleteDC(memory);
+        }
+        ::EndPaint(window, &paint);
+        return 0;
+    }
+    }
+    return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+bool registerViewClass()
+{
+    WNDCLASSW viewClass{};
+    viewClass.lpfnWndProc = viewProcedure;
+    viewClass.hInstance = ::GetModuleHandleW(nullptr);
+    viewClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    viewClass.lpszClassName = kViewClass;
+    return ::RegisterClassW(&viewClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+} // namespace
+
+extern "C" {
+
+TalvoroEngineRef talvoro_engine_create(const TalvoroEngineProject* project)
+{
+    if (project == nullptr || project->application_library == nullptr)
+        return nullptr;
+    const std::wstring library = besideExecutable(project->application_library);
+    HMODULE application = ::LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (application == nullptr)
+        return nullptr;
+    const char* name = project->entry_point != nullptr && project->entry_point[0] != '\0'
+                           ? project->entry_point
+                           : STANDIN_DEFAULT_ENTRY_POINT;
+    auto entry = reinterpret_cast<StandInEntryPoint>(reinterpret_cast<void*>(::GetProcAddress(application, name)));
+    if (entry == nullptr) {
+        ::FreeLibrary(application);
+        return nullptr;
+    }
+    auto* engine = new TalvoroEngine;
+    engine->application = application;
+    note("create");
+    entry(nullptr, project->argument_count, project->arguments);
+    return engine;
+}
+
+static void destroyEngine(TalvoroEngine* engine)
+{
+    if (engine == nullptr)
+        return;
+    if (engine->application != nullptr)
+        ::FreeLibrary(engine->application);
+    delete engine;
+}
+
+TalvoroViewControllerRef talvoro_view_controller_create(int width, int height, TalvoroEngineRef engine)
+{
+    if (engine == nullptr)
+        return nullptr;
+    if (!registerViewClass()) {
+        destroyEngine(engine);
+        return nullptr;
+    }
+    auto* controller = new TalvoroViewController;
+    controller->engine = engine;
+    controller->holder = ::CreateWindowExW(0, kViewClass, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                           ::GetModuleHandleW(nullptr), nullptr);
+    if (controller->holder != nullptr)
+        controller->view = ::CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                                             controller->holder, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (controller->view == nullptr) {
+        if (controller->holder != nullptr)
+            ::DestroyWindow(controller->holder);
+        destroyEngine(engine);
+        delete controller;
+        return nullptr;
+    }
+    ::SetWindowLongPtrW(controller->view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(controller));
+    ::PostMessageW(controller->view, kDrawFrame, 0, 0);
+    ++liveControllers;
+    return controller;
+}
+
+void talvoro_view_controller_destroy(TalvoroViewControllerRef controller)
+{
+    if (controller == nullptr)
+        return;
+    if (::IsWindow(controller->view)) {
+        ::SetWindowLongPtrW(controller->view, GWLP_USERDATA, 0);
+        ::DestroyWindow(controller->view);
+    }
+    ::DestroyWindow(controller->holder);
+    if (controller->frame != nullptr)
+        ::DeleteObject(controller->frame);
+    destroyEngine(controller->engine);
+    delete controller;
+    --liveControllers;
+    note("destroy");
+}
+
+TalvoroEngineRef talvoro_view_controller_engine(TalvoroViewControllerRef controller)
+{
+    return controller != nullptr ? controller->engine : nullptr;
+}
+
+HWND talvoro_view_controller_view_window(TalvoroViewControllerRef controller)
+{
+    return controller != nullptr ? controller->view : nullptr;
+}
+
+BOOL talvoro_view_controller_handle_top_level_message(TalvoroViewControllerRef, HWND, UINT message, WPARAM,
+                                                     LPARAM, LRESULT* result)
+{
+    // The window-management stand-in handles nothing; one private message
+    // shows that the engine is asked first.
+    static const UINT claimed = ::RegisterWindowMessageW(STANDIN_CLAIMED_MESSAGE);
+    if (message == claimed) {
+        *result = STANDIN_CLAIM_RESULT;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TalvoroPluginRegistrarRef talvoro_engine_plugin_registrar(TalvoroEngineRef engine, const char* plugin_name)
+{
+    TalvoroPluginRegistrar& registrar = engine->registrars[plugin_name];
+    registrar.name = plugin_name;
+    return &registrar;
+}
+
+void talvoro_engine_set_next_frame_callback(TalvoroEngineRef engine, TalvoroFrameCallback callback, void* context)
+{
+    engine->nextFrame = callback;
+    engine->nextFrameContext = context;
+}
+
+void talvoro_engine_reload_system_fonts(TalvoroEngineRef)
+{
+    note("fonts");
+}
+
+UINT talvoro_monitor_dpi(HMONITOR monitor)
+{
+    // Windows 8.1 and later; the system's DPI before.
+    if (HMODULE shcore = ::LoadLibraryW(L"Shcore.dll")) {
+        using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
+        auto query = reinterpret_cast<GetDpiForMonitorFunction>(
+            reinterpret_cast<void*>(::GetProcAddress(shcore, "GetDpiForMonitor")));
+        UINT x = 0;
+        UINT y = 0;
+        const bool known = query != nullptr && SUCCEEDED(query(monitor, MDT_EFFECTIVE_DPI, &x, &y));
+        ::FreeLibrary(shcore);
+        if (known)
+            return x;
+    }
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    return UINT(dpi);
+}
+
+void talvoro_resync_output_streams(void) {}
+
+void talvoro_screen_metrics_plugin_register(TalvoroPluginRegistrarRef registrar)
+{
+    note("plugin screen_metrics " + registrar->name);
+}
+
+void talvoro_link_opener_plugin_register(TalvoroPluginRegistrarRef registrar)
+{
+    note("plugin link_opener " + registrar->name);
+}
+
+void talvoro_window_manager_plugin_register(TalvoroPluginRegistrarRef registrar)
+{
+    note("plugin window_manager " + registrar->name);
+}
+
+const char* standin_engine_events(void)
+{
+    return events.c_str();
+}
+
+void standin_engine_clear_events(void)
+{
+    events.clear();
+}
+
+int standin_engine_live_controllers(void)
+{
+    return liveControllers;
+}
+
+} // extern "C"
