@@ -1,6 +1,7 @@
 // One backend operation (probe plus request) against the demo backend,
 // against curl sending the same two POSTs on new connections.
 #include "backend/database_connect.h"
+#include "curl_posts.h"
 #include "support/demo_server.h"
 
 #include <QCoreApplication>
@@ -16,12 +17,6 @@ namespace {
 
 const int kRounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 40;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double operationMs()
 {
     QObject context;
@@ -36,20 +31,8 @@ double operationMs()
 
 double curlMs(const QString& primary)
 {
-    const QString probe = QStringLiteral(R"({"db_host":"localhost,50243","action":""})");
-    const QString request = QStringLiteral(R"({"db_host":"localhost,50243","action":"comboSucursales"})");
-    const QStringList common{QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                             QStringLiteral("--cacert"), QStringLiteral(DEMO_CA_FILE), QStringLiteral("-H"),
-                             QStringLiteral("Content-Type: application/json; charset=utf-8"), QStringLiteral("-H"),
-                             QStringLiteral("Connection: close")};
-    const QStringList arguments = common + QStringList{QStringLiteral("--data-binary"), probe, primary}
-        + QStringList{QStringLiteral("--next")} + common
-        + QStringList{QStringLiteral("--data-binary"), request, primary};
-    QElapsedTimer timer;
-    timer.start();
-    if (QProcess::execute(QStringLiteral("curl"), arguments) != 0)
-        qFatal("curl failed");
-    return timer.nsecsElapsed() / 1e6;
+    return curlPostsMs(primary, {QStringLiteral(R"({"db_host":"localhost,50243","action":""})"),
+                                 QStringLiteral(R"({"db_host":"localhost,50243","action":"comboSucursales"})")});
 }
 
 } // namespace

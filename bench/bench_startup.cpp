@@ -1,6 +1,7 @@
 // Start-up of Talvoro against the demo backend on loopback: time to the first
 // frame and to the filled summary table, and peak memory; against a minimal Qt
 // Widgets window and curl sending the six POSTs of the start-up chain.
+#include "curl_posts.h"
 #include "support/demo_server.h"
 
 #include <QCoreApplication>
@@ -15,12 +16,6 @@
 namespace {
 
 constexpr int kRounds = 9;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Peak resident memory of a running process, in MiB.
 double peakMiB(qint64 pid)
@@ -73,28 +68,16 @@ Run run(const QString& program, bool waitForSummary)
     return result;
 }
 
+// The six POSTs of the start-up chain: a probe before each of the three requests.
 double curlChainMs(const QString& origin)
 {
-    QStringList arguments;
-    for (const char* action : {"comboSucursales", "comboVendedoresSucursales", "consultaVentasX"}) {
-        for (const QString& body : {QStringLiteral(R"({"db_host":"localhost,50243","action":""})"),
-                                    QStringLiteral(R"({"db_host":"localhost,50243","action":"%1","sucursales":"01",)"
-                                                   R"("vendedores":"%","clientes":"%","inicio":"20261208","termino":"20261215"})")
-                                        .arg(QLatin1String(action))}) {
-            if (!arguments.isEmpty())
-                arguments << QStringLiteral("--next");
-            arguments << QStringLiteral("-s") << QStringLiteral("-o") << QStringLiteral("/dev/null")
-                      << QStringLiteral("--cacert") << QStringLiteral(DEMO_CA_FILE) << QStringLiteral("-H")
-                      << QStringLiteral("Content-Type: application/json; charset=utf-8") << QStringLiteral("-H")
-                      << QStringLiteral("Connection: close") << QStringLiteral("--data-binary") << body
-                      << origin + QStringLiteral("/phpapi/talvoro.php");
-        }
-    }
-    QElapsedTimer timer;
-    timer.start();
-    if (QProcess::execute(QStringLiteral("curl"), arguments) != 0)
-        qFatal("curl failed");
-    return timer.nsecsElapsed() / 1e6;
+    QStringList bodies;
+    for (const char* action : {"comboSucursales", "comboVendedoresSucursales", "consultaVentasX"})
+        bodies << QStringLiteral(R"({"db_host":"localhost,50243","action":""})")
+               << QStringLiteral(R"({"db_host":"localhost,50243","action":"%1","sucursales":"01",)"
+                                 R"("vendedores":"%","clientes":"%","inicio":"20261208","termino":"20261215"})")
+                      .arg(QLatin1String(action));
+    return curlPostsMs(origin + QStringLiteral("/phpapi/talvoro.php"), bodies);
 }
 
 } // namespace

@@ -1,20 +1,24 @@
 #include "engine_project.h"
 
+#include "data_folder.h"
+
 namespace host {
 
 engine::EngineProject dataFolderProject(const QStringList& arguments)
 {
-    engine::EngineProject project;
-    // Relative: the engine takes them from the executable's folder.
-    project.assetFolder = QStringLiteral("data/assets");
-    project.icuDataFile = QStringLiteral("data/icudtl.dat");
-#ifdef Q_OS_WIN
-    project.applicationLibrary = QStringLiteral("data\\app.dll");
-#else
-    project.applicationLibrary = QStringLiteral("data/app.so");
-#endif
+    std::vector<std::string> utf8;
+    utf8.reserve(arguments.size());
     for (const QString& argument : arguments)
-        project.arguments.append(argument.toUtf8());
+        utf8.push_back(argument.toStdString());
+    const DataFolderProject files = describeDataFolder(std::move(utf8));
+
+    engine::EngineProject project;
+    project.assetFolder = QString::fromStdString(files.assetFolder);
+    project.icuDataFile = QString::fromStdString(files.icuDataFile);
+    project.applicationLibrary = QString::fromStdString(files.applicationLibrary);
+    project.entryPoint = QByteArray::fromStdString(files.entryPoint);
+    for (const std::string& argument : files.arguments)
+        project.arguments.append(QByteArray::fromStdString(argument));
     return project;
 }
 

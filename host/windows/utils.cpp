@@ -1,0 +1,87 @@
+#include "utils.h"
+
+#include <engine/win32_embedding.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <io.h>
+#include <iostream>
+
+namespace host {
+
+namespace {
+
+// Reopens a standard stream on the new console; on failure the descriptor
+// follows standard output, when that one is open.
+void reopenOnConsole(FILE* stream, int descriptor)
+{
+    FILE* unused = nullptr;
+    if (freopen_s(&unused, "CONOUT$", "w", stream) != 0) {
+        const int out = _fileno(stdout);
+        if (out >= 0)
+            _dup2(out, descriptor);
+    }
+}
+
+} // namespace
+
+void OpenDebugConsole()
+{
+    if (!::AllocConsole())
+        return;
+    reopenOnConsole(stdout, 1);
+    reopenOnConsole(stderr, 2);
+    std::ios::sync_with_stdio();
+    talvoro_resync_output_streams();
+}
+
+std::vector<std::string> CollectArguments()
+{
+    int count = 0;
+    wchar_t** list = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (list == nullptr)
+        return {};
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(ToUtf8(list[i]));
+    ::LocalFree(list);
+    return arguments;
+}
+
+std::string ToUtf8(const wchar_t* text)
+{
+    if (text == nullptr)
+        return {};
+    // -1: the whole text with its terminator. WC_ERR_INVALID_CHARS fails on
+    // unpaired surrogates instead of replacing them.
+    const int length = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length == 0)
+        return {};
+    std::string utf8(size_t(length), '\0');
+    if (::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, utf8.data(), length, nullptr, nullptr) == 0)
+        return {};
+    utf8.resize(size_t(length) - 1); // the terminator
+    return utf8;
+}
+
+std::string ToUtf8(const std::wstring& text)
+{
+    return ToUtf8(text.c_str());
+}
+
+std::wstring ToUtf16(const std::string& text)
+{
+    const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.c_str(), -1, nullptr, 0);
+    if (length == 0)
+        return {};
+    std::wstring utf16(size_t(length), L'\0');
+    if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.c_str(), -1, utf16.data(), length) == 0)
+        return {};
+    utf16.resize(size_t(length) - 1);
+    return utf16;
+}
+
+} // namespace host

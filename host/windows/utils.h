@@ -1,0 +1,23 @@
+// Process utilities of the Windows host.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Opens a console of the process's own and sends standard output and
+// standard error to it.
+void OpenDebugConsole();
+
+// The command-line arguments after the program path, as UTF-8.
+std::vector<std::string> CollectArguments();
+
+// Invalid UTF-16 (an unpaired surrogate) and a null text give an empty text.
+std::string ToUtf8(const wchar_t* text);
+std::string ToUtf8(const std::wstring& text);
+
+// Invalid UTF-8 gives an empty text.
+std::wstring ToUtf16(const std::string& text);
+
+} // namespace host

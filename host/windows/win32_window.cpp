@@ -1,0 +1,191 @@
+#include "win32_window.h"
+
+#include "dpi.h"
+#include "resources/resource.h"
+
+#include <engine/win32_embedding.h>
+
+#include <dwmapi.h>
+
+namespace host {
+
+namespace {
+
+// Not in every SDK's headers; Windows 10 20H1 and later know it by this number.
+constexpr DWORD kUseImmersiveDarkMode = 20;
+
+constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kAppsUseLightTheme[] = L"AppsUseLightTheme";
+
+} // namespace
+
+Win32Window::Win32Window()
+{
+    ++liveWindowCount;
+}
+
+Win32Window::~Win32Window()
+{
+    --liveWindowCount;
+    Teardown();
+}
+
+bool Win32Window::CreateTopLevel(const std::wstring& title, const Point& origin, const Size& size)
+{
+    Teardown();
+
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    if (!classRegistered) {
+        WNDCLASSW windowClass{};
+        windowClass.style = CS_HREDRAW | CS_VREDRAW;
+        windowClass.lpfnWndProc = WindowProcedure;
+        windowClass.hInstance = instance;
+        windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP_ICON));
+        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = kClassName;
+        // Registered already when an earlier unregistering failed.
+        if (::RegisterClassW(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            return false;
+        classRegistered = true;
+    }
+
+    const POINT target{origin.x, origin.y};
+    HMONITOR monitor = ::MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
+    const double scale = scaleForDpi(int(talvoro_monitor_dpi(monitor)));
+
+    HWND window = ::CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
+                                    toPhysical(origin.x, scale), toPhysical(origin.y, scale),
+                                    toPhysical(size.width, scale), toPhysical(size.height, scale), nullptr,
+                                    nullptr, instance, this);
+    if (window == nullptr)
+        return false;
+
+    ApplyFrameTheme(window);
+    return OnWindowCreated();
+}
+
+void Win32Window::ShowNormal()
+{
+    ::ShowWindow(windowHandle, SW_SHOWNORMAL);
+}
+
+void Win32Window::AttachContent(HWND content)
+{
+    contentHandle = content;
+    ::SetParent(content, windowHandle);
+    const RECT frame = ClientArea();
+    ::MoveWindow(content, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
+    ::SetFocus(content);
+}
+
+RECT Win32Window::ClientArea() const
+{
+    RECT frame{};
+    ::GetClientRect(windowHandle, &frame);
+    return frame;
+}
+
+void Win32Window::SetQuitWhenDestroyed(bool quit)
+{
+    quitWhenDestroyed = quit;
+}
+
+void Win32Window::Teardown()
+{
+    OnWindowDestroyed();
+    contentHandle = nullptr; // goes with the window, or already went with the engine
+    if (windowHandle != nullptr) {
+        HWND window = windowHandle;
+        windowHandle = nullptr;
+        ::DestroyWindow(window);
+    }
+    // Only once unregistered for good: a window still being destroyed keeps its class.
+    if (liveWindowCount == 0 && classRegistered && ::UnregisterClassW(kClassName, ::GetModuleHandleW(nullptr)))
+        classRegistered = false;
+}
+
+void Win32Window::ApplyFrameTheme(HWND window)
+{
+    DWORD lightApps = 0;
+    DWORD size = sizeof(lightApps);
+    if (::RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kAppsUseLightTheme, RRF_RT_REG_DWORD, nullptr,
+                       &lightApps, &size) != ERROR_SUCCESS)
+        return;
+    const BOOL dark = lightApps == 0 ? TRUE : FALSE;
+    ::DwmSetWindowAttribute(window, kUseImmersiveDarkMode, &dark, sizeof(dark));
+}
+
+LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_DESTROY:
+        windowHandle = nullptr;
+        Teardown();
+        if (quitWhenDestroyed)
+            ::PostQuitMessage(0);
+        return 0;
+
+    case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+
+    case WM_SIZE:
+        if (contentHandle != nullptr) {
+            const RECT frame = ClientArea();
+            ::MoveWindow(contentHandle, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                         TRUE);
+        }
+        return 0;
+
+    case WM_ACTIVATE:
+        if (contentHandle != nullptr)
+            ::SetFocus(contentHandle);
+        return 0;
+
+    case WM_DWMCOLORIZATIONCOLORCHANGED:
+        ApplyFrameTheme(window);
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+bool Win32Window::OnWindowCreated()
+{
+    return true;
+}
+
+void Win32Window::OnWindowDestroyed() {}
+
+LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        auto* self = static_cast<Win32Window*>(creation->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        EnableFrameDpiScaling(window);
+        self->windowHandle = window;
+        return ::DefWindowProcW(window, message, wparam, lparam);
+    }
+    if (auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA)))
+        return self->HandleMessage(window, message, wparam, lparam);
+    return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+void Win32Window::EnableFrameDpiScaling(HWND window)
+{
+    // Windows 10 1607 and later: under the first per-monitor awareness the
+    // frame and caption are not scaled otherwise.
+    HMODULE user32 = ::LoadLibraryW(L"User32.dll");
+    if (user32 == nullptr)
+        return;
+    using EnableNonClientDpiScaling = BOOL(WINAPI*)(HWND);
+    if (auto enable = reinterpret_cast<EnableNonClientDpiScaling>(
+            reinterpret_cast<void*>(::GetProcAddress(user32, "EnableNonClientDpiScaling"))))
+        enable(window);
+    ::FreeLibrary(user32);
+}
+
+} // namespace host

@@ -1,0 +1,69 @@
+// The host's top-level window: DPI-scaled, framed in the user's light or dark
+// colouring, hosting one child window that fills its client area.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace host {
+
+class Win32Window {
+public:
+    // Logical units: pixels at 96 dpi.
+    struct Point {
+        int x;
+        int y;
+    };
+    struct Size {
+        int width;
+        int height;
+    };
+
+    Win32Window();
+    virtual ~Win32Window();
+
+    Win32Window(const Win32Window&) = delete;
+    Win32Window& operator=(const Win32Window&) = delete;
+
+    // Creates the window hidden, replacing one created before. False when the
+    // window or its content cannot be created.
+    bool CreateTopLevel(const std::wstring& title, const Point& origin, const Size& size);
+    void ShowNormal();
+    // Makes `content` the child that fills the client area and has the focus.
+    void AttachContent(HWND content);
+    RECT ClientArea() const;
+    void SetQuitWhenDestroyed(bool quit);
+    // Destroys the window, if any; the last window object also unregisters the class.
+    void Teardown();
+
+    HWND GetHandle() const { return windowHandle; }
+
+    static int LiveWindowCount() { return liveWindowCount; }
+    // Dark or light frame after the user's "AppsUseLightTheme"; unchanged when unreadable.
+    static void ApplyFrameTheme(HWND window);
+
+    static constexpr wchar_t kClassName[] = L"HOST_MAIN_WINDOW";
+
+protected:
+    // Slot order matters to nobody outside the process, but stays as designed:
+    // destructor, HandleMessage, OnWindowCreated, OnWindowDestroyed.
+    virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    // Runs once the hidden window exists; false fails CreateTopLevel.
+    virtual bool OnWindowCreated();
+    virtual void OnWindowDestroyed();
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    static void EnableFrameDpiScaling(HWND window);
+
+    bool quitWhenDestroyed = false;
+    HWND windowHandle = nullptr;
+    HWND contentHandle = nullptr;
+
+    // Touched by the main thread only.
+    static inline int liveWindowCount = 0;
+    static inline bool classRegistered = false;
+};
+
+} // namespace host
