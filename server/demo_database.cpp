@@ -160,15 +160,6 @@ int compareSpanish(void *, int lengthA, const void *a, int lengthB, const void *
     return keyA.compare(keyB);
 }
 
-std::string isoDate(sys_days day)
-{
-    const year_month_day ymd{day};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    return text;
-}
-
 sys_days localToday()
 {
     const std::time_t now = std::time(nullptr);
@@ -225,6 +216,16 @@ private:
 };
 
 } // namespace
+
+std::string isoDate(std::chrono::sys_days day)
+{
+    const std::chrono::year_month_day ymd{day};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return text;
+}
+
 
 DemoDatabase::DemoDatabase(const std::string &path)
 {

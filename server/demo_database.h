@@ -1,10 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+// "yyyy-MM-dd", as the database stores days.
+std::string isoDate(std::chrono::sys_days day);
 
 struct sqlite3;
 

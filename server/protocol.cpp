@@ -74,15 +74,6 @@ sys_days dayParam(const Json &request, const char *name)
     return sys_days{ymd};
 }
 
-std::string isoDate(sys_days day)
-{
-    const year_month_day ymd{day};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    return text;
-}
-
 double round2(double x)
 {
     return std::round(x * 100.0) / 100.0;
