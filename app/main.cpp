@@ -1,5 +1,6 @@
 // The application library's entry routine, run by the engine in the host's view.
 #include "ff/internationalization.h"
+#include "ff/local_time.h"
 #include "ff/theme.h"
 #include "my_app.h"
 
@@ -69,6 +70,7 @@ void whenReadyToShow(engine::EngineContext* context)
 
 extern "C" Q_DECL_EXPORT void talvoro_app_main(engine::EngineContext* context, int, const char* const*)
 {
+    pinLocalTimeZone();
     // Names first: they decide where the preference store lives.
     QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Talvoro"));

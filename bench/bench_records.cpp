@@ -2,6 +2,7 @@
 // with the same JSON reader.
 #include "backend/answer_decoding.h"
 #include "backend/database_connect.h"
+#include "ff/local_time.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,4 +65,11 @@ BENCHMARK_CAPTURE(toRecords, clientes_100000, kClients, &DatabaseProvider::parse
 BENCHMARK_CAPTURE(bareParse, datosGraficas_5000, kWeeks)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(toRecords, datosGraficas_5000, kWeeks, &DatabaseProvider::parseDatosGrafica)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    pinLocalTimeZone(); // as the application does at start
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

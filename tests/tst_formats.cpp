@@ -4,6 +4,7 @@
 #include "components/summary_rows.h"
 #include "ff/formats.h"
 #include "ff/internationalization.h"
+#include "ff/local_time.h"
 #include "ff/theme.h"
 
 #include "support/private_home.h"
@@ -12,6 +13,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
+
+#include <ctime>
 
 class FormatsTest : public QObject {
     Q_OBJECT
@@ -140,6 +144,29 @@ private slots:
         // Whatever the mode, the palette in effect is the light one.
         QCOMPARE(FFTheme::of(nullptr)->tertiaryColor, QColor::fromRgba(0xFFFD7613));
         QCOMPARE(FFTheme::of(nullptr)->secondaryColor, QColor::fromRgba(0xFF5C1AAB));
+    }
+
+    void pinnedTimeZoneKeepsLocalTime()
+    {
+        const QByteArray saved = qgetenv("TZ");
+        qunsetenv("TZ");
+        tzset();
+        const QDateTime noon(QDate(2024, 7, 1), QTime(12, 0), Qt::LocalTime);
+        const int offset = noon.offsetFromUtc();
+        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        pinLocalTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+        QCOMPARE(QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::LocalTime).offsetFromUtc(), offset);
+        QCOMPARE(QTimeZone::systemTimeZoneId(), zone);
+
+        qputenv("TZ", "America/Mexico_City"); // a zone already named stays
+        pinLocalTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray("America/Mexico_City"));
+        if (saved.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", saved);
+        tzset();
     }
 
     void deviceSizes()
