@@ -1,4 +1,5 @@
 // The application library's entry routine, run by the engine in the host's view.
+#include "backend/http_post.h"
 #include "ff/internationalization.h"
 #include "ff/local_time.h"
 #include "ff/theme.h"
@@ -71,6 +72,7 @@ void whenReadyToShow(engine::EngineContext* context)
 extern "C" Q_DECL_EXPORT void talvoro_app_main(engine::EngineContext* context, int, const char* const*)
 {
     pinLocalTimeZone();
+    HttpPost::prepare(); // the trusted authorities load while the window is built
     // Names first: they decide where the preference store lives.
     QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Talvoro"));

@@ -69,6 +69,11 @@ bool isTransportError(const QNetworkReply& reply)
 
 } // namespace
 
+void HttpPost::prepare()
+{
+    systemAuthorities();
+}
+
 void HttpPost::setExtraAuthorities(QList<QSslCertificate> authorities)
 {
     extraAuthorities() = std::move(authorities);

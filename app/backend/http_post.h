@@ -33,6 +33,9 @@ public:
 
     static void send(QObject* context, const QUrl& url, QByteArray body, Done done);
 
+    // Starts reading the system's authorities, so that the first request finds them read.
+    static void prepare();
+
     // The authorities trusted in addition to the system's.
     static void setExtraAuthorities(QList<QSslCertificate> authorities);
 
