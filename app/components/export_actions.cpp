@@ -23,7 +23,8 @@ QString carpetaInicial()
     const QString saved = FFTheme::preferences()->value(QLatin1String(kCarpeta)).toString();
     if (!saved.isEmpty() && QFileInfo(saved).isDir())
         return saved;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void guardaCarpeta(const QString& path)

@@ -268,9 +268,21 @@ QWidget* GraficasPage::buildHeader(bool conRango)
     if (!conRango)
         return header;
 
-    // Round like the back button; the tooltips name their shortcuts.
+    auto* rangeBlock = new QWidget(header);
+    rangeBlock->setObjectName(QStringLiteral("rango"));
+    auto* rangeColumn = new QVBoxLayout(rangeBlock);
+    rangeColumn->setContentsMargins(0, 0, 0, 0);
+    auto* labels = new QHBoxLayout;
+    rangoInicio_ = new QLabel(rangeBlock);
+    rangoFin_ = new QLabel(rangeBlock);
+    for (QLabel* label : {rangoInicio_, rangoFin_})
+        label->setFont(sized(font(), 15, QFont::DemiBold));
+    labels->addWidget(rangoInicio_);
+    labels->addStretch(1);
+    // Between the range's dates, where the header has room for them at 800 px even
+    // beside the salespeople; round like the back button, the tooltips naming their shortcuts.
     const auto accion = [&](const QIcon& icon, const QString& name, const QKeySequence& keys) {
-        auto* button = new QToolButton(header);
+        auto* button = new QToolButton(rangeBlock);
         button->setIcon(icon);
         button->setIconSize(QSize(20, 20));
         button->setFixedSize(40, 40);
@@ -282,7 +294,6 @@ QWidget* GraficasPage::buildHeader(bool conRango)
                                              "QToolButton:focus { border: 2px solid black; }")
                                   .arg(theme->primaryColor.name(QColor::HexArgb)));
         activateOnReturn(button);
-        row->addWidget(button, 0, Qt::AlignTop);
         return button;
     };
     exportar_ = accion(icons::exportar(Qt::black), QStringLiteral("Exportar"), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -290,18 +301,8 @@ QWidget* GraficasPage::buildHeader(bool conRango)
     imagen_ = accion(icons::imagen(Qt::black), QStringLiteral("Guardar imagen"),
                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(imagen_, &QToolButton::clicked, this, &GraficasPage::guardaImagen);
-    row->addSpacing(8);
-
-    auto* rangeBlock = new QWidget(header);
-    rangeBlock->setObjectName(QStringLiteral("rango"));
-    auto* rangeColumn = new QVBoxLayout(rangeBlock);
-    rangeColumn->setContentsMargins(0, 0, 0, 0);
-    auto* labels = new QHBoxLayout;
-    rangoInicio_ = new QLabel(rangeBlock);
-    rangoFin_ = new QLabel(rangeBlock);
-    for (QLabel* label : {rangoInicio_, rangoFin_})
-        label->setFont(sized(font(), 15, QFont::DemiBold));
-    labels->addWidget(rangoInicio_);
+    labels->addWidget(exportar_);
+    labels->addWidget(imagen_);
     labels->addStretch(1);
     labels->addWidget(rangoFin_);
     rangeColumn->addLayout(labels);
