@@ -459,6 +459,11 @@ private slots:
                                               "31 dic 23\t6 ene 24\t300.00\t10.00\n"
                                               "14 ene 24\t20 ene 24\t200.00\t20.00\n"
                                               "7 ene 24\t13 ene 24\t100.00\t30.00\n"));
+
+        // Escape goes back from the table too.
+        QSignalSpy back(&page, &GraficasPage::volver);
+        QTest::keyClick(page.findChild<QTableView*>(), Qt::Key_Escape);
+        QCOMPARE(back.size(), 1);
     }
 
     void chartImageAtTwiceTheDensity()
