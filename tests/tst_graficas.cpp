@@ -587,6 +587,7 @@ private slots:
         GraficasPage* page = nullptr;
         QTRY_VERIFY((page = root.findChild<GraficasPage*>()));
         QCOMPARE(page->concepto, home->listaDatos[0].concepto->trimmed());
+        QCOMPARE(page->textoSucursales, home->textoSucursales); // named in the exported heading
         QTRY_VERIFY_WITH_TIMEOUT(!page->listaGrafica.isEmpty(), 15000);
         QVERIFY(page->listaGrafica.size() >= 52);
         QCOMPARE(page->listaGrafica.first()->cFecha_Inicio.value(), QStringLiteral("31 dic 2023"));

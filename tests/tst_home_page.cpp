@@ -7,6 +7,7 @@
 #include "components/filter_box.h"
 #include "components/home_page.h"
 #include "components/summary_table.h"
+#include "export/export_table.h"
 #include "export/table_file.h"
 #include "ff/theme.h"
 #include "support/demo_server.h"
@@ -428,6 +429,21 @@ private slots:
         backend_->forget();
         QTest::keyClick(page_.get(), Qt::Key_F5);
         QTRY_COMPARE(backend_->actions(), QStringList({"consultaVentasX"}));
+    }
+
+    void exportedFiltersAreTheScreens()
+    {
+        saveBranches(QStringList{"03", "01"});
+        start();
+        const ExportTable table = page_->tablaExportable();
+        QCOMPARE(table.about.size(), 5);
+        QCOMPARE(table.about[0].first, QStringLiteral("Sucursal"));
+        QCOMPARE(table.about[0].second.shown, QStringLiteral("Mérida, Centro"));
+        QCOMPARE(table.about[3].first, QStringLiteral("Desde"));
+        QCOMPARE(table.about[3].second.shown, page_->findChildren<FilterBox*>()[2]->accessibleDescription());
+        QCOMPARE(table.about[4].second.shown, page_->findChildren<FilterBox*>()[3]->accessibleDescription());
+        QCOMPARE(table.rows.size(), 7);
+        QCOMPARE(table.rows[5][1].sheetFormat, QStringLiteral("#,##0.00")); // the sixth record, after the band
     }
 
     void exportButtonFitsTheFooter()
