@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace export_actions {
 namespace {
 
@@ -36,8 +38,10 @@ void guardaCarpeta(const QString& path)
 
 void muestraFallo(QWidget* screen, const QString& path, const QString& reason)
 {
-    Herramientas::mensaje(QStringLiteral("No se pudo guardar «%1»: %2").arg(QDir::toNativeSeparators(path), reason),
-                          QStringLiteral("Error"), true, screen);
+    const QString text = QStringLiteral("No se pudo guardar «%1»: %2").arg(QDir::toNativeSeparators(path), reason);
+    std::fprintf(stderr, "Error: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    Herramientas::mensaje(text, QStringLiteral("Error"), true, screen);
 }
 
 QString suffixOf(const QString& filter)
