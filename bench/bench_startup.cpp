@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,8 +87,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     DemoServer demo;
-    if (!demo.start(8443)) // the origins built into Talvoro
-        qFatal("the demo backend did not start on port 8443 (is another one running?)");
+    // On the port of the origin built into Talvoro.
+    const int port = QUrl(QStringLiteral(TALVORO_PRIMARY_ORIGIN)).port(443);
+    if (!demo.start(port))
+        qFatal("the demo backend did not start on port %d (is another one running?)", port);
 
     const QString dir = QCoreApplication::applicationDirPath();
     const QString talvoro = dir + QStringLiteral("/../Talvoro");
