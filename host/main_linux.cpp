@@ -16,6 +16,10 @@ int main(int argc, char* argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
     QApplication app(argc, argv);
+#ifdef TALVORO_DESKTOP_FILE_NAME
+    // The desktop entry's name, so that the running window matches its entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TALVORO_DESKTOP_FILE_NAME));
+#endif
 
     host::EngineWindow window;
     if (!window.start(host::dataFolderProject(arguments))) {
