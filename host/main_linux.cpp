@@ -5,10 +5,19 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
+#include <future>
 
 int main(int argc, char* argv[])
 {
+    // Reading the system's font configuration is the largest single step of
+    // the start, and Qt takes it only when the first text is laid out. Taken
+    // now, on another thread, it overlaps the loading of the toolkit and of the
+    // application library.
+    auto fontConfiguration = std::async(std::launch::async, [] { FcInit(); });
+
     // Taken before QApplication removes its own options: the application
     // sees the whole command line, as on Windows.
     QStringList arguments;
@@ -26,5 +35,7 @@ int main(int argc, char* argv[])
         std::fputs(host::kStartFailureMessage, stderr);
         return 1;
     }
+    // Read before the application lays out its first text, so Qt does not read it again.
+    fontConfiguration.wait();
     return app.exec();
 }
