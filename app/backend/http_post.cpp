@@ -52,7 +52,8 @@ QSslConfiguration configurationTrusting(const QList<QSslCertificate>& extra)
         for (const QSslCertificate& authority : extra)
             file.write(authority.toPem());
         file.close();
-        if (configuration.addCaCertificates(file.fileName()))
+        // Every one of them read back, or none is relied on.
+        if (configuration.addCaCertificates(file.fileName()) && configuration.caCertificates().size() == extra.size())
             return configuration;
     }
     // No private folder: the whole list, read in.
