@@ -72,7 +72,7 @@ void whenReadyToShow(engine::EngineContext* context)
 extern "C" Q_DECL_EXPORT void talvoro_app_main(engine::EngineContext* context, int, const char* const*)
 {
     pinLocalTimeZone();
-    HttpPost::prepare(); // the trusted authorities load while the window is built
+    HttpPost::prepare(); // the TLS library loads while the window is built
     // Names first: they decide where the preference store lives.
     QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Talvoro"));

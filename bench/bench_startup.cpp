@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,8 +87,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     DemoServer demo;
-    if (!demo.start(8443)) // the origins built into Talvoro
-        qFatal("the demo backend did not start on port 8443 (is another one running?)");
+    // On the port of the origin built into Talvoro.
+    const int port = QUrl(QStringLiteral(TALVORO_PRIMARY_ORIGIN)).port(443);
+    if (!demo.start(port))
+        qFatal("the demo backend did not start on port %d (is another one running?)", port);
 
     const QString dir = QCoreApplication::applicationDirPath();
     const QString talvoro = dir + QStringLiteral("/../Talvoro");
@@ -118,10 +121,10 @@ int main(int argc, char** argv)
 
     const double f = median(firstFrame), t = median(table), p = median(peak), mf = median(minimalFrame),
                  c = median(curl);
-    std::printf("Talvoro first frame       %8.1f ms   minimal window %8.1f ms   ratio %.2f (target <= 2)\n", f, mf, f / mf);
-    std::printf("Talvoro table filled      %8.1f ms   first frame + 1.5 x curl six POSTs (%.1f ms) = %.1f ms   ratio %.2f (target <= 1)\n",
+    std::printf("Talvoro first frame       %8.1f ms   minimal window %8.1f ms   ratio %.2f (target <= 1.5)\n", f, mf, f / mf);
+    std::printf("Talvoro table filled      %8.1f ms   first frame + 1.5 x curl six POSTs (%.1f ms) = %.1f ms   ratio %.2f (target <= 0.9)\n",
                 t, c, f + 1.5 * c, t / (f + 1.5 * c));
-    std::printf("Talvoro peak memory       %8.1f MiB  minimal window %8.1f MiB  ratio %.2f (target <= 2.5)\n", p,
+    std::printf("Talvoro peak memory       %8.1f MiB  minimal window %8.1f MiB  ratio %.2f (target <= 2)\n", p,
                 minimalPeakMiB, p / minimalPeakMiB);
     return 0;
 }

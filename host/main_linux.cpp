@@ -5,10 +5,19 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
+#include <future>
 
 int main(int argc, char* argv[])
 {
+    // Reading the system's font configuration is the largest single step of
+    // the start, and Qt takes it only when the first text is laid out. Taken
+    // now, on another thread, it overlaps the loading of the toolkit and of the
+    // application library.
+    auto fontConfiguration = std::async(std::launch::async, [] { FcInit(); });
+
     // Taken before QApplication removes its own options: the application
     // sees the whole command line, as on Windows.
     QStringList arguments;
@@ -16,11 +25,17 @@ int main(int argc, char* argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
     QApplication app(argc, argv);
+#ifdef TALVORO_DESKTOP_FILE_NAME
+    // The desktop entry's name, so that the running window matches its entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TALVORO_DESKTOP_FILE_NAME));
+#endif
 
     host::EngineWindow window;
     if (!window.start(host::dataFolderProject(arguments))) {
         std::fputs(host::kStartFailureMessage, stderr);
         return 1;
     }
+    // Read before the application lays out its first text, so Qt does not read it again.
+    fontConfiguration.wait();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
@@ -33,11 +34,39 @@ QList<QSslCertificate> readSystemAuthorities()
     return QSslConfiguration::systemCaCertificates();
 }
 
-// Reading the system's authorities takes some 50 ms: it runs once, on a
-// worker thread, so that the window is not kept waiting for it.
-const QFuture<QList<QSslCertificate>>& systemAuthorities()
+// The system's authorities plus the extra ones. Left alone, Qt has the TLS
+// library look the system's authorities up by name in the system's
+// certificate folder, only when a chain needs one; it keeps doing so when
+// authorities are added from a file, but stops as soon as a list is set or
+// added from memory, and then every system authority (some 140, 50 ms of
+// parsing and a few MiB) must be read in. So the extra authorities reach the
+// configuration through a file of their own, in a private folder.
+QSslConfiguration configurationTrusting(const QList<QSslCertificate>& extra)
 {
-    static const QFuture<QList<QSslCertificate>> future = QtConcurrent::run(readSystemAuthorities);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    if (extra.isEmpty())
+        return configuration;
+    const QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("authorities.pem")));
+    if (folder.isValid() && file.open(QIODevice::WriteOnly)) {
+        for (const QSslCertificate& authority : extra)
+            file.write(authority.toPem());
+        file.close();
+        // Every one of them read back, or none is relied on.
+        if (configuration.addCaCertificates(file.fileName()) && configuration.caCertificates().size() == extra.size())
+            return configuration;
+    }
+    // No private folder: the whole list, read in.
+    configuration.setCaCertificates(readSystemAuthorities() + extra);
+    return configuration;
+}
+
+// Loading the TLS library and its backend takes some 10 ms: it runs once, on
+// a worker thread, so that the window is not kept waiting for it.
+const QFuture<QSslConfiguration>& preparedConfiguration()
+{
+    static const QFuture<QSslConfiguration> future =
+        QtConcurrent::run([] { return configurationTrusting(extraAuthorities()); });
     return future;
 }
 
@@ -47,14 +76,11 @@ std::optional<QSslConfiguration>& cachedConfiguration()
     return configuration;
 }
 
-// The full list keeps the system's authorities trusted beside the extra one.
 const QSslConfiguration& tlsConfiguration()
 {
     auto& configuration = cachedConfiguration();
-    if (!configuration) {
-        configuration = QSslConfiguration::defaultConfiguration();
-        configuration->setCaCertificates(systemAuthorities().result() + extraAuthorities());
-    }
+    if (!configuration)
+        configuration = preparedConfiguration().result();
     return *configuration;
 }
 
@@ -71,13 +97,13 @@ bool isTransportError(const QNetworkReply& reply)
 
 void HttpPost::prepare()
 {
-    systemAuthorities();
+    preparedConfiguration();
 }
 
 void HttpPost::setExtraAuthorities(QList<QSslCertificate> authorities)
 {
     extraAuthorities() = std::move(authorities);
-    cachedConfiguration().reset();
+    cachedConfiguration() = configurationTrusting(extraAuthorities());
 }
 
 HttpPost::HttpPost(QObject* context, Done done)
@@ -102,14 +128,14 @@ void HttpPost::send(QObject* context, const QUrl& url, QByteArray body, Done don
     post->request_.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
     post->body_ = std::move(body);
 
-    const auto& authorities = systemAuthorities();
-    if (authorities.isFinished()) {
+    const auto& configuration = preparedConfiguration();
+    if (configuration.isFinished()) {
         post->start();
         return;
     }
-    auto* watcher = new QFutureWatcher<QList<QSslCertificate>>(post);
+    auto* watcher = new QFutureWatcher<QSslConfiguration>(post);
     connect(watcher, &QFutureWatcherBase::finished, post, &HttpPost::start);
-    watcher->setFuture(authorities);
+    watcher->setFuture(configuration);
 }
 
 void HttpPost::start()

@@ -33,7 +33,7 @@ public:
 
     static void send(QObject* context, const QUrl& url, QByteArray body, Done done);
 
-    // Starts reading the system's authorities, so that the first request finds them read.
+    // Starts loading the TLS library, so that the first request finds it loaded.
     static void prepare();
 
     // The authorities trusted in addition to the system's.

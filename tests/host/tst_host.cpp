@@ -13,17 +13,27 @@
 namespace {
 
 // A copy of the executable in a fresh folder; the data folder is the test's to fill.
+// Linked, it is laid out as installed: the program in lib/talvoro/, started
+// through the link bin/Talvoro.
 struct Installation {
     QTemporaryDir folder;
-    QString executable;
+    QString home; // the folder of the real executable
+    QString executable; // what is started
 
-    Installation() : executable(folder.filePath(QStringLiteral("Talvoro")))
+    explicit Installation(bool linked = false)
+        : home(linked ? folder.filePath(QStringLiteral("lib/talvoro")) : folder.path()),
+          executable(linked ? folder.filePath(QStringLiteral("bin/Talvoro")) : home + QStringLiteral("/Talvoro"))
     {
-        QFile::copy(QStringLiteral(TALVORO_PATH), executable);
+        QDir(folder.path()).mkpath(home);
+        QFile::copy(QStringLiteral(TALVORO_PATH), home + QStringLiteral("/Talvoro"));
+        if (linked) {
+            QDir(folder.path()).mkpath(QStringLiteral("bin"));
+            QFile::link(QStringLiteral("../lib/talvoro/Talvoro"), executable);
+        }
     }
 
-    bool makeData() const { return QDir(folder.path()).mkpath(QStringLiteral("data")); }
-    QString appLibrary() const { return folder.filePath(QStringLiteral("data/app.so")); }
+    bool makeData() const { return QDir(home).mkpath(QStringLiteral("data")); }
+    QString appLibrary() const { return home + QStringLiteral("/data/app.so"); }
 };
 
 struct Run {
@@ -141,23 +151,29 @@ void TestHost::failsWithoutApplication()
 
 void TestHost::showsTheApplication_data()
 {
+    QTest::addColumn<bool>("linked");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("window");
 
     QTest::newRow("host's window")
-        << QStringList{QStringLiteral("--report-and-close"), QStringLiteral("dos palabras"), QStringLiteral("ñandú")}
+        << false << QStringList{QStringLiteral("--report-and-close"), QStringLiteral("dos palabras"), QStringLiteral("ñandú")}
         << QStringLiteral("visible 1280x720 min 0x0");
     QTest::newRow("set up by the application")
-        << QStringList{QStringLiteral("--window-setup"), QStringLiteral("--report-and-close")}
+        << false << QStringList{QStringLiteral("--window-setup"), QStringLiteral("--report-and-close")}
         << QStringLiteral("visible 900x700 min 800x600");
+    // "data" lies beside the real executable, not beside the link.
+    QTest::newRow("started through a link, as installed")
+        << true << QStringList{QStringLiteral("--report-and-close")} << QStringLiteral("visible 1280x720 min 0x0");
 }
 
 void TestHost::showsTheApplication()
 {
+    QFETCH(bool, linked);
     QFETCH(QStringList, arguments);
     QFETCH(QString, window);
 
-    Installation installation;
+    Installation installation(linked);
+    QVERIFY(QFile::exists(installation.executable));
     QVERIFY(installation.makeData());
     QVERIFY(QFile::copy(QStringLiteral(FAKE_APP_PATH), installation.appLibrary()));
 
