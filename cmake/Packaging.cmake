@@ -28,7 +28,7 @@ target_compile_definitions(Talvoro PRIVATE TALVORO_DESKTOP_FILE_NAME="${TALVORO_
 
 # ---- The program
 install(TARGETS Talvoro RUNTIME DESTINATION "${TALVORO_INSTALL_DIR}" COMPONENT talvoro)
-install(TARGETS app LIBRARY DESTINATION "${TALVORO_INSTALL_DIR}/data" COMPONENT talvoro)
+install(TARGETS app xlsx_export LIBRARY DESTINATION "${TALVORO_INSTALL_DIR}/data" COMPONENT talvoro)
 install(DIRECTORY "${CMAKE_BINARY_DIR}/data/assets" DESTINATION "${TALVORO_INSTALL_DIR}/data" COMPONENT talvoro)
 
 # A relative link, so the prefix can move (DESTDIR, CPack's staging folder).
