@@ -50,6 +50,8 @@ public:
     Engine* engine() const { return m_engine; }
     QWidget* view() const;
     // The top-level window that holds the view; null before there is a view.
+    // On Windows that window is the host's, not Qt's: this gives the view
+    // itself, and the Windows plug-ins reach the host's window through Win32.
     QWidget* window() const;
 
 private:
@@ -78,8 +80,9 @@ public:
     // replaces a pending one; an empty one cancels it.
     void setNextFrameCallback(std::function<void()> callback);
 
-    // Reads the system's fonts again after the system reports a change. On
-    // Linux it does nothing: Qt cannot re-read them in a running process.
+    // Reads the system's fonts again after the system reports a change. It
+    // does nothing, on Linux and on Windows alike: Qt has no public way to
+    // re-read them in a running process.
     void reloadSystemFonts();
 
     // Offers a message of the host's top-level window to the plug-ins, in the
