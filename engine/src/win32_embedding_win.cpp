@@ -69,6 +69,10 @@ bool ensureApplication()
     static char* argv[] = {name, nullptr};
     static int argc = 1;
     ownApplication = new QApplication(argc, argv);
+    // Said aloud when the host's manifest and Qt ever disagree, for sizes
+    // would then be off on scaled monitors.
+    if (!::AreDpiAwarenessContextsEqual(::GetThreadDpiAwarenessContext(), DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        report(QStringLiteral("the process is not per-monitor DPI aware (v2)"));
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(ownApplication, &QCoreApplication::aboutToQuit, [] { ::PostQuitMessage(0); });
     return true;
