@@ -25,12 +25,14 @@ QList<QSslCertificate>& extraAuthorities()
 // the certificate folder meets each one twice (file and hash link).
 QList<QSslCertificate> readSystemAuthorities()
 {
+#ifndef Q_OS_WIN // there they name \etc on the current drive, which any user may create
     for (const char* bundle : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
         QFile file(QString::fromLatin1(bundle));
         if (file.open(QIODevice::ReadOnly))
             if (auto authorities = QSslCertificate::fromData(file.readAll(), QSsl::Pem); !authorities.isEmpty())
                 return authorities;
     }
+#endif
     return QSslConfiguration::systemCaCertificates();
 }
 

@@ -1,10 +1,7 @@
 #include "plugin_arguments.h"
+#include "screen_retriever.h"
 
 #include <engine/plugins.h>
-
-#include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace engine {
 
@@ -12,36 +9,36 @@ namespace {
 
 using namespace plugin_arguments;
 
-// Sizes and positions in logical pixels; the scale turns them into physical ones.
-QVariantMap display(QScreen* screen)
+QVariantMap display(const screen_retriever::Display& display, qsizetype id)
 {
-    const QRect available = screen->availableGeometry();
     return {
-        {QStringLiteral("id"), QString::number(QGuiApplication::screens().indexOf(screen))},
-        {QStringLiteral("name"), screen->name()},
-        {QStringLiteral("size"), size(screen->geometry().size())},
-        {QStringLiteral("visiblePosition"), point(available.topLeft())},
-        {QStringLiteral("visibleSize"), size(available.size())},
-        {QStringLiteral("scaleFactor"), screen->devicePixelRatio()},
+        {QStringLiteral("id"), QString::number(id)},
+        {QStringLiteral("name"), display.name},
+        {QStringLiteral("size"), size(display.size)},
+        {QStringLiteral("visiblePosition"), point(display.visiblePosition)},
+        {QStringLiteral("visibleSize"), size(display.visibleSize)},
+        {QStringLiteral("scaleFactor"), display.scaleFactor},
     };
 }
 
 QVariant handle(const QString& method, const QVariantMap&)
 {
     if (method == QLatin1String("getPrimaryDisplay")) {
-        QScreen* primary = QGuiApplication::primaryScreen();
-        if (!primary)
+        const QList<screen_retriever::Display> all = screen_retriever::displays();
+        const qsizetype primary = screen_retriever::primaryDisplay();
+        if (primary < 0 || primary >= all.size())
             throw std::runtime_error("screen_retriever: no display");
-        return display(primary);
+        return display(all.at(primary), primary);
     }
     if (method == QLatin1String("getAllDisplays")) {
+        const QList<screen_retriever::Display> all = screen_retriever::displays();
         QVariantList displays;
-        for (QScreen* screen : QGuiApplication::screens())
-            displays.append(display(screen));
+        for (qsizetype id = 0; id < all.size(); ++id)
+            displays.append(display(all.at(id), id));
         return QVariantMap{{QStringLiteral("displays"), displays}};
     }
     if (method == QLatin1String("getCursorScreenPoint"))
-        return point(QCursor::pos());
+        return point(screen_retriever::cursorScreenPoint());
     unknownMethod(kScreenMetricsChannel, method);
 }
 

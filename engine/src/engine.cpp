@@ -1,4 +1,5 @@
 #include <engine/engine.h>
+#include <engine/icu_check.h>
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +75,7 @@ struct Engine::Private {
 
     std::map<QString, std::unique_ptr<PluginRegistrar>> registrars;
     std::map<QString, MethodHandler> handlers;
+    std::vector<TopLevelMessageHandler> messageHandlers;
 
     std::function<void()> nextFrame;
     quint64 frameRequest = 0; // tells a frame seen for a replaced callback
@@ -102,11 +104,12 @@ void Engine::Private::requestFrame()
     QTimer::singleShot(0, &watcher, [this] {
         if (!nextFrame || frameSeen || !entered || !view)
             return;
-        if (view->isVisible()) {
+        if (view->isVisible() && view->window()->testAttribute(Qt::WA_Mapped)) {
             view->update();
         } else {
-            // A hidden view never paints, and the host shows its window only
-            // after the first frame: draw that frame off screen.
+            // A view that is not on screen (hidden, or shown inside a window
+            // that is still hidden) never paints, and the host shows its
+            // window only after the first frame: draw that frame off screen.
             view->grab();
         }
     });
@@ -125,6 +128,11 @@ void Engine::Private::deliverFrame(quint64 request)
 void PluginRegistrar::addMethodHandler(const QString& channel, MethodHandler handler)
 {
     m_engine->d->handlers[channel] = std::move(handler);
+}
+
+void PluginRegistrar::addTopLevelMessageHandler(TopLevelMessageHandler handler)
+{
+    m_engine->d->messageHandlers.push_back(std::move(handler));
 }
 
 QWidget* PluginRegistrar::view() const
@@ -158,6 +166,11 @@ std::unique_ptr<Engine> Engine::create(const EngineProject& project, QString* er
 
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return fail(QStringLiteral("The engine needs a QApplication."));
+
+    // Every screen formats dates and numbers with ICU: without its data the
+    // application would show wrong texts rather than fail.
+    if (QString icuError; !icuFormatsDates(kIcuCheckLocale, &icuError))
+        return fail(icuError);
 
     const QString libraryPath = resolvePath(project.applicationLibrary);
     if (libraryPath.isEmpty() || !QFileInfo(libraryPath).isFile())
@@ -230,6 +243,15 @@ QVariant Engine::invokeMethod(const QString& channel, const QString& method, con
     // A copy: the handler may replace itself while it runs.
     const MethodHandler call = handler->second;
     return call(method, arguments);
+}
+
+bool Engine::handleTopLevelMessage(void* message, qintptr* result)
+{
+    for (const TopLevelMessageHandler& handler : d->messageHandlers) {
+        if (handler(message, result))
+            return true;
+    }
+    return false;
 }
 
 void Engine::attachView(QWidget* view)

@@ -2,6 +2,8 @@
 // routine and its arguments, plug-in calls, and the next-frame callback.
 #include "engine_fixture.h"
 
+#include <engine/icu_check.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,10 @@ private slots:
     void unknownCallsThrow();
     void firstFrameOfHiddenWindow();
     void nextFrameOfVisibleView();
+    void topLevelMessages_data();
+    void topLevelMessages();
+    void icuLocaleData_data();
+    void icuLocaleData();
 
 private:
     QTemporaryDir m_temp;
@@ -232,6 +238,74 @@ void TestEngine::nextFrameOfVisibleView()
     QCoreApplication::processEvents();
     QCOMPARE(calls, 1);
     QCOMPARE(replacedCalls, 0);
+}
+
+// The host offers each message of its window to the plug-ins in the order
+// they registered; the first to handle it answers, the others never see it.
+void TestEngine::topLevelMessages_data()
+{
+    QTest::addColumn<int>("message");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<qintptr>("result");
+    QTest::addColumn<QStringList>("asked");
+
+    QTest::newRow("both would: the first answers") << 1 << true << qintptr(11) << QStringList{"first"};
+    QTest::newRow("the second only") << 2 << true << qintptr(22) << QStringList{"first", "second"};
+    QTest::newRow("nobody") << 3 << false << qintptr(-1) << QStringList{"first", "second"};
+}
+
+void TestEngine::topLevelMessages()
+{
+    QFETCH(int, message);
+    QFETCH(bool, handled);
+    QFETCH(qintptr, result);
+    QFETCH(QStringList, asked);
+
+    auto hosted = fixture::hostedEngine(QSize(320, 200));
+    QVERIFY(hosted);
+    QStringList seen;
+    auto handler = [&seen](const QString& name, QList<int> claims, qintptr answer) {
+        return [&seen, name, claims, answer](void* offered, qintptr* out) {
+            seen.append(name);
+            if (!claims.contains(*static_cast<int*>(offered)))
+                return false;
+            *out = answer;
+            return true;
+        };
+    };
+    engine::Engine* e = hosted->engine();
+    e->registrarForPlugin(QStringLiteral("first"))->addTopLevelMessageHandler(handler("first", {1}, 11));
+    e->registrarForPlugin(QStringLiteral("second"))->addTopLevelMessageHandler(handler("second", {1, 2}, 22));
+
+    qintptr answer = -1;
+    QCOMPARE(e->handleTopLevelMessage(&message, &answer), handled);
+    QCOMPARE(answer, result);
+    QCOMPARE(seen, asked);
+}
+
+// ICU falls back to its root data, without an error, for a locale it has no
+// data for: what a missing data library looks like to the application.
+void TestEngine::icuLocaleData_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<bool>("usable");
+
+    QTest::newRow("Spanish") << QByteArray(engine::kIcuCheckLocale) << true;
+    QTest::newRow("Mexican Spanish") << QByteArray("es_MX") << true;
+    QTest::newRow("no such language") << QByteArray("zz") << false;
+    QTest::newRow("no such language, known country") << QByteArray("qq_MX") << false;
+}
+
+void TestEngine::icuLocaleData()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(bool, usable);
+
+    QString error;
+    QCOMPARE(engine::icuFormatsDates(locale.constData(), &error), usable);
+    QCOMPARE(error.isEmpty(), usable);
+    if (!usable)
+        QVERIFY2(error.contains(QString::fromLatin1(locale)), qPrintable(error));
 }
 
 QTEST_MAIN(TestEngine)

@@ -47,6 +47,7 @@ private slots:
     void titleBarStyle_data();
     void titleBarStyle();
     void showAndFocus();
+    void title();
     void canLaunch_data();
     void canLaunch();
 
@@ -256,6 +257,14 @@ void TestEnginePlugins::showAndFocus()
     m_hosted->call(engine::kWindowManagerChannel, "focus");
     QVERIFY(QTest::qWaitForWindowActive(window()));
     QVERIFY(window()->isActiveWindow());
+}
+
+void TestEnginePlugins::title()
+{
+    const QString title = QStringLiteral("Brisvel - Talvoro · Gráficas");
+    m_hosted->call(engine::kWindowManagerChannel, "setTitle", {{QStringLiteral("title"), title}});
+    QCOMPARE(window()->windowTitle(), title);
+    QCOMPARE(m_hosted->call(engine::kWindowManagerChannel, "getTitle").toString(), title);
 }
 
 void TestEnginePlugins::canLaunch_data()

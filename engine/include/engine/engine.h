@@ -21,8 +21,9 @@ namespace engine {
 // executable, never from the working directory.
 struct EngineProject {
     QString assetFolder;
-    // Only meaningful where the engine ships its own ICU; on Linux Qt uses the
-    // system's ICU, so the file may be absent and is not read.
+    // Not read: the ICU the engine runs with carries its data in its own
+    // library (Debian's libicudata, MSYS2's icudt DLL); the engine checks
+    // instead that the data is there (see icuFormatsDates).
     QString icuDataFile;
     QString applicationLibrary;
     QByteArray entryPoint; // empty: kDefaultEntryPoint
@@ -33,6 +34,11 @@ struct EngineProject {
 // a method the plug-in does not know.
 using MethodHandler = std::function<QVariant(const QString& method, const QVariantMap& arguments)>;
 
+// Offered a message of the host's top-level window, in the platform's own
+// form (an MSG on Windows). True when it handled the message, whose result
+// it then wrote to *result.
+using TopLevelMessageHandler = std::function<bool(void* message, qintptr* result)>;
+
 class Engine;
 
 // A plug-in's handle on the engine: its channels, the view and its window.
@@ -40,9 +46,12 @@ class PluginRegistrar {
 public:
     QString pluginName() const { return m_name; }
     void addMethodHandler(const QString& channel, MethodHandler handler);
+    void addTopLevelMessageHandler(TopLevelMessageHandler handler);
     Engine* engine() const { return m_engine; }
     QWidget* view() const;
     // The top-level window that holds the view; null before there is a view.
+    // On Windows that window is the host's, not Qt's: this gives the view
+    // itself, and the Windows plug-ins reach the host's window through Win32.
     QWidget* window() const;
 
 private:
@@ -55,8 +64,9 @@ private:
 
 class Engine final : public EngineContext {
 public:
-    // Loads the application library and resolves its entry routine. Null on
-    // failure, with the reason in *error when given.
+    // Checks that ICU has its locale data, loads the application library and
+    // resolves its entry routine. Null on failure, with the reason in *error
+    // when given.
     static std::unique_ptr<Engine> create(const EngineProject& project, QString* error = nullptr);
     ~Engine() override;
 
@@ -70,9 +80,14 @@ public:
     // replaces a pending one; an empty one cancels it.
     void setNextFrameCallback(std::function<void()> callback);
 
-    // Reads the system's fonts again after the system reports a change. On
-    // Linux it does nothing: Qt cannot re-read them in a running process.
+    // Reads the system's fonts again after the system reports a change. It
+    // does nothing, on Linux and on Windows alike: Qt has no public way to
+    // re-read them in a running process.
     void reloadSystemFonts();
+
+    // Offers a message of the host's top-level window to the plug-ins, in the
+    // order they registered; the first that handles it ends the round.
+    bool handleTopLevelMessage(void* message, qintptr* result);
 
     // Absolute path of the loaded application library.
     QString applicationLibrary() const;

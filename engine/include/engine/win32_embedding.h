@@ -36,8 +36,9 @@ typedef struct TalvoroEngineProject {
 
 typedef void (*TalvoroFrameCallback)(void* context);
 
-// Loads the application library and runs its entry routine with the
-// arguments. Null on failure.
+// Loads the application library, whose entry routine then runs with the
+// arguments from the host's message loop, once the view exists. Null on
+// failure, with the reason on standard error.
 TALVORO_ENGINE_API TalvoroEngineRef talvoro_engine_create(const TalvoroEngineProject* project);
 
 // Takes the engine in every case (a null engine gives null). Null on failure.

@@ -1,0 +1,64 @@
+#include "native_view_win.h"
+
+#include "win32_helpers.h"
+
+#include <QTimer>
+
+namespace engine {
+
+NativeView::NativeView(QWidget* view) : m_view(view)
+{
+    // A child from the start: Win32 wants WS_CHILD set before SetParent puts
+    // a window into another, and Qt sets it when a window gets a parent.
+    m_holder = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, view->width(), view->height(), nullptr,
+                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (m_holder == nullptr)
+        return;
+    ::SetPropW(m_holder, win32::kViewHolderProperty, reinterpret_cast<HANDLE>(1));
+    m_holderWindow.reset(QWindow::fromWinId(reinterpret_cast<WId>(m_holder)));
+
+    view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    view->setAttribute(Qt::WA_NativeWindow);
+    view->winId();
+    view->windowHandle()->setParent(m_holderWindow.get());
+    // Visible inside a hidden window: on screen as soon as the host shows its own.
+    view->show();
+
+    // The host takes the view before its message loop runs, so this runs
+    // after that, before the application's first window requests.
+    QTimer::singleShot(0, view, [this] { adoptHostWindow(); });
+}
+
+NativeView::~NativeView()
+{
+    m_hostWindow.reset();
+    m_holderWindow.reset();
+    if (m_holder != nullptr) {
+        ::RemovePropW(m_holder, win32::kViewHolderProperty);
+        ::DestroyWindow(m_holder);
+    }
+}
+
+HWND NativeView::handle() const
+{
+    if (m_holder == nullptr || !m_view || !m_view->windowHandle())
+        return nullptr;
+    return reinterpret_cast<HWND>(m_view->winId());
+}
+
+void NativeView::adoptHostWindow()
+{
+    HWND view = handle();
+    if (view == nullptr)
+        return;
+    HWND parent = ::GetAncestor(view, GA_PARENT);
+    if (parent == nullptr || parent == m_holder || parent == ::GetDesktopWindow()
+        || (m_hostWindow && reinterpret_cast<HWND>(m_hostWindow->winId()) == parent))
+        return;
+    // Already the native parent: Qt only records it, and keeps the window a child.
+    std::unique_ptr<QWindow> host(QWindow::fromWinId(reinterpret_cast<WId>(parent)));
+    m_view->windowHandle()->setParent(host.get());
+    std::swap(m_hostWindow, host);
+}
+
+} // namespace engine

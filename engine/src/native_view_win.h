@@ -1,0 +1,41 @@
+// The view as a native child window, which the host re-parents into its own
+// top-level window.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <windows.h>
+
+#include <memory>
+
+namespace engine {
+
+class NativeView {
+public:
+    // Makes the view a frameless native child window, held by a hidden
+    // window of the engine's until the host takes it.
+    explicit NativeView(QWidget* view);
+    // After the view is gone: its window is a child of the ones released here.
+    ~NativeView();
+
+    NativeView(const NativeView&) = delete;
+    NativeView& operator=(const NativeView&) = delete;
+
+    // Null when the native window could not be created.
+    HWND handle() const;
+
+    // Once the host has re-parented the view, tells Qt whose child it is:
+    // Qt then places popups, menus and dialogs against the host's window
+    // and makes them owned by it.
+    void adoptHostWindow();
+
+private:
+    QPointer<QWidget> m_view;
+    HWND m_holder = nullptr;
+    std::unique_ptr<QWindow> m_holderWindow;
+    std::unique_ptr<QWindow> m_hostWindow;
+};
+
+} // namespace engine
