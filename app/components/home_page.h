@@ -85,6 +85,7 @@ private:
     void abreCalendario(QDateTime& campo);
 
     QStackedWidget* pages_ = nullptr;
+    QWidget* startupSpinner_ = nullptr;
     QLabel* startupMessage_ = nullptr;
     BranchDropDown* sucursalesDropDown_ = nullptr;
     FilterBox* vendedoresBox_ = nullptr;
