@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class PieChartView;
 class QLabel;
 class QPieSeries;
 class QStackedWidget;
@@ -81,6 +82,7 @@ private:
     void redrawRango();
     void redrawChart();
     void redrawSeleccion();
+    void muestraOrden();
 
     bool listasCompartidas_ = false; // listaTabla is still listaGrafica itself
     QStackedWidget* pages_ = nullptr;
@@ -91,6 +93,6 @@ private:
     LineChartView* chart_ = nullptr;
     QTableView* table_ = nullptr;
     WeeksTableModel* model_ = nullptr;
-    QWidget* pie_ = nullptr;
+    PieChartView* pie_ = nullptr;
     QPieSeries* pieSeries_ = nullptr;
 };
