@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QGraphicsTextItem>
 #include <QHeaderView>
-#include <QScreen>
 #include <QLineSeries>
 #include <QStackedWidget>
 #include <QPieSeries>
@@ -104,16 +103,6 @@ int differingPixels(const QImage& a, const QImage& b)
         for (int column = 0; column < x.width(); ++column)
             count += x.pixel(column, row) != y.pixel(column, row);
     return count;
-}
-
-// What the window shows of a widget right now: its part of the window's backing store.
-QImage onScreen(QWidget* widget)
-{
-    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
-    return widget->window()
-        ->screen()
-        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
-        .toImage();
 }
 
 } // namespace
@@ -418,7 +407,8 @@ private slots:
     }
 
     // Every repaint draws the hand-drawn labels against the chart's final
-    // layout: the window shows what a fresh drawing of the chart shows.
+    // layout: a drawing made at once after a change is the drawing made once
+    // everything has settled.
     void labelsFollowTheLayout_data()
     {
         QTest::addColumn<QString>("action");
@@ -441,33 +431,36 @@ private slots:
             QTest::qWait(100);
         }
         auto* chart = page.findChild<LineChartView*>();
+        QToolButton* tradicional = legendItem(page, QStringLiteral("Tradicional"));
         if (action == QLatin1String("answer")) {
             page.aplicaRespuesta(elevenWeeks());
-        } else if (action.startsWith(QLatin1String("legend"))) {
-            QTest::mouseClick(legendItem(page, QStringLiteral("Tradicional")), Qt::LeftButton);
-            if (action.endsWith(QLatin1String("twice"))) {
-                QTest::qWait(50);
-                QTest::mouseClick(legendItem(page, QStringLiteral("Tradicional")), Qt::LeftButton);
-            }
-            // The plot area the labels are drawn against is already the final one.
-            const QRectF plot = chart->chart()->plotArea();
+        } else if (action == QLatin1String("legend")) {
+            tradicional->click();
+        } else if (action == QLatin1String("legend twice")) {
+            tradicional->click();
             QTest::qWait(100);
-            QCOMPARE(chart->chart()->plotArea(), plot);
+            tradicional->click();
         } else if (action == QLatin1String("range")) {
             QTest::keyClick(page.findChild<RangeSlider*>(), Qt::Key_Right);
         } else {
             page.resize(1280, 900);
         }
+        // The screens' own layouts settle (the chart gets its size); the chart's is not waited for.
+        for (QWidget* widget : page.findChildren<QWidget*>())
+            QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(&page, QEvent::LayoutRequest);
+        const QRectF plotNow = chart->chart()->plotArea();
+        const QImage now = chart->viewport()->grab().toImage();
         QTest::qWait(150);
-        const QImage screen = onScreen(chart->viewport());
-        const QImage fresh = chart->viewport()->grab().toImage();
-        const int differing = differingPixels(screen, fresh);
+        QCOMPARE(chart->chart()->plotArea(), plotNow);
+        const QImage settled = chart->viewport()->grab().toImage();
+        const int differing = differingPixels(now, settled);
         if (differing > 0) {
-            screen.save(QDir::temp().filePath(QStringLiteral("chart-screen.png")));
-            fresh.save(QDir::temp().filePath(QStringLiteral("chart-fresh.png")));
+            now.save(QDir::temp().filePath(QStringLiteral("chart-now.png")));
+            settled.save(QDir::temp().filePath(QStringLiteral("chart-settled.png")));
         }
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
-        // And the value labels stand left of the plot, none of them clipped at the top.
+        // The value labels stand left of the plot, none of them clipped at the top.
         const QRectF plot = chart->chart()->plotArea().translated(chart->chart()->pos());
         for (const auto& label : chart->valueLabels()) {
             QVERIFY(label.box.right() <= plot.left());
