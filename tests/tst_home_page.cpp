@@ -343,6 +343,8 @@ private slots:
         QPushButton* accept = alert->acceptButton();
         const QPoint onButton = accept->mapTo(page_.get(), accept->rect().center());
         QCOMPARE(page_->childAt(onButton), accept);
+        QCOMPARE(QApplication::widgetAt(page_->mapToGlobal(onButton)), accept); // no other window over it
+        QVERIFY(!QApplication::activeModalWidget());
         QTest::mouseClick(accept, Qt::LeftButton);
         QTRY_VERIFY(!page_->findChild<AlertOverlay*>());
         QVERIFY(picker->isVisible()); // back to the picker, as it was

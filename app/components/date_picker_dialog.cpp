@@ -9,8 +9,9 @@
 #include <QVBoxLayout>
 
 DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* context)
-    : QDialog(context->window(), Qt::Widget), card_(new QWidget(this)), calendar_(new QCalendarWidget(card_))
+    : QDialog(context->window()), card_(new QWidget(this)), calendar_(new QCalendarWidget(card_))
 {
+    setWindowFlags(Qt::Widget); // a child of the window, not a window of its own
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Selecciona una fecha"));
     setAccessibleName(windowTitle());
