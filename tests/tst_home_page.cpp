@@ -336,6 +336,7 @@ private slots:
         QTest::mouseClick(page_->findChildren<FilterBox*>()[2], Qt::LeftButton);
         auto* picker = page_->findChild<DatePickerDialog*>();
         QVERIFY(picker && picker->isVisible());
+        QVERIFY(QColor(page_->grab().toImage().pixel(4, 4)).value() < 140); // the screen dimmed behind it
         backend_->answer("consultaVentasX", "{}", 500);
         page_->consultaDatos();
         AlertOverlay* alert = nullptr;
