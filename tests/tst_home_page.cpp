@@ -404,7 +404,10 @@ private slots:
         QTest::keyClick(hasta, Qt::Key_Return);
         auto* picker = page_->findChild<DatePickerDialog*>();
         QVERIFY(picker);
-        picker->reject();
+        QVERIFY(picker->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
+        QCOMPARE(QApplication::focusWidget(), hasta); // back where the user was
     }
 
     void demoBackendFillsTheTable()

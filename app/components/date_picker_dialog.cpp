@@ -2,6 +2,7 @@
 
 #include "keyboard.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QMouseEvent>
@@ -9,7 +10,8 @@
 #include <QVBoxLayout>
 
 DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* context)
-    : QDialog(context->window()), card_(new QWidget(this)), calendar_(new QCalendarWidget(card_))
+    : QDialog(context->window()), card_(new QWidget(this)), calendar_(new QCalendarWidget(card_)),
+      previousFocus_(QApplication::focusWidget())
 {
     setWindowFlags(Qt::Widget); // a child of the window, not a window of its own
     setAttribute(Qt::WA_DeleteOnClose);
@@ -44,6 +46,13 @@ DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* contex
 
     parentWidget()->installEventFilter(this);
     hide();
+}
+
+void DatePickerDialog::done(int result)
+{
+    if (previousFocus_)
+        previousFocus_->setFocus(Qt::PopupFocusReason);
+    QDialog::done(result);
 }
 
 QDate DatePickerDialog::selectedDate() const

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QPointer>
 
 class QCalendarWidget;
 
@@ -18,6 +19,9 @@ public:
     QDate selectedDate() const;
     QCalendarWidget* calendar() const { return calendar_; }
 
+    // Closing hands the focus back to where it was when the picker opened.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -30,4 +34,5 @@ private:
 
     QWidget* card_;
     QCalendarWidget* calendar_;
+    QPointer<QWidget> previousFocus_;
 };
