@@ -20,9 +20,14 @@
 #include <nlohmann/json.hpp>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QGraphicsTextItem>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QSignalSpy>
 #include <QLineSeries>
 #include <QStackedWidget>
 #include <QPieSeries>
@@ -69,6 +74,33 @@ QList<datosGraficas> weeks(const QList<QPair<double, double>>& values)
     return list;
 }
 
+// The same weeks as the backend's answer: (week number from 2023-12-31, app, tradicional).
+std::string weeksAnswer(const QList<std::tuple<int, double, double>>& values)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& [week, app, tradicional] : values)
+        list.push_back({{"fecha_inicio", QDate(2023, 12, 31).addDays(7 * week).toString(Qt::ISODate).toStdString()},
+                        {"fecha_termino", QDate(2023, 12, 31).addDays(7 * week + 6).toString(Qt::ISODate).toStdString()},
+                        {"valor_app", std::to_string(app)},
+                        {"valor_tradicional", std::to_string(tradicional)}});
+    return nlohmann::ordered_json{{"datos_grafica", list}}.dump();
+}
+
+QToolButton* buttonNamed(QWidget* page, const QString& name)
+{
+    for (auto* button : page->findChildren<QToolButton*>())
+        if (button->accessibleName() == name && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+QFileDialog* saveDialog(QWidget* page)
+{
+    QFileDialog* dialog = nullptr;
+    [&] { QTRY_VERIFY((dialog = page->findChild<QFileDialog*>(QStringLiteral("dialogoGuardar")))); }();
+    return dialog;
+}
+
 void setTimeZone(const char* zone)
 {
     qputenv("TZ", zone);
@@ -82,14 +114,6 @@ QList<datosGraficas> elevenWeeks()
     for (int i = 0; i < 11; ++i)
         values.append({1000.0 + 2600 * i, 5000.0 + 14000 * i});
     return weeks(values);
-}
-
-QToolButton* legendItem(const QWidget& page, const QString& name)
-{
-    for (auto* button : page.findChildren<QToolButton*>())
-        if (button->accessibleName() == name)
-            return button;
-    return nullptr;
 }
 
 // Pixels that differ between two pictures of the same size.
@@ -431,7 +455,7 @@ private slots:
             QTest::qWait(100);
         }
         auto* chart = page.findChild<LineChartView*>();
-        QToolButton* tradicional = legendItem(page, QStringLiteral("Tradicional"));
+        QToolButton* tradicional = buttonNamed(&page, QStringLiteral("Tradicional"));
         if (action == QLatin1String("answer")) {
             page.aplicaRespuesta(elevenWeeks());
         } else if (action == QLatin1String("legend")) {
@@ -575,7 +599,7 @@ private slots:
         page.resize(800, 700);
         page.show();
         page.aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
-        QToolButton* item = legendItem(page, QStringLiteral("Tradicional"));
+        QToolButton* item = buttonNamed(&page, QStringLiteral("Tradicional"));
         const QColor orange = QColor::fromRgba(0xFFFD7613);
         const auto look = [&](int& colourPixels, int& darkest) {
             const QImage picture = item->grab().toImage();
@@ -685,6 +709,155 @@ private slots:
         QTest::qWait(400); // the answer arrives for nobody
     }
 
+    void exportAndCopyFollowTheTableOrder()
+    {
+        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral(" Venta "));
+        page.resize(1000, 800);
+        page.show();
+        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        page.ordena(2, true); // the largest "Aplicación" first
+        activate(&page);
+
+        QToolButton* exportar = buttonNamed(&page, QStringLiteral("Exportar"));
+        QVERIFY(exportar);
+        QCOMPARE(exportar->toolTip(), QStringLiteral("Exportar (Ctrl+S)"));
+        QTest::keyClick(&page, Qt::Key_S, Qt::ControlModifier);
+        QFileDialog* dialog = saveDialog(&page);
+        QVERIFY(dialog);
+        QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                 QStringLiteral("Talvoro Venta %1.xlsx").arg(QDate::currentDate().toString(Qt::ISODate)));
+        const QString path = home_.filePath(QStringLiteral("semanas.csv"));
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // what the dialog's "Guardar" does
+        QTRY_VERIFY(QFile::exists(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll().mid(3)),
+                 QStringLiteral("F. Inicio,F. Termino,Aplicación,Tradicional\r\n"
+                                "2023-12-31,2024-01-06,300,10\r\n"
+                                "2024-01-14,2024-01-20,200,20\r\n"
+                                "2024-01-07,2024-01-13,100,30\r\n"));
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(page.findChild<QTableView*>(), Qt::Key_C, Qt::ControlModifier); // the table's focus copies all
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data && data->hasHtml());
+        QCOMPARE(data->text(), QStringLiteral("F. Inicio\tF. Termino\tAplicación\tTradicional\n"
+                                              "31 dic 23\t6 ene 24\t300.00\t10.00\n"
+                                              "14 ene 24\t20 ene 24\t200.00\t20.00\n"
+                                              "7 ene 24\t13 ene 24\t100.00\t30.00\n"));
+
+        // Escape goes back from the table too.
+        QSignalSpy back(&page, &GraficasPage::volver);
+        QTest::keyClick(page.findChild<QTableView*>(), Qt::Key_Escape);
+        QCOMPARE(back.size(), 1);
+    }
+
+    void chartImageAtTwiceTheDensity()
+    {
+        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        page.resize(800, 600);
+        page.show();
+        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        QToolButton* imagen = buttonNamed(&page, QStringLiteral("Guardar imagen"));
+        QVERIFY(imagen);
+        QCOMPARE(imagen->toolTip(), QStringLiteral("Guardar imagen (%1)")
+                                        .arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::NativeText)));
+        activate(&page);
+        // Tab reaches both new buttons after "Volver".
+        QToolButton* volver = buttonNamed(&page, QStringLiteral("Volver"));
+        volver->setFocus();
+        QTest::keyClick(volver, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), buttonNamed(&page, QStringLiteral("Exportar")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), imagen);
+        QTest::keyClick(&page, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QFileDialog* dialog = saveDialog(&page);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->nameFilters(), QStringList({QStringLiteral("Imagen PNG (*.png)")}));
+        const QString path = home_.filePath(QStringLiteral("grafica"));
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // what the dialog's "Guardar" does
+        QTRY_VERIFY(QFile::exists(path + QStringLiteral(".png")));
+
+        QImage image(path + QStringLiteral(".png"));
+        auto* chart = page.findChild<LineChartView*>();
+        const QToolButton* legend = buttonNamed(&page, QStringLiteral("Tradicional"));
+        const int top = legend->mapTo(chart->parentWidget(), QPoint()).y();
+        QCOMPARE(image.width(), 2 * chart->width());
+        QCOMPARE(image.height(), 2 * (chart->geometry().bottom() - top + 1));
+        // The legend's swatch and the lines are in it.
+        bool tradicional = false;
+        for (int y = 0; y < image.height() && !tradicional; y += 2)
+            for (int x = 0; x < image.width() && !tradicional; x += 2)
+                tradicional = image.pixelColor(x, y) == QColor::fromRgba(0xFFFD7613);
+        QVERIFY(tradicional);
+    }
+
+    void reloadKeepsTheView()
+    {
+        answerBody_ = weeksAnswer({{0, 300, 10}, {1, 100, 30}, {2, 200, 20}, {3, 50, 40}});
+        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+                          nullptr, local(2024, 1, 24));
+        page.resize(1000, 800);
+        page.show();
+        QTRY_COMPARE(page.listaGrafica.size(), 4);
+        page.tocaLeyenda(0);                                 // "Tradicional" hidden
+        page.ordena(3, true);                                // the largest "Tradicional" first
+        page.ordena(3, false);                               // then the smallest first
+        page._muestraGraficaPastel(page.listaGrafica[2]);     // 14 ene 24
+        page.cambiaRango(utc(2024, 1, 7), utc(2024, 1, 20)); // weeks 1 and 2
+        const auto rango = page.rango;
+        const auto tradicionales = [&page] {
+            QList<double> values;
+            for (const auto& s : page.listaTabla)
+                values << *s->valor_tradicional;
+            return values;
+        };
+
+        // New figures, one week fewer: the view stays as it was.
+        answerBody_ = weeksAnswer({{0, 300, 15}, {1, 100, 5}, {2, 250, 25}});
+        activate(&page);
+        QTest::keyClick(&page, Qt::Key_F5);
+        QTRY_COMPARE(page.listaGrafica.size(), 3);
+        QVERIFY(!page.verTradicional);
+        QVERIFY(!page.findChild<LineChartView*>()->series(0)->isVisible());
+        QCOMPARE(page.columnaOrden, 3);
+        QVERIFY(!page.ordenAscendente);
+        QCOMPARE(tradicionales(), QList<double>({5, 15, 25}));
+        QCOMPARE(page.rango, rango);
+        QCOMPARE(*page.minimoEje, 1.0);
+        QCOMPARE(*page.maximoEje, 2.0);
+        QCOMPARE(page.periodoSeleccionado, QStringLiteral("14 ene 24"));
+        QCOMPARE(*page.listaPastel[1].valor, 250.0);
+        QCOMPARE(page.findChild<QTableView*>()->selectionModel()->selectedRows()[0].row(), 2);
+
+        // The chosen week is gone: no week is chosen.
+        answerBody_ = weeksAnswer({{0, 1, 1}, {1, 2, 2}});
+        QTest::keyClick(&page, Qt::Key_F5);
+        QTRY_COMPARE(page.listaGrafica.size(), 2);
+        QVERIFY(page.periodoSeleccionado.isEmpty());
+        QVERIFY(page.listaPastel.isEmpty());
+        QVERIFY(page.findChild<QTableView*>()->selectionModel()->selectedRows().isEmpty());
+    }
+
+    void escapeClosesTheAlertThenGoesBack()
+    {
+        answerStatus_ = 500;
+        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        page.resize(800, 600);
+        page.show();
+        QSignalSpy back(&page, &GraficasPage::volver);
+        AlertOverlay* alert = nullptr;
+        QTRY_VERIFY((alert = page.findChild<AlertOverlay*>()));
+        activate(&page);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!page.findChild<AlertOverlay*>());
+        QCOMPARE(back.size(), 0);
+        QTest::keyClick(&page, Qt::Key_Escape);
+        QCOMPARE(back.size(), 1);
+    }
+
     void openedFromHomeAgainstDemoBackend()
     {
         DemoServer demo;
@@ -701,6 +874,7 @@ private slots:
         GraficasPage* page = nullptr;
         QTRY_VERIFY((page = root.findChild<GraficasPage*>()));
         QCOMPARE(page->concepto, home->listaDatos[0].concepto->trimmed());
+        QCOMPARE(page->textoSucursales, home->textoSucursales); // named in the exported heading
         QTRY_VERIFY_WITH_TIMEOUT(!page->listaGrafica.isEmpty(), 15000);
         QVERIFY(page->listaGrafica.size() >= 52);
         QCOMPARE(page->listaGrafica.first()->cFecha_Inicio.value(), QStringLiteral("31 dic 2023"));
@@ -719,6 +893,12 @@ private slots:
     }
 
 private:
+    static void activate(QWidget* page)
+    {
+        QApplication::setActiveWindow(page);
+        QVERIFY(QTest::qWaitForWindowActive(page));
+    }
+
     QTemporaryDir home_;
     std::unique_ptr<ScriptedEndpoint> endpoint_;
     int answerStatus_ = 200;

@@ -8,6 +8,8 @@
 #include "components/filter_box.h"
 #include "components/home_page.h"
 #include "components/summary_table.h"
+#include "export/export_table.h"
+#include "export/table_file.h"
 #include "ff/theme.h"
 #include "support/demo_server.h"
 #include "support/fake_backend.h"
@@ -19,6 +21,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QMimeData>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -77,6 +85,10 @@ private slots:
     {
         QVERIFY(home_.isValid());
         usePrivateHome(home_);
+        // Exports start in the documents folder of a home of the test's own.
+        qputenv("HOME", home_.path().toUtf8());
+        documents_ = home_.filePath(QStringLiteral("Documents"));
+        QVERIFY(QDir().mkpath(documents_));
     }
 
     void init()
@@ -410,6 +422,153 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), hasta); // back where the user was
     }
 
+    void exportWritesTheChosenFile_data()
+    {
+        QTest::addColumn<bool>("byShortcut");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("button, excel filter") << false << 0 << "uno" << "uno.xlsx";
+        QTest::newRow("Ctrl+S, csv filter") << true << 1 << "dos" << "dos.csv";
+        QTest::newRow("typed .csv under the excel filter") << true << 0 << "tres.csv" << "tres.csv";
+    }
+    void exportWritesTheChosenFile()
+    {
+        QFETCH(bool, byShortcut);
+        QFETCH(int, filter);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        start();
+        auto* boton = page_->findChild<QPushButton*>(QStringLiteral("exportar"));
+        QCOMPARE(boton->accessibleName(), QStringLiteral("Exportar"));
+        QCOMPARE(boton->toolTip(), QStringLiteral("Exportar (Ctrl+S)"));
+        QFileDialog* dialog = openExport(byShortcut);
+        QVERIFY(dialog);
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->nameFilters(), table_file::filters());
+        QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                 QStringLiteral("Talvoro resumen %1.xlsx").arg(QDate::currentDate().toString(Qt::ISODate)));
+
+        const QString folder = home_.filePath(QStringLiteral("salida"));
+        QDir().mkpath(folder);
+        dialog->selectFile(QDir(folder).filePath(typed));
+        if (filter == 1) { // the user picks the second type in the dialog's list
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QTest::keyClick(types, Qt::Key_Down);
+            QCOMPARE(dialog->selectedNameFilter(), table_file::filters()[1]);
+        }
+        static_cast<QDialog*>(dialog)->accept(); // what the dialog's "Guardar" does
+        const QString path = QDir(folder).filePath(written);
+        QTRY_VERIFY(QFile::exists(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (written.endsWith(QLatin1String(".csv"))) {
+            const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+            QCOMPARE(lines[0], QStringLiteral("Concepto,App,% App,Tradicional,% Tradicional,Total"));
+            QCOMPARE(lines[1], QStringLiteral("Ventas,1234567.5,45.678,-2.5,45,1234565"));
+            QCOMPARE(lines.size(), 7 + 2); // seven concepts, no separator, a final line end
+        } else {
+            QVERIFY(bytes.startsWith("PK")); // a zip container; its content is read back in tst_table_export
+        }
+        // The folder is remembered for the next export.
+        QCOMPARE(QSettings().value(QStringLiteral("carpetaExportacion")).toString(), folder);
+        dialog = openExport(false);
+        QCOMPARE(dialog->directory().absolutePath(), folder);
+        dialog->reject();
+    }
+
+    void exportStartsInDocumentsTheFirstTime()
+    {
+        QSettings().remove(QStringLiteral("carpetaExportacion"));
+        FFTheme::initialize();
+        FFTheme::preferences()->remove(QStringLiteral("carpetaExportacion"));
+        start();
+        QFileDialog* dialog = openExport(false);
+        QCOMPARE(dialog->directory().absolutePath(), documents_);
+        dialog->reject();
+    }
+
+    void failedExportShowsTheReason()
+    {
+        start();
+        QFileDialog* dialog = openExport(true);
+        dialog->selectFile(QStringLiteral("/proc/talvoro-resumen.csv")); // no one may add files there
+        static_cast<QDialog*>(dialog)->accept(); // what the dialog's "Guardar" does
+        AlertOverlay* alert = nullptr;
+        QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
+        QCOMPARE(alert->accessibleName(), QStringLiteral("Error"));
+        QLabel* message = nullptr;
+        for (auto* label : alert->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("No se pudo guardar")))
+                message = label;
+        QVERIFY(message);
+        QVERIFY(message->text().contains(QStringLiteral("/proc/talvoro-resumen.csv")));
+        QVERIFY(!QFile::exists(QStringLiteral("/proc/talvoro-resumen.csv")));
+        QTest::mouseClick(alert->acceptButton(), Qt::LeftButton);
+    }
+
+    void copyAndReloadByKeys()
+    {
+        start();
+        focusPage();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(page_.get(), Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data && data->hasText() && data->hasHtml());
+        const QStringList lines = data->text().split(u'\n');
+        QCOMPARE(lines[0], QStringLiteral("Concepto\tApp\t% App\tTradicional\t% Tradicional\tTotal"));
+        QCOMPARE(lines[1], QStringLiteral("Ventas\t1,234,568\t45.68\t-3\t45\t1,234,565"));
+        QCOMPARE(lines[4], QStringLiteral("C3\t$ 1,234,568\t45.68\t-$ 3\t45\t$ 1,234,565"));
+        QVERIFY(data->html().contains(QStringLiteral("<td>Ventas</td>")));
+
+        backend_->forget();
+        QTest::keyClick(page_.get(), Qt::Key_F5);
+        QTRY_COMPARE(backend_->actions(), QStringList({"consultaVentasX"}));
+    }
+
+    void exportedFiltersAreTheScreens()
+    {
+        saveBranches(QStringList{"03", "01"});
+        start();
+        const ExportTable table = page_->tablaExportable();
+        QCOMPARE(table.about.size(), 5);
+        QCOMPARE(table.about[0].first, QStringLiteral("Sucursal"));
+        QCOMPARE(table.about[0].second.shown, QStringLiteral("Mérida, Centro"));
+        QCOMPARE(table.about[3].first, QStringLiteral("Desde"));
+        QCOMPARE(table.about[3].second.shown, page_->findChildren<FilterBox*>()[2]->accessibleDescription());
+        QCOMPARE(table.about[4].second.shown, page_->findChildren<FilterBox*>()[3]->accessibleDescription());
+        QCOMPARE(table.rows.size(), 7);
+        QCOMPARE(table.rows[5][1].sheetFormat, QStringLiteral("#,##0.00")); // the sixth record, after the band
+    }
+
+    void exportButtonFitsTheFooter()
+    {
+        start();
+        page_->resize(800, 600);
+        QApplication::processEvents();
+        auto* exportar = page_->findChild<QPushButton*>(QStringLiteral("exportar"));
+        auto* consultar = page_->findChild<QPushButton*>(QStringLiteral("consultar"));
+        const QRect e(exportar->mapTo(page_.get(), QPoint()), exportar->size());
+        const QRect c(consultar->mapTo(page_.get(), QPoint()), consultar->size());
+        QVERIFY(!e.intersects(c));
+        QVERIFY(e.left() - c.right() < 24); // beside it
+        QVERIFY(e.right() < page_->width());
+        QLabel* version = nullptr;
+        for (auto* label : page_->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Versión")))
+                version = label;
+        const QRect v(version->mapTo(page_.get(), QPoint()), version->size());
+        QVERIFY(!e.intersects(QRect(v.topLeft() + QPoint((v.width() - version->fontMetrics().horizontalAdvance(version->text())) / 2, 0),
+                                    QSize(version->fontMetrics().horizontalAdvance(version->text()), v.height()))));
+        // Tab goes from "Consultar" to "Exportar".
+        focusPage();
+        consultar->setFocus();
+        QTest::keyClick(consultar, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), exportar);
+    }
+
     void demoBackendFillsTheTable()
     {
         DemoServer demo;
@@ -434,6 +593,25 @@ private:
         return nullptr;
     }
 
+    void focusPage()
+    {
+        QApplication::setActiveWindow(page_.get());
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+    }
+
+    QFileDialog* openExport(bool byShortcut)
+    {
+        if (byShortcut) {
+            focusPage();
+            QTest::keyClick(page_.get(), Qt::Key_S, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(page_->findChild<QPushButton*>(QStringLiteral("exportar")), Qt::LeftButton);
+        }
+        QFileDialog* dialog = nullptr;
+        [&] { QTRY_VERIFY((dialog = page_->findChild<QFileDialog*>(QStringLiteral("dialogoGuardar")))); }();
+        return dialog;
+    }
+
     void start()
     {
         page_ = std::make_unique<HomePage>();
@@ -443,6 +621,7 @@ private:
     }
 
     QTemporaryDir home_;
+    QString documents_;
     std::unique_ptr<FakeBackend> backend_;
     std::unique_ptr<HomePage> page_;
 };

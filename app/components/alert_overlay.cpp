@@ -58,6 +58,17 @@ void AlertOverlay::dismiss()
     close();
 }
 
+bool AlertOverlay::event(QEvent* event)
+{
+    // While the alert is open its keys are its own: the screen's shortcuts
+    // (Escape going back, F5, Ctrl+S) wait until it closes.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void AlertOverlay::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), QColor(0, 0, 0, 0x8A));

@@ -4,6 +4,8 @@
 #include "circular_progress.h"
 #include "elided_text.h"
 #include "error_completion.h"
+#include "export/screen_tables.h"
+#include "export_actions.h"
 #include "ff/formats.h"
 #include "ff/theme.h"
 #include "icons.h"
@@ -19,6 +21,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -85,6 +88,7 @@ GraficasPage::GraficasPage(QString filtroSucursales_, QString filtroVendedores_,
     fechaMaxima = fechaUtc(fechaMaxima.date().year(), fechaMaxima.date().month(), fechaMaxima.date().day() + 1);
 
     buildLayout();
+    instalaAtajos();
     redraw();
     _consultaDatos();
 }
@@ -117,8 +121,13 @@ void GraficasPage::aplicaRespuesta(QList<datosGraficas> respuesta)
         escala = factor;
         _ajustaLimites(true);
     } catch (const std::exception&) {
+        if (recarga_) { // a reload that found no weeks: the loading view, as at first
+            recarga_.reset();
+            redraw();
+        }
         return; // dropped: the screen stays as it was
     }
+    restauraVista();
     redraw();
 }
 
@@ -272,6 +281,31 @@ QWidget* GraficasPage::buildHeader(bool conRango)
     for (QLabel* label : {rangoInicio_, rangoFin_})
         label->setFont(sized(font(), 15, QFont::DemiBold));
     labels->addWidget(rangoInicio_);
+    labels->addStretch(1);
+    // Between the range's dates, where the header has room for them at 800 px even
+    // beside the salespeople; round like the back button, the tooltips naming their shortcuts.
+    const auto accion = [&](const QIcon& icon, const QString& name, const QKeySequence& keys) {
+        auto* button = new QToolButton(rangeBlock);
+        button->setIcon(icon);
+        button->setIconSize(QSize(20, 20));
+        button->setFixedSize(40, 40);
+        button->setToolTip(export_actions::conAtajo(name, keys));
+        button->setAccessibleName(name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; border: none; }"
+                                             "QToolButton:focus { border: 2px solid black; }")
+                                  .arg(theme->primaryColor.name(QColor::HexArgb)));
+        activateOnReturn(button);
+        return button;
+    };
+    exportar_ = accion(icons::exportar(Qt::black), QStringLiteral("Exportar"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(exportar_, &QToolButton::clicked, this, &GraficasPage::exporta);
+    imagen_ = accion(icons::imagen(Qt::black), QStringLiteral("Guardar imagen"),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(imagen_, &QToolButton::clicked, this, &GraficasPage::guardaImagen);
+    labels->addWidget(exportar_);
+    labels->addWidget(imagen_);
     labels->addStretch(1);
     labels->addWidget(rangoFin_);
     rangeColumn->addLayout(labels);
@@ -473,4 +507,105 @@ void GraficasPage::redrawSeleccion()
         slice->setLabelPosition(QPieSlice::LabelOutside);
     }
     pie_->fit();
+}
+
+// --- export, copy, reload and shortcuts ---
+
+void GraficasPage::instalaAtajos()
+{
+    const auto atajo = [this](const QKeySequence& keys, auto slot) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    };
+    atajo(QKeySequence(Qt::CTRL | Qt::Key_S), &GraficasPage::exporta);
+    atajo(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &GraficasPage::guardaImagen);
+    atajo(QKeySequence(Qt::CTRL | Qt::Key_C), &GraficasPage::copia);
+    atajo(QKeySequence(Qt::Key_F5), &GraficasPage::recarga);
+    atajo(QKeySequence(Qt::Key_Escape), &GraficasPage::volver);
+}
+
+ExportTable GraficasPage::tablaExportable() const
+{
+    return tablaSemanas(listaTabla, {{QStringLiteral("Concepto"), ExportCell::text(concepto)},
+                                     {QStringLiteral("Sucursal"),
+                                      ExportCell::text(textoSucursales.isEmpty() ? filtroSucursales : textoSucursales)},
+                                     {QStringLiteral("Vendedor"), ExportCell::text(textoVendedores)},
+                                     {QStringLiteral("Desde"), celdaFecha(rango.first)},
+                                     {QStringLiteral("Hasta"), celdaFecha(rango.second)}});
+}
+
+QImage GraficasPage::imagenGrafica() const
+{
+    // The chart and the legend row above it, across the chart's width.
+    QWidget* area = chart_->parentWidget();
+    QRect rect = chart_->geometry();
+    for (QToolButton* item : leyenda_)
+        rect |= QRect(item->mapTo(area, QPoint()), item->size());
+    rect = QRect(chart_->x(), rect.top(), chart_->width(), rect.height());
+
+    const qreal density = 2 * chart_->devicePixelRatioF();
+    QImage image((QSizeF(rect.size()) * density).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(density);
+    image.fill(area->palette().color(QPalette::Window));
+    area->render(&image, QPoint(), QRegion(rect));
+    const int dotsPerMeter = qRound(96 * density / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+
+QFileDialog* GraficasPage::exporta()
+{
+    if (listaGrafica.isEmpty())
+        return nullptr;
+    return export_actions::exportaTabla(this, tablaExportable(), concepto);
+}
+
+QFileDialog* GraficasPage::guardaImagen()
+{
+    if (listaGrafica.isEmpty())
+        return nullptr;
+    return export_actions::guardaImagen(this, imagenGrafica(), concepto);
+}
+
+void GraficasPage::copia()
+{
+    if (!listaGrafica.isEmpty())
+        export_actions::copiaTabla(tablaExportable());
+}
+
+void GraficasPage::recarga()
+{
+    Vista vista;
+    // The table's first sort always gives it a list of its own.
+    vista.ordenada = !listaTabla.isEmpty() && !listasCompartidas_;
+    for (const Semana& semana : listaTabla)
+        if (semana->seleccionado)
+            vista.semanaElegida = semana->fecha_inicio;
+    recarga_ = vista;
+    _consultaDatos();
+}
+
+void GraficasPage::restauraVista()
+{
+    if (!recarga_)
+        return;
+    const Vista vista = *recarga_;
+    recarga_.reset();
+    if (vista.ordenada) {
+        // The same requests again give the same order: the first one is always ascending.
+        const bool ascendente = ordenAscendente;
+        ordena(columnaOrden, true);
+        if (!ascendente)
+            ordena(columnaOrden, false);
+    }
+    periodoSeleccionado.clear();
+    listaPastel.clear();
+    if (vista.semanaElegida) {
+        for (const Semana& semana : listaTabla) {
+            if (semana->fecha_inicio == vista.semanaElegida) {
+                _muestraGraficaPastel(semana);
+                break;
+            }
+        }
+    }
 }

@@ -11,6 +11,8 @@
 #include <optional>
 
 class PieChartView;
+class QFileDialog;
+class QImage;
 class QLabel;
 class QPieSeries;
 class QStackedWidget;
@@ -18,6 +20,7 @@ class QTableView;
 class QToolButton;
 class RangeSlider;
 class WeeksTableModel;
+struct ExportTable;
 
 // The charts screen of one concept: its weeks since the start of 2024 in both
 // channels, a movable window of weeks, a sortable week table and the pie of a
@@ -69,6 +72,24 @@ public:
     void tocaEtiqueta(double valor);
     void ordena(int columna, bool ascendente);
 
+    // The home screen's branch names, for the export's heading; the branch
+    // filter's codes stand in while it is empty.
+    QString textoSucursales;
+
+    // Every week of the table in its order, under the concept, the filters and the range.
+    ExportTable tablaExportable() const;
+    // The line chart with its axis labels and legend, at twice the screen's density.
+    QImage imagenGrafica() const;
+    // "Exportar" and Ctrl+S, "Guardar imagen" and Ctrl+Shift+S: the save dialog,
+    // then the file (nothing while the weeks are loading).
+    QFileDialog* exporta();
+    QFileDialog* guardaImagen();
+    // Ctrl+C: the weeks on the clipboard.
+    void copia();
+    // F5: _consultaDatos again, keeping the range, the hidden lines, the sort
+    // and the chosen week where they still exist.
+    void recarga();
+
 signals:
     void volver();
 
@@ -83,6 +104,8 @@ private:
     void redrawChart();
     void redrawSeleccion();
     void muestraOrden();
+    void instalaAtajos();
+    void restauraVista();
 
     bool listasCompartidas_ = false; // listaTabla is still listaGrafica itself
     QStackedWidget* pages_ = nullptr;
@@ -95,4 +118,13 @@ private:
     WeeksTableModel* model_ = nullptr;
     PieChartView* pie_ = nullptr;
     QPieSeries* pieSeries_ = nullptr;
+
+    // What a reload keeps: whether the user sorted the table, and the chosen week.
+    struct Vista {
+        bool ordenada = false;
+        std::optional<QDateTime> semanaElegida;
+    };
+    std::optional<Vista> recarga_;
+    QToolButton* exportar_ = nullptr;
+    QToolButton* imagen_ = nullptr;
 };

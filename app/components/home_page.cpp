@@ -5,6 +5,8 @@
 #include "circular_progress.h"
 #include "date_picker_dialog.h"
 #include "error_completion.h"
+#include "export/screen_tables.h"
+#include "export_actions.h"
 #include "ff/formats.h"
 #include "ff/theme.h"
 #include "filter_box.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QShortcut>
 #include <QStackedWidget>
 
 
@@ -58,6 +61,7 @@ std::optional<QStringList> savedCodes(QSettings* store)
 HomePage::HomePage(QWidget* parent, QDateTime now) : QWidget(parent), fechaInicio(now), fechaTermino(now)
 {
     buildLayout();
+    instalaAtajos();
     fechaInicio = inicioPorDefecto(now);
     redraw();
     cargaSucursales();
@@ -398,6 +402,26 @@ QWidget* HomePage::buildFooter()
     connect(consultar, &QPushButton::clicked, this, &HomePage::consultaDatos);
     grid->addWidget(consultar, 0, 1);
 
+    // Beside "Consultar" in its style, an icon alone so that the footer keeps its room at 800 px.
+    exportar_ = new QPushButton(icons::exportar(Qt::white), QString(), footer);
+    exportar_->setObjectName(QStringLiteral("exportar"));
+    exportar_->setAccessibleName(QStringLiteral("Exportar"));
+    exportar_->setToolTip(export_actions::conAtajo(QStringLiteral("Exportar"), QKeySequence(Qt::CTRL | Qt::Key_S)));
+    exportar_->setFixedSize(44, 44);
+    exportar_->setIconSize(QSize(22, 22));
+    exportar_->setCursor(Qt::PointingHandCursor);
+    activateOnReturn(exportar_);
+    exportar_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 8px; }"
+                                            "QPushButton:focus { border: 2px solid black; }")
+                                 .arg(theme->tertiaryColor.name()));
+    auto* exportShadow = new QGraphicsDropShadowEffect(exportar_);
+    exportShadow->setBlurRadius(8);
+    exportShadow->setOffset(0, 2);
+    exportShadow->setColor(QColor(0, 0, 0, 90));
+    exportar_->setGraphicsEffect(exportShadow);
+    connect(exportar_, &QPushButton::clicked, this, &HomePage::exporta);
+    grid->addWidget(exportar_, 0, 2, Qt::AlignLeft | Qt::AlignVCenter);
+
     auto* version = new QLabel(QStringLiteral("Versión 1.0.5"), footer);
     QFont small = version->font();
     small.setPixelSize(13);
@@ -406,6 +430,42 @@ QWidget* HomePage::buildFooter()
     version->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(version, 0, 2, Qt::AlignHCenter | Qt::AlignBottom);
     return footer;
+}
+
+// --- export, copy and shortcuts ---
+
+void HomePage::instalaAtajos()
+{
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this, &HomePage::exporta);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &HomePage::copia);
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {
+        if (!cargandoInicio) // "Consultar" is not there yet
+            consultaDatos();
+    });
+}
+
+ExportTable HomePage::tablaExportable() const
+{
+    return tablaResumen(
+        listaDatos, filasTabla,
+        {{QStringLiteral("Sucursal"), ExportCell::text(textoSucursales)},
+         {QStringLiteral("Vendedor"), ExportCell::text(textoVendedores)},
+         {QStringLiteral("Clientes"), ExportCell::text(textoClientes)},
+         {QStringLiteral("Desde"), ExportCell::text(formats::dateSkeleton(fechaInicio.date(), "yMMMMd", "es_MX"))},
+         {QStringLiteral("Hasta"), ExportCell::text(formats::dateSkeleton(fechaTermino.date(), "yMMMMd", "es_MX"))}});
+}
+
+QFileDialog* HomePage::exporta()
+{
+    if (cargandoInicio)
+        return nullptr;
+    return export_actions::exportaTabla(this, tablaExportable(), QStringLiteral("resumen"));
+}
+
+void HomePage::copia()
+{
+    if (!cargandoInicio)
+        export_actions::copiaTabla(tablaExportable());
 }
 
 void HomePage::redraw()

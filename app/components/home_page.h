@@ -10,11 +10,14 @@
 class BottomSheet;
 class BranchDropDown;
 class FilterBox;
+class QFileDialog;
 class QLabel;
+class QPushButton;
 class QSettings;
 class QStackedWidget;
 class SeleccionaVendedor;
 class SummaryTable;
+struct ExportTable;
 
 // The sales summary screen: the filters, the summary table and the start-up
 // loading chain (preference store, branches, saved choice, salespeople, summary).
@@ -68,6 +71,13 @@ public:
     BottomSheet* seleccionaVendedores();
     BottomSheet* seleccionaClientes();
 
+    // The summary as the table shows it, under the filters as the screen shows them.
+    ExportTable tablaExportable() const;
+    // "Exportar" and Ctrl+S: the save dialog, then the file (nothing during start-up).
+    QFileDialog* exporta();
+    // Ctrl+C: the summary on the clipboard.
+    void copia();
+
 signals:
     // A row's chart button: branch filter, salesperson filter and label, concept.
     void graficasSolicitadas(const QString& filtroSucursales, const QString& filtroVendedores,
@@ -83,6 +93,7 @@ private:
     void redraw();
     void aplicaSucursales(QList<sucursales> respuesta);
     void abreCalendario(QDateTime& campo);
+    void instalaAtajos();
 
     QStackedWidget* pages_ = nullptr;
     QWidget* startupSpinner_ = nullptr;
@@ -95,4 +106,5 @@ private:
     QWidget* tableSpinner_ = nullptr;
     SummaryTable* table_ = nullptr;
     QPointer<SeleccionaVendedor> dialogoVendedores_; // open, shown over listaVendedores
+    QPushButton* exportar_ = nullptr;
 };

@@ -58,4 +58,27 @@ QIcon back(QColor color)
     });
 }
 
+QIcon exportar(QColor color)
+{
+    return drawn(color, [](QPainter& p, QColor c) {
+        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // A tray with an arrow leaving it upwards.
+        p.drawPolyline(QPolygonF({QPointF(4, 14), QPointF(4, 20), QPointF(20, 20), QPointF(20, 14)}));
+        p.drawLine(QPointF(12, 16), QPointF(12, 4));
+        p.drawPolyline(QPolygonF({QPointF(7, 9), QPointF(12, 4), QPointF(17, 9)}));
+    });
+}
+
+QIcon imagen(QColor color)
+{
+    return drawn(color, [](QPainter& p, QColor c) {
+        p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+        // A mountain and a sun inside the frame.
+        p.drawPolyline(QPolygonF({QPointF(5, 17), QPointF(10, 11), QPointF(14, 15), QPointF(16, 13), QPointF(19, 17)}));
+        p.setBrush(c);
+        p.drawEllipse(QPointF(16, 9), 1.5, 1.5);
+    });
+}
+
 } // namespace icons

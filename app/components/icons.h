@@ -8,4 +8,6 @@ namespace icons {
 QIcon search(QColor color);
 QIcon areaChart(QColor color);
 QIcon back(QColor color);
+QIcon exportar(QColor color);
+QIcon imagen(QColor color);
 } // namespace icons

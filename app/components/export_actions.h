@@ -1,0 +1,42 @@
+// What the screens' export, copy and image commands share: Qt's own save
+// dialog in Spanish, opened over the screen without blocking and starting in
+// the last folder used, the write with its failure shown as "Error", and the
+// clipboard.
+#pragma once
+
+#include "export/export_table.h"
+
+#include <QKeySequence>
+
+#include <functional>
+
+class QFileDialog;
+class QImage;
+class QWidget;
+
+namespace export_actions {
+
+// The preference that keeps the last folder a file was saved to.
+inline constexpr char kCarpeta[] = "carpetaExportacion";
+
+// Opens the save dialog (object name "dialogoGuardar") with the suggested name
+// in the last folder used, or in the documents folder the first time; when a
+// name is accepted, keeps its folder and hands the name and the chosen filter on.
+QFileDialog* dialogoGuardar(QWidget* screen, const QString& title, const QString& suggestedName,
+                            const QStringList& filters,
+                            std::function<void(const QString& path, const QString& filter)> chosen);
+
+// "Talvoro <subject> AAAA-MM-DD.xlsx" suggested; the accepted name and filter
+// choose XLSX or CSV.
+QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject);
+
+// "Talvoro <subject> AAAA-MM-DD.png" suggested; written as PNG.
+QFileDialog* guardaImagen(QWidget* screen, const QImage& image, const QString& subject);
+
+// The table as tab-separated text and as an HTML table.
+void copiaTabla(const ExportTable& table);
+
+// A button's tooltip with its shortcut: "Exportar (Ctrl+S)".
+QString conAtajo(const QString& text, const QKeySequence& keys);
+
+} // namespace export_actions

@@ -1,0 +1,40 @@
+// Exported tables as files: the format that a save dialog's answer asks for,
+// the suggested name, and a write that replaces the target whole or not at all.
+#pragma once
+
+#include "export_table.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QStringList>
+
+#include <optional>
+
+namespace table_file {
+
+enum class Format { Xlsx, Csv };
+
+struct Target {
+    QString path;
+    Format format;
+};
+
+// "Libro de Excel (*.xlsx)" and "Valores separados por comas (*.csv)", in this order.
+QStringList filters();
+
+// A typed name ending in .xlsx or .csv sets the format; otherwise the chosen
+// filter does, and its suffix is added to the name.
+Target resolve(const QString& chosen, const QString& selectedFilter);
+
+// "Talvoro <subject> AAAA-MM-DD.<suffix>", the subject trimmed and without
+// characters that a file name cannot hold.
+QString suggestedName(const QString& subject, QDate day, const QString& suffix);
+
+// Writes beside the target and renames over it, so the target is either the
+// old file or the whole new one; the reason when it fails.
+std::optional<QString> save(const QString& path, const QByteArray& bytes);
+
+// The table in the target's format, saved as above.
+std::optional<QString> write(const ExportTable& table, const Target& target);
+
+} // namespace table_file

@@ -1,0 +1,324 @@
+// Exported tables without a window: the CSV bytes, the clipboard forms, the
+// workbook read back with openpyxl, the target's format and name, and writes
+// that fail without leaving anything at the chosen name.
+#include "components/summary_rows.h"
+#include "export/screen_tables.h"
+#include "export/table_file.h"
+#include "export/table_text.h"
+#include "export/zip_parts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+datos fila(const char* concepto, std::optional<double> app, std::optional<double> tradicional,
+           std::optional<double> total, std::optional<double> pApp = 50, std::optional<double> pTrad = 50)
+{
+    return datos{QString::fromUtf8(concepto), app, tradicional, total, pApp, pTrad};
+}
+
+ExportTable resumen(const QList<datos>& lista)
+{
+    return tablaResumen(lista, construyeFilasTabla(lista, Qt::white, Qt::gray),
+                        {{QStringLiteral("Sucursal"), ExportCell::text(QStringLiteral("Centro, Norte"))},
+                         {QStringLiteral("Vendedor"), ExportCell::text(QStringLiteral("Todos"))},
+                         {QStringLiteral("Clientes"), ExportCell::text(QStringLiteral("Todos"))},
+                         {QStringLiteral("Desde"), ExportCell::text(QStringLiteral("8 de diciembre de 2026"))},
+                         {QStringLiteral("Hasta"), ExportCell::text(QStringLiteral("15 de diciembre de 2026"))}});
+}
+
+std::shared_ptr<datosGraficas> semana(QDate inicio, double app, double tradicional)
+{
+    auto s = std::make_shared<datosGraficas>();
+    s->fecha_inicio = QDateTime(inicio, QTime(0, 0), Qt::UTC);
+    s->fecha_termino = QDateTime(inicio.addDays(6), QTime(0, 0), Qt::UTC);
+    s->valor_app = app;
+    s->valor_tradicional = tradicional;
+    return s;
+}
+
+const QString kHeader = QStringLiteral("Concepto,App,% App,Tradicional,% Tradicional,Total\r\n");
+
+bool xlsxWriterMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libxlsxwriter");
+}
+
+// The workbook's first sheet as Debian's openpyxl reads it (the system's
+// Python, where python3-openpyxl installs), or nothing when it cannot.
+QJsonObject readBack(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(READ_XLSX_SCRIPT), path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+        qWarning("read_xlsx.py failed: %s", python.readAllStandardError().constData());
+        return {};
+    }
+    const QJsonArray sheets = QJsonDocument::fromJson(python.readAllStandardOutput())[QStringLiteral("sheets")].toArray();
+    return sheets.size() == 1 ? sheets.first().toObject() : QJsonObject();
+}
+
+QJsonObject cell(const QJsonObject& sheet, int row, int column)
+{
+    const QJsonArray rows = sheet[QStringLiteral("rows")].toArray();
+    const QJsonArray cells = row < rows.size() ? rows.at(row).toArray() : QJsonArray();
+    return column < cells.size() ? cells.at(column).toObject() : QJsonObject();
+}
+
+// Files left in a folder, hidden ones included.
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TableExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        // Starting never loads the workbook writer: only the first workbook does.
+        QVERIFY(!xlsxWriterMapped());
+    }
+
+    void csvBytes_data()
+    {
+        QTest::addColumn<QList<datos>>("lista");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("comma, quotes and accents")
+            << QList<datos>{fila(" Pan, \"dulce\" y café ", 1234567.5, -2.5, 1234565, 45.678, 54.322)}
+            << kHeader + QStringLiteral("\"Pan, \"\"dulce\"\" y café\",1234567.5,45.678,-2.5,54.322,1234565\r\n");
+        QTest::newRow("negative and full precision")
+            << QList<datos>{fila("Devoluciones", -0.1, 123456789.12345679, 1e20)}
+            << kHeader + QStringLiteral("Devoluciones,-0.1,50,123456789.12345679,50,100000000000000000000\r\n");
+        QTest::newRow("missing value is an empty field")
+            << QList<datos>{fila("Sin total", 1, 2, std::nullopt)} << kHeader + QStringLiteral("Sin total,1,50,2,50,\r\n");
+        QTest::newRow("line break inside a concept")
+            << QList<datos>{fila("Dos\nlíneas", 1, 2, 3)} << kHeader + QStringLiteral("\"Dos\nlíneas\",1,50,2,50,3\r\n");
+        QTest::newRow("empty summary") << QList<datos>{} << kHeader;
+    }
+    void csvBytes()
+    {
+        QFETCH(QList<datos>, lista);
+        QFETCH(QString, expected);
+        const QByteArray bytes = table_text::csv(resumen(lista));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(QString::fromUtf8(bytes.mid(3)), expected);
+    }
+
+    void csvOfWeeksHasIsoDates()
+    {
+        const ExportTable table = tablaSemanas({semana(QDate(2024, 1, 7), 1000.5, -3)}, {});
+        QCOMPARE(QString::fromUtf8(table_text::csv(table).mid(3)),
+                 QStringLiteral("F. Inicio,F. Termino,Aplicación,Tradicional\r\n2024-01-07,2024-01-13,1000.5,-3\r\n"));
+    }
+
+    void clipboardFormsShowScreenTexts()
+    {
+        const ExportTable table = resumen({fila("Pan\t<dulce> & café", 1234567.5, -2.5, 1234565, 45.678, 45)});
+        QCOMPARE(table_text::tabSeparated(table),
+                 QStringLiteral("Concepto\tApp\t% App\tTradicional\t% Tradicional\tTotal\n"
+                                "Pan <dulce> & café\t1,234,568\t45.68\t-3\t45\t1,234,565\n"));
+        std::unique_ptr<QMimeData> data(table_text::mimeData(table));
+        QVERIFY(data->hasText() && data->hasHtml());
+        QVERIFY(data->html().contains(QStringLiteral("<th>% Tradicional</th>")));
+        QVERIFY(data->html().contains(QStringLiteral("<td>Pan\t&lt;dulce&gt; &amp; café</td>")));
+        QVERIFY(data->html().contains(QStringLiteral(">1,234,568</td>")));
+
+        const ExportTable weeks = tablaSemanas({semana(QDate(2024, 1, 7), 1000.5, 0)}, {});
+        QCOMPARE(table_text::tabSeparated(weeks).split(u'\n')[1], QStringLiteral("7 ene 24\t13 ene 24\t1,000.50\t0.00"));
+    }
+
+    void summaryWorkbookReadsBack()
+    {
+        QList<datos> lista;
+        lista << fila(" Pan, \"dulce\" y café ", 1234567.5, -2.5, 1234565, 45.678, 54.322);
+        for (int i = 1; i < 7; ++i)
+            lista << fila("C", 1000.25 * i, 10, 20);
+        const QString path = dir_.filePath(QStringLiteral("resumen.xlsx"));
+        QVERIFY(!table_file::write(resumen(lista), {path, table_file::Format::Xlsx}));
+        QVERIFY(xlsxWriterMapped());
+
+        const QJsonObject sheet = readBack(path);
+        QVERIFY(!sheet.isEmpty());
+        QCOMPARE(sheet[QStringLiteral("name")].toString(), QStringLiteral("Resumen"));
+        // The filters, an empty line, the header in bold, frozen under it.
+        const char* labels[] = {"Sucursal", "Vendedor", "Clientes", "Desde", "Hasta"};
+        for (int r = 0; r < 5; ++r) {
+            QCOMPARE(cell(sheet, r, 0)[QStringLiteral("value")].toString(), QString::fromUtf8(labels[r]));
+            QVERIFY(cell(sheet, r, 0)[QStringLiteral("bold")].toBool());
+        }
+        QCOMPARE(cell(sheet, 0, 1)[QStringLiteral("value")].toString(), QStringLiteral("Centro, Norte"));
+        QCOMPARE(cell(sheet, 4, 1)[QStringLiteral("value")].toString(), QStringLiteral("15 de diciembre de 2026"));
+        QCOMPARE(cell(sheet, 6, 2)[QStringLiteral("value")].toString(), QStringLiteral("% App"));
+        QVERIFY(cell(sheet, 6, 5)[QStringLiteral("bold")].toBool());
+        QCOMPARE(sheet[QStringLiteral("freeze")].toString(), QStringLiteral("A8"));
+
+        // Values are numbers with the formats of their rows.
+        QCOMPARE(cell(sheet, 7, 0)[QStringLiteral("value")].toString(), QStringLiteral("Pan, \"dulce\" y café"));
+        QCOMPARE(cell(sheet, 7, 1)[QStringLiteral("type")].toString(), QStringLiteral("n"));
+        QCOMPARE(cell(sheet, 7, 1)[QStringLiteral("value")].toDouble(), 1234567.5);
+        QCOMPARE(cell(sheet, 7, 1)[QStringLiteral("format")].toString(), QStringLiteral("#,##0"));
+        QCOMPARE(cell(sheet, 7, 2)[QStringLiteral("value")].toDouble(), 45.678);
+        QCOMPARE(cell(sheet, 7, 2)[QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
+        QCOMPARE(cell(sheet, 7, 3)[QStringLiteral("value")].toDouble(), -2.5);
+        QCOMPARE(cell(sheet, 10, 1)[QStringLiteral("format")].toString(), QStringLiteral("$ #,##0"));
+        QCOMPARE(cell(sheet, 12, 1)[QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
+        QCOMPARE(cell(sheet, 12, 1)[QStringLiteral("value")].toDouble(), 5001.25);
+        QCOMPARE(sheet[QStringLiteral("rows")].toArray().size(), 14); // no separator row
+        // The concept column is as wide as its longest text, and more.
+        QVERIFY(sheet[QStringLiteral("widths")].toObject()[QStringLiteral("A")].toDouble() >= 20);
+    }
+
+    void emptySummaryWorkbook()
+    {
+        const QString path = dir_.filePath(QStringLiteral("vacio.xlsx"));
+        QVERIFY(!table_file::write(resumen({}), {path, table_file::Format::Xlsx}));
+        const QJsonObject sheet = readBack(path);
+        QVERIFY(!sheet.isEmpty());
+        QCOMPARE(sheet[QStringLiteral("rows")].toArray().size(), 7); // the filters, a blank line, the header
+        QCOMPARE(cell(sheet, 6, 0)[QStringLiteral("value")].toString(), QStringLiteral("Concepto"));
+
+        // The check that keeps a damaged book from being saved.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray book = file.readAll();
+        QVERIFY(!zip_parts::incompleteWorkbook(book));
+        QVERIFY(zip_parts::incompleteWorkbook(book.left(book.size() - 30)));
+        QVERIFY(zip_parts::incompleteWorkbook(QByteArray("PK not a zip")));
+    }
+
+    void weeksWorkbookHasRealDates()
+    {
+        const ExportTable table = tablaSemanas(
+            {semana(QDate(2024, 1, 14), 200, 20), semana(QDate(2024, 1, 7), -100.125, 30)},
+            {{QStringLiteral("Concepto"), ExportCell::text(QStringLiteral("Venta"))},
+             {QStringLiteral("Desde"), celdaFecha(QDateTime(QDate(2024, 1, 7), QTime(0, 0), Qt::UTC))}});
+        const QString path = dir_.filePath(QStringLiteral("semanas.xlsx"));
+        QVERIFY(!table_file::write(table, {path, table_file::Format::Xlsx}));
+        const QJsonObject sheet = readBack(path);
+        QVERIFY(!sheet.isEmpty());
+        QCOMPARE(sheet[QStringLiteral("name")].toString(), QStringLiteral("Semanas"));
+        QCOMPARE(cell(sheet, 1, 1)[QStringLiteral("value")].toString(), QStringLiteral("2024-01-07"));
+        QCOMPARE(cell(sheet, 3, 1)[QStringLiteral("value")].toString(), QStringLiteral("F. Termino"));
+        // The weeks in the given order, not sorted again.
+        QCOMPARE(cell(sheet, 4, 0)[QStringLiteral("value")].toString(), QStringLiteral("2024-01-14"));
+        QCOMPARE(cell(sheet, 4, 0)[QStringLiteral("format")].toString(), QStringLiteral("d mmm yyyy"));
+        QCOMPARE(cell(sheet, 5, 1)[QStringLiteral("value")].toString(), QStringLiteral("2024-01-13"));
+        QCOMPARE(cell(sheet, 5, 2)[QStringLiteral("value")].toDouble(), -100.125);
+        QCOMPARE(cell(sheet, 5, 2)[QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
+    }
+
+    void targetFormat_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("csv");
+        const QString xlsx = table_file::filters()[0], csv = table_file::filters()[1];
+        QTest::newRow("typed .xlsx wins over the filter") << "/d/a.xlsx" << csv << "/d/a.xlsx" << false;
+        QTest::newRow("typed .CSV wins over the filter") << "/d/a.CSV" << xlsx << "/d/a.CSV" << true;
+        QTest::newRow("no suffix: the csv filter") << "/d/a" << csv << "/d/a.csv" << true;
+        QTest::newRow("no suffix: the excel filter") << "/d/a" << xlsx << "/d/a.xlsx" << false;
+        QTest::newRow("another suffix is kept") << "/d/a.txt" << csv << "/d/a.txt.csv" << true;
+    }
+    void targetFormat()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, filter);
+        QFETCH(QString, path);
+        QFETCH(bool, csv);
+        const table_file::Target target = table_file::resolve(chosen, filter);
+        QCOMPARE(target.path, path);
+        QCOMPARE(target.format == table_file::Format::Csv, csv);
+    }
+
+    void suggestedNames()
+    {
+        const QDate day(2026, 12, 15);
+        QCOMPARE(table_file::suggestedName(QStringLiteral("resumen"), day, QStringLiteral("xlsx")),
+                 QStringLiteral("Talvoro resumen 2026-12-15.xlsx"));
+        QCOMPARE(table_file::suggestedName(QStringLiteral(" Ventas "), day, QStringLiteral("png")),
+                 QStringLiteral("Talvoro Ventas 2026-12-15.png"));
+        // A slash would make a folder of the concept.
+        QCOMPARE(table_file::suggestedName(QStringLiteral("Devol/Canc: A"), day, QStringLiteral("csv")),
+                 QStringLiteral("Talvoro Devol-Canc- A 2026-12-15.csv"));
+    }
+
+    void failedWriteLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("xlsx");
+        QTest::newRow("folder not writable, csv") << "readonly" << false;
+        QTest::newRow("folder not writable, xlsx") << "readonly" << true;
+        QTest::newRow("disk full, csv") << "full" << false;
+        QTest::newRow("disk full, xlsx") << "full" << true;
+        QTest::newRow("a folder at the name, csv") << "folder" << false;
+    }
+    void failedWriteLeavesNothing()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, xlsx);
+        QTemporaryDir folder;
+        QList<datos> lista;
+        for (int i = 0; i < 20000; ++i)
+            lista << fila("Concepto de prueba", 1234.5678 * i, -i, i * 3.25);
+        const ExportTable table = resumen(lista);
+        const auto format = xlsx ? table_file::Format::Xlsx : table_file::Format::Csv;
+
+        std::optional<QString> failure;
+        if (how == QLatin1String("readonly")) {
+            // Even root cannot add files to /proc.
+            const QString path = QStringLiteral("/proc/talvoro-export.") + (xlsx ? "xlsx" : "csv");
+            failure = table_file::write(table, {path, format});
+            QVERIFY(!QFile::exists(path));
+        } else if (how == QLatin1String("full")) {
+            // A previous file of that name survives whole; nothing else is left beside it.
+            const QString path = folder.filePath(QStringLiteral("lleno.csv"));
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("anterior");
+            old.close();
+            // A file-size limit stands for a full disk: writes past it fail.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit limit = saved;
+            limit.rlim_cur = 8 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            failure = table_file::write(table, {path, format});
+            setrlimit(RLIMIT_FSIZE, &saved);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("anterior"));
+            QCOMPARE(entries(folder.path()), QStringList({QStringLiteral("lleno.csv")}));
+        } else {
+            const QString path = folder.filePath(QStringLiteral("carpeta"));
+            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("carpeta")));
+            failure = table_file::write(table, {path, format});
+            QVERIFY(QFileInfo(path).isDir());
+            QCOMPARE(entries(folder.path()), QStringList({QStringLiteral("carpeta")}));
+        }
+        QVERIFY(failure);
+        QVERIFY2(!failure->isEmpty(), "a failure says why");
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QTEST_GUILESS_MAIN(TableExportTest)
+#include "tst_table_export.moc"
