@@ -417,6 +417,10 @@ private slots:
         auto* picker = page_->findChild<DatePickerDialog*>();
         QVERIFY(picker);
         QVERIFY(picker->isAncestorOf(QApplication::focusWidget()));
+        backend_->forget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QTest::qWait(100);
+        QCOMPARE(backend_->actions(), QStringList()); // the screen's shortcuts wait while the picker is open
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
         QCOMPARE(QApplication::focusWidget(), hasta); // back where the user was

@@ -60,6 +60,17 @@ QDate DatePickerDialog::selectedDate() const
     return calendar_->selectedDate();
 }
 
+bool DatePickerDialog::event(QEvent* event)
+{
+    // While it is open the keys are the picker's: the shortcuts of the screen
+    // underneath stay quiet, as they would under a window of its own.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
 void DatePickerDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
