@@ -19,9 +19,12 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -52,6 +55,8 @@ QDateTime local(int y, int m, int d, int h = 12)
 {
     return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::LocalTime);
 }
+
+using WeekValues = QList<QPair<double, double>>;
 
 // Weeks from Sunday 2023-12-31 on, with the given values (app, tradicional).
 QList<datosGraficas> weeks(const QList<QPair<double, double>>& values)
@@ -100,6 +105,28 @@ void setTimeZone(const char* zone)
 {
     qputenv("TZ", zone);
     tzset();
+}
+
+// Eleven weeks, 2023-12-31 to 2024-03-16, the "Tradicional" channel five times the larger.
+QList<datosGraficas> elevenWeeks()
+{
+    QList<QPair<double, double>> values;
+    for (int i = 0; i < 11; ++i)
+        values.append({1000.0 + 2600 * i, 5000.0 + 14000 * i});
+    return weeks(values);
+}
+
+// Pixels that differ between two pictures of the same size.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size())
+        return x.width() * x.height();
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column)
+            count += x.pixel(column, row) != y.pixel(column, row);
+    return count;
 }
 
 } // namespace
@@ -290,6 +317,9 @@ private slots:
 
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
         QCOMPARE(page.columnaOrden, 2); // "F. Termino" does not sort
+        QCOMPARE(apps(page.listaTabla), QList<double>({100, 200, 300}));
+        QCOMPARE(header->sortIndicatorSection(), 2); // and its arrow stays where the order is
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
         QCOMPARE(page.columnaOrden, 0);
@@ -398,6 +428,263 @@ private slots:
         QCOMPARE(*page.maximoEje, maximoEje);
         // A missing week does not blank the chart: the axis falls back to the last week.
         QCOMPARE(page.findChild<LineChartView*>()->chart()->axes(Qt::Horizontal).first()->property("max").toDouble(), 2.5);
+    }
+
+    // Every repaint draws the hand-drawn labels against the chart's final
+    // layout: a drawing made at once after a change is the drawing made once
+    // everything has settled.
+    void labelsFollowTheLayout_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("legend tap") << "legend";
+        QTest::newRow("legend tap back") << "legend twice";
+        QTest::newRow("range change") << "range";
+        QTest::newRow("resize") << "resize";
+        QTest::newRow("first answer") << "answer";
+    }
+    void labelsFollowTheLayout()
+    {
+        QFETCH(QString, action);
+        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+                          nullptr, local(2024, 3, 13));
+        page.resize(800, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (action != QLatin1String("answer")) {
+            page.aplicaRespuesta(elevenWeeks());
+            QTest::qWait(100);
+        }
+        auto* chart = page.findChild<LineChartView*>();
+        QToolButton* tradicional = buttonNamed(&page, QStringLiteral("Tradicional"));
+        if (action == QLatin1String("answer")) {
+            page.aplicaRespuesta(elevenWeeks());
+        } else if (action == QLatin1String("legend")) {
+            tradicional->click();
+        } else if (action == QLatin1String("legend twice")) {
+            tradicional->click();
+            QTest::qWait(100);
+            tradicional->click();
+        } else if (action == QLatin1String("range")) {
+            QTest::keyClick(page.findChild<RangeSlider*>(), Qt::Key_Right);
+        } else {
+            page.resize(1280, 900);
+        }
+        // The screens' own layouts settle (the chart gets its size); the chart's is not waited for.
+        for (QWidget* widget : page.findChildren<QWidget*>())
+            QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(&page, QEvent::LayoutRequest);
+        const QRectF plotNow = chart->chart()->plotArea();
+        const QImage now = chart->viewport()->grab().toImage();
+        QTest::qWait(150);
+        QCOMPARE(chart->chart()->plotArea(), plotNow);
+        const QImage settled = chart->viewport()->grab().toImage();
+        const int differing = differingPixels(now, settled);
+        if (differing > 0) {
+            now.save(QDir::temp().filePath(QStringLiteral("chart-now.png")));
+            settled.save(QDir::temp().filePath(QStringLiteral("chart-settled.png")));
+        }
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+        // The value labels stand left of the plot, none of them clipped at the top.
+        const QRectF plot = chart->chart()->plotArea().translated(chart->chart()->pos());
+        for (const auto& label : chart->valueLabels()) {
+            QVERIFY(label.box.right() <= plot.left());
+            QVERIFY(label.box.top() >= 0);
+        }
+    }
+
+    // Both tooltips of a tapped week read in full: never over each other, inside the plot.
+    void trackballTooltipsApart_data()
+    {
+        QTest::addColumn<WeekValues>("values"); // (app, tradicional) per week
+        QTest::addColumn<int>("week");
+        using Values = WeekValues;
+        QTest::newRow("same point") << Values{{1000, 1000}, {500, 500}, {800, 800}} << 1;
+        QTest::newRow("a box apart") << Values{{1000, 1000}, {500, 530}, {800, 800}} << 1;
+        QTest::newRow("at the top") << Values{{1000, 1000}, {200, 200}, {300, 300}} << 0;
+        QTest::newRow("at the bottom") << Values{{0, 0}, {1000, 1000}, {300, 300}} << 0;
+        QTest::newRow("far apart") << Values{{1000, 0}, {0, 1000}, {500, 500}} << 0;
+        QTest::newRow("last week, right edge") << Values{{200, 200}, {500, 500}, {800, 800}} << 2;
+    }
+    void trackballTooltipsApart()
+    {
+        QFETCH(WeekValues, values);
+        QFETCH(int, week);
+        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        page.resize(800, 600);
+        page.show();
+        page.aplicaRespuesta(weeks(values));
+        QTest::qWait(50);
+        auto* chart = page.findChild<LineChartView*>();
+        const QRectF plot = chart->chart()->plotArea().translated(chart->chart()->pos());
+        const double x = chart->chart()->mapToPosition(QPointF(week, 0), chart->series(0)).x() + chart->chart()->pos().x();
+        QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, QPoint(int(x), int(plot.center().y())));
+        QCOMPARE(chart->trackballIndex(), week);
+        chart->viewport()->grab();
+        const auto boxes = chart->tooltipBoxes();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(!boxes[0].intersects(boxes[1]), qPrintable(QStringLiteral("%1,%2 %3x%4 over %5,%6 %7x%8")
+                                                                  .arg(boxes[0].x()).arg(boxes[0].y())
+                                                                  .arg(boxes[0].width()).arg(boxes[0].height())
+                                                                  .arg(boxes[1].x()).arg(boxes[1].y())
+                                                                  .arg(boxes[1].width()).arg(boxes[1].height())));
+        for (const QRectF& box : boxes)
+            QVERIFY(plot.contains(box));
+    }
+
+    // The pie's labels read in full at the smallest window and above, outside
+    // the pie, inside the view and apart from each other.
+    void pieLabelsReadInFull_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<double>("app");
+        QTest::addColumn<double>("tradicional");
+        for (const QSize size : {QSize(800, 600), QSize(800, 700), QSize(1280, 900)}) {
+            const QByteArray name = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            QTest::newRow(name + " balanced") << size << 36012.5 << 57401.25;
+            QTest::newRow(name + " thin slice") << size << 1234.5 << 1234567.89;
+            QTest::newRow(name + " millions") << size << 9876543.21 << 8765432.19;
+        }
+    }
+    void pieLabelsReadInFull()
+    {
+        QFETCH(QSize, window);
+        QFETCH(double, app);
+        QFETCH(double, tradicional);
+        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        page.resize(window);
+        page.show();
+        page.aplicaRespuesta(weeks({{app, tradicional}}));
+        page.tocaEtiqueta(0);
+        QTest::qWait(50);
+        QChartView* pie = nullptr;
+        for (auto* view : page.findChildren<QChartView*>())
+            if (view->accessibleName() == QStringLiteral("Semana elegida"))
+                pie = view;
+        QVERIFY(pie);
+        pie->grab();
+        QStringList shown;
+        QList<QRect> boxes;
+        for (QGraphicsItem* item : pie->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (!text || !text->isVisible() || text->toPlainText().isEmpty())
+                continue;
+            shown << text->toPlainText();
+            boxes << pie->mapFromScene(text->sceneBoundingRect()).boundingRect();
+        }
+        shown.sort();
+        QStringList expected{formats::decimal(app, QStringLiteral("#,###,###.##")),
+                             formats::decimal(tradicional, QStringLiteral("#,###,###.##"))};
+        expected.sort();
+        QCOMPARE(shown, expected);
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY(!boxes[0].intersects(boxes[1]));
+        const QRectF area = pie->mapFromScene(pie->chart()->plotArea()).boundingRect();
+        const auto* series = qobject_cast<QPieSeries*>(pie->chart()->series().first());
+        const double radius = series->pieSize() * std::min(area.width(), area.height()) / 2;
+        for (const QRect& box : boxes) {
+            QVERIFY(pie->viewport()->rect().contains(box));
+            // Outside the pie: the box's nearest point to the centre lies beyond the rim.
+            const QPointF centre = area.center();
+            const QPointF nearest(std::clamp(centre.x(), double(box.left()), double(box.right())),
+                                  std::clamp(centre.y(), double(box.top()), double(box.bottom())));
+            QVERIFY(QLineF(centre, nearest).length() >= radius);
+        }
+    }
+
+    // A hidden line's legend item reads as off: no colour in it, grey text,
+    // and unchecked for a screen reader.
+    void legendShowsHiddenLines()
+    {
+        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        page.resize(800, 700);
+        page.show();
+        page.aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
+        QToolButton* item = buttonNamed(&page, QStringLiteral("Tradicional"));
+        const QColor orange = QColor::fromRgba(0xFFFD7613);
+        const auto look = [&](int& colourPixels, int& darkest) {
+            const QImage picture = item->grab().toImage();
+            colourPixels = 0;
+            darkest = 255;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    colourPixels += c == orange;
+                    darkest = std::min(darkest, c.value());
+                }
+        };
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        int colour = 0, darkest = 0;
+        look(colour, darkest);
+        QVERIFY(colour > 50);
+        QVERIFY(darkest < 80);
+        QVERIFY(accessible->state().checkable);
+        QVERIFY(accessible->state().checked);
+
+        QTest::mouseClick(item, Qt::LeftButton);
+        QVERIFY(!page.verTradicional);
+        look(colour, darkest);
+        QCOMPARE(colour, 0);
+        QVERIFY2(darkest > 120, qPrintable(QString::number(darkest)));
+        QVERIFY(!accessible->state().checked);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Tradicional"));
+
+        QTest::keyClick(item, Qt::Key_Space); // and back on from the keyboard
+        QVERIFY(page.verTradicional);
+        look(colour, darkest);
+        QVERIFY(colour > 50);
+        QVERIFY(accessible->state().checked);
+    }
+
+    // Left/Right move the start and Up/Down the end one calendar week, in
+    // every time zone, and never past the first or the last week.
+    void sliderKeysStepWeeks_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        for (const char* zone : {"UTC", "Europe/Madrid", "America/Mexico_City", "America/Los_Angeles", "Pacific/Kiritimati"})
+            QTest::newRow(zone) << QByteArray(zone);
+    }
+    void sliderKeysStepWeeks()
+    {
+        QFETCH(QByteArray, zone);
+        setTimeZone(zone.constData());
+        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+                          nullptr, local(2024, 3, 13));
+        page.resize(1000, 800);
+        page.show();
+        page.aplicaRespuesta(elevenWeeks());
+        auto* slider = page.findChild<RangeSlider*>();
+        const auto press = [&](Qt::Key key, int times = 1) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(slider, key);
+        };
+        const auto range = [&] { return qMakePair(page.rango.first.date(), page.rango.second.date()); };
+        using Range = QPair<QDate, QDate>;
+        QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 3, 16)));
+
+        press(Qt::Key_Right);
+        QCOMPARE(range(), Range(QDate(2024, 1, 14), QDate(2024, 3, 16)));
+        QCOMPARE(*page.minimoEje, 2.0);
+        press(Qt::Key_Left);
+        QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 3, 16)));
+        press(Qt::Key_Left, 3); // down to the first week, and no further
+        QCOMPARE(range(), Range(QDate(2023, 12, 31), QDate(2024, 3, 16)));
+        QCOMPARE(*page.minimoEje, 0.0);
+        press(Qt::Key_Right);
+        QCOMPARE(range().first, QDate(2024, 1, 7));
+
+        press(Qt::Key_Down);
+        QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 3, 9)));
+        QCOMPARE(*page.maximoEje, 9.0);
+        press(Qt::Key_Up, 3); // up to the last week, and no further
+        QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 3, 16)));
+        QCOMPARE(*page.maximoEje, 10.0);
+
+        press(Qt::Key_Down, 20); // the end stops at the start's week
+        QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 1, 13)));
+        press(Qt::Key_Right, 5); // and the start at the end's
+        QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 1, 13)));
+        QCOMPARE(*page.minimoEje, 1.0);
+        QCOMPARE(*page.maximoEje, 1.0);
     }
 
     void failureShowsErrorOverTheCharts()
@@ -582,7 +869,7 @@ private slots:
         HomePage* home = root.homePage();
         QTRY_VERIFY_WITH_TIMEOUT(!home->cargandoDatos, 15000);
         auto* table = home->findChild<SummaryTable*>();
-        auto* button = table->cellWidget(1, 0)->findChild<QToolButton*>();
+        auto* button = table->botonGraficas(1);
         QTest::mouseClick(button, Qt::LeftButton);
         GraficasPage* page = nullptr;
         QTRY_VERIFY((page = root.findChild<GraficasPage*>()));

@@ -3,6 +3,7 @@
 #include "backend/database_connect.h"
 #include "components/alert_overlay.h"
 #include "components/branch_dropdown.h"
+#include "components/circular_progress.h"
 #include "components/date_picker_dialog.h"
 #include "components/filter_box.h"
 #include "components/home_page.h"
@@ -242,23 +243,60 @@ private slots:
         auto* table = page_->findChild<SummaryTable*>();
         QVERIFY(table->isVisible());
         QCOMPARE(table->rowCount(), 9);
-        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("App"));
-        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("1,234,568"));
-        QCOMPARE(table->item(1, 2)->text(), QStringLiteral("45.68"));
-        QCOMPARE(table->item(1, 3)->text(), QStringLiteral("-3"));
-        QCOMPARE(table->item(4, 1)->text(), QStringLiteral("$ 1,234,568"));
-        QCOMPARE(table->item(6, 1)->text(), QString()); // the separator
-        QCOMPARE(table->item(7, 1)->text(), QStringLiteral("1,234,567.5"));
-        QCOMPARE(table->item(7, 1)->background().color(), page_->colorFilaImpar);
-        QCOMPARE(table->item(8, 1)->background().color(), page_->colorFilaPar);
-        QCOMPARE(table->item(1, 0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Ventas"));
+        QCOMPARE(table->texto(0, 1), QStringLiteral("App"));
+        QCOMPARE(table->fondo(0, 1), FFTheme::of(page_.get())->primaryColor);
+        QCOMPARE(table->texto(1, 1), QStringLiteral("1,234,568"));
+        QCOMPARE(table->texto(1, 2), QStringLiteral("45.68"));
+        QCOMPARE(table->texto(1, 3), QStringLiteral("-3"));
+        QCOMPARE(table->texto(4, 1), QStringLiteral("$ 1,234,568"));
+        QCOMPARE(table->texto(6, 1), QString()); // the separator
+        QCOMPARE(table->celda(6, 1).height(), 24);
+        QCOMPARE(table->texto(7, 1), QStringLiteral("1,234,567.5"));
+        QCOMPARE(table->fondo(7, 1), page_->colorFilaImpar);
+        QCOMPARE(table->fondo(8, 1), page_->colorFilaPar);
+        QCOMPARE(table->texto(1, 0), QStringLiteral("Ventas"));
+        // The stripe is painted across the whole row.
+        const QImage shown = table->grab().toImage();
+        const QRect row8 = table->celda(8, 0).united(table->celda(8, 5));
+        const QRect band = table->celda(6, 0);
+        QCOMPARE(shown.pixel(row8.right() - 2, row8.top() + 2), shown.pixel(row8.left() + 2, row8.top() + 2));
+        QVERIFY(shown.pixel(row8.left() + 2, row8.top() + 2) != shown.pixel(band.left() + 2, band.center().y()));
 
-        auto* chart = table->cellWidget(1, 0)->findChild<QToolButton*>();
+        auto* chart = table->botonGraficas(1);
         QCOMPARE(chart->toolTip(), QStringLiteral("Gráficas de Ventas"));
         QSignalSpy opened(page_.get(), &HomePage::graficasSolicitadas);
         QTest::mouseClick(chart, Qt::LeftButton);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0], QVariantList({"01", "%", "Todos", "Ventas"}));
+    }
+
+    // A long concept wraps and its row grows: every line of it lies inside its row.
+    void longConceptReadsInFull_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("800") << 800;
+        QTest::newRow("1280") << 1280;
+    }
+    void longConceptReadsInFull()
+    {
+        QFETCH(int, width);
+        const QString concepto = QStringLiteral("Venta promedio por cliente nuevo durante la temporada alta");
+        nlohmann::ordered_json answer = nlohmann::json::parse(summary(3));
+        answer["ventas"][1]["concepto"] = concepto.toStdString();
+        backend_->answer("consultaVentasX", answer.dump());
+        start();
+        page_->resize(width, 700);
+        auto* table = page_->findChild<SummaryTable*>();
+        QTRY_VERIFY(table->celda(2, 0).width() < width * 0.3);
+        auto* label = table->botonGraficas(2)->parentWidget()->findChild<QLabel*>();
+        QCOMPARE(label->text(), concepto);
+        const QRect shown(label->mapTo(table, QPoint(0, 0)), label->size());
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+        QVERIFY2(table->celda(2, 0).contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4 not in %5,%6 %7x%8").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height()).arg(table->celda(2, 0).x()).arg(table->celda(2, 0).y()).arg(table->celda(2, 0).width()).arg(table->celda(2, 0).height())));
+        QVERIFY(table->celda(2, 0).height() >= 48);
+        QVERIFY(table->height() >= table->celda(table->rowCount() - 1, 0).bottom());
+        QCOMPARE(table->celda(1, 0).height(), 48); // short concepts keep the usual height
     }
 
     void consultarKeepsTheTableWhileAsking()
@@ -299,6 +337,58 @@ private slots:
         QTRY_VERIFY(message->isVisible());
         QVERIFY(message->text().contains(QStringLiteral("ninguna sucursal")));
         QCOMPARE(backend_->actions(), QStringList({"comboSucursales"}));
+        for (auto* spinner : page_->findChildren<CircularProgress*>())
+            QVERIFY(!spinner->isVisible()); // nothing looks as if it were still loading
+    }
+
+    // An error that arrives while the date picker is open shows above it and can be closed.
+    void errorShowsAboveTheDatePicker()
+    {
+        start();
+        QTest::mouseClick(page_->findChildren<FilterBox*>()[2], Qt::LeftButton);
+        auto* picker = page_->findChild<DatePickerDialog*>();
+        QVERIFY(picker && picker->isVisible());
+        QVERIFY(QColor(page_->grab().toImage().pixel(4, 4)).value() < 140); // the screen dimmed behind it
+        backend_->answer("consultaVentasX", "{}", 500);
+        page_->consultaDatos();
+        AlertOverlay* alert = nullptr;
+        QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
+        QPushButton* accept = alert->acceptButton();
+        const QPoint onButton = accept->mapTo(page_.get(), accept->rect().center());
+        QCOMPARE(page_->childAt(onButton), accept);
+        QCOMPARE(QApplication::widgetAt(page_->mapToGlobal(onButton)), accept); // no other window over it
+        QVERIFY(!QApplication::activeModalWidget());
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QTRY_VERIFY(!page_->findChild<AlertOverlay*>());
+        QVERIFY(picker->isVisible()); // back to the picker, as it was
+        QTest::keyClick(picker->calendar(), Qt::Key_Escape);
+        QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
+    }
+
+    // Each row's chart button is in the accessibility tree as a push button
+    // named by its tooltip, and pressing it there opens the charts.
+    void chartButtonsReachScreenReaders()
+    {
+        start();
+        QAccessibleInterface* button = findAccessible(QAccessible::queryAccessibleInterface(page_.get()),
+                                                      QStringLiteral("Gráficas de Ventas"));
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::PushButton);
+        QVERIFY(button->actionInterface());
+        QVERIFY(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QSignalSpy opened(page_.get(), &HomePage::graficasSolicitadas);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0][3].toString(), QStringLiteral("Ventas"));
+        QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(page_.get()), QStringLiteral("Gráficas de C6")));
+        // The figures are there too.
+        QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(page_.get()), QStringLiteral("$ 1,234,568")));
+
+        auto* table = page_->findChild<SummaryTable*>();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(table->botonGraficas(2), key);
+        QCOMPARE(opened.size(), 4);
+        QCOMPARE(opened[3][3].toString(), QStringLiteral("C1"));
     }
 
     void keyboardReachesEveryControl()
@@ -316,13 +406,24 @@ private slots:
         }
         for (const char* name : {"Sucursal", "Vendedor", "Clientes", "Desde", "Hasta", "Gráficas de Ventas", "Gráficas de C6", "Consultar"})
             QVERIFY2(reached.contains(QString::fromUtf8(name)), qPrintable(reached.join(u',')));
+        // In the order of the screen: the table's buttons between the dates and "Consultar".
+        QVERIFY2(reached.indexOf(QStringLiteral("Hasta")) < reached.indexOf(QStringLiteral("Gráficas de Ventas"))
+                     && reached.indexOf(QStringLiteral("Gráficas de C6")) < reached.indexOf(QStringLiteral("Consultar")),
+                 qPrintable(reached.join(u',')));
 
         auto* hasta = page_->findChildren<FilterBox*>()[3];
         hasta->setFocus();
         QTest::keyClick(hasta, Qt::Key_Return);
         auto* picker = page_->findChild<DatePickerDialog*>();
         QVERIFY(picker);
-        picker->reject();
+        QVERIFY(picker->isAncestorOf(QApplication::focusWidget()));
+        backend_->forget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QTest::qWait(100);
+        QCOMPARE(backend_->actions(), QStringList()); // the screen's shortcuts wait while the picker is open
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
+        QCOMPARE(QApplication::focusWidget(), hasta); // back where the user was
     }
 
     void exportWritesTheChosenFile_data()
@@ -483,6 +584,19 @@ private slots:
     }
 
 private:
+    // Depth first through the accessibility tree, as a screen reader walks it.
+    static QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0)
+    {
+        if (!node || depth > 30)
+            return nullptr;
+        if (node->text(QAccessible::Name) == name)
+            return node;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
+                return found;
+        return nullptr;
+    }
+
     void focusPage()
     {
         QApplication::setActiveWindow(page_.get());

@@ -1,5 +1,7 @@
 #include "bottom_sheet.h"
 
+#include "keyboard.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -126,18 +128,5 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event)
 
 bool BottomSheet::focusNextPrevChild(bool next)
 {
-    // Tab cycles within the sheet: the screen underneath is out of reach.
-    QWidget* start = QApplication::focusWidget();
-    if (!start || !panel_->isAncestorOf(start))
-        start = panel_;
-    QWidget* candidate = start;
-    do {
-        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
-        if (panel_->isAncestorOf(candidate) && candidate->isVisibleTo(panel_) && candidate->isEnabled()
-            && (candidate->focusPolicy() & Qt::TabFocus) && !candidate->focusProxy()) {
-            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    } while (candidate != start);
-    return true;
+    return focusNextWithin(panel_, next); // the screen underneath is out of reach
 }

@@ -2,19 +2,38 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QPointer>
 
 class QCalendarWidget;
 
 // The date picker: a Spanish calendar from 1900-01-01 to 2100-01-01 with
-// "Cancelar" and "Aceptar", its accent in the given colour.
+// "Cancelar" and "Aceptar", its accent in the given colour. It opens inside
+// the window, over a dimmed background, like the other dialogs, so a message
+// that arrives while it is open stacks above it. A click on the background or
+// Escape cancels it; Tab stays inside it.
 class DatePickerDialog : public QDialog {
     Q_OBJECT
 public:
-    DatePickerDialog(QDate initial, QColor accent, QWidget* parent);
+    DatePickerDialog(QDate initial, QColor accent, QWidget* context);
 
     QDate selectedDate() const;
     QCalendarWidget* calendar() const { return calendar_; }
 
+    // Closing hands the focus back to where it was when the picker opened.
+    void done(int result) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
 private:
+    void place();
+
+    QWidget* card_;
     QCalendarWidget* calendar_;
+    QPointer<QWidget> previousFocus_;
 };

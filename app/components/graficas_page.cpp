@@ -10,6 +10,7 @@
 #include "ff/theme.h"
 #include "icons.h"
 #include "keyboard.h"
+#include "pie_chart_view.h"
 #include "range_slider.h"
 #include "weeks_table_model.h"
 
@@ -30,6 +31,8 @@
 using namespace chart_weeks;
 
 namespace {
+
+const QColor kLeyendaApagada(0x9E, 0x9E, 0x9E);
 
 QFont sized(const QFont& base, int pixels, QFont::Weight weight)
 {
@@ -353,9 +356,20 @@ void GraficasPage::buildLayout()
         leyenda_[i]->setAutoRaise(true);
         leyenda_[i]->setFont(sized(font(), 15, QFont::Bold));
         leyenda_[i]->setFocusPolicy(Qt::StrongFocus);
-        QPixmap swatch(14, 14);
+        // A hidden line's item reads as off: grey swatch and grey text.
+        QPixmap swatch(14, 14), off(14, 14);
         swatch.fill(colors[i]);
-        leyenda_[i]->setIcon(QIcon(swatch));
+        off.fill(kLeyendaApagada);
+        QIcon icon;
+        icon.addPixmap(swatch, QIcon::Normal, QIcon::On);
+        icon.addPixmap(off, QIcon::Normal, QIcon::Off);
+        leyenda_[i]->setIcon(icon);
+        connect(leyenda_[i], &QToolButton::toggled, leyenda_[i], [item = leyenda_[i]](bool on) {
+            QPalette palette = item->parentWidget()->palette();
+            if (!on)
+                palette.setColor(QPalette::ButtonText, kLeyendaApagada);
+            item->setPalette(palette);
+        });
         activateOnReturn(leyenda_[i]);
         connect(leyenda_[i], &QToolButton::clicked, this, [this, i] { tocaLeyenda(i); });
         legend->addWidget(leyenda_[i]);
@@ -386,8 +400,10 @@ void GraficasPage::buildLayout()
     table_->horizontalHeader()->setSortIndicatorShown(true);
     table_->horizontalHeader()->setSectionsClickable(true);
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int columna) {
-        if (columna == 1)
-            return; // "F. Termino" does not sort
+        if (columna == 1) { // "F. Termino" does not sort; the header moved its arrow there all the same
+            muestraOrden();
+            return;
+        }
         ordena(columna, columna != columnaOrden ? true : !ordenAscendente);
     });
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -397,15 +413,9 @@ void GraficasPage::buildLayout()
     bottom->addWidget(table_, 0, Qt::AlignTop);
     bottom->addStretch(1);
 
-    auto* pieChart = new QChart;
-    pieChart->legend()->hide();
-    pieChart->setBackgroundRoundness(0);
-    pieSeries_ = new QPieSeries(pieChart);
-    pieChart->addSeries(pieSeries_);
-    auto* pieView = new QChartView(pieChart, content);
-    pieView->setRenderHint(QPainter::Antialiasing);
-    pieView->setAccessibleName(QStringLiteral("Semana elegida"));
-    pie_ = pieView;
+    pie_ = new PieChartView(content);
+    pie_->setAccessibleName(QStringLiteral("Semana elegida"));
+    pieSeries_ = pie_->series();
     bottom->addWidget(pie_, 0, Qt::AlignTop);
     column->addLayout(bottom);
     column->addStretch(1);
@@ -436,8 +446,7 @@ void GraficasPage::redraw()
     redrawRango();
     redrawChart();
     model_->setSemanas(listaTabla);
-    table_->horizontalHeader()->setSortIndicator(columnaOrden,
-                                                 ordenAscendente ? Qt::AscendingOrder : Qt::DescendingOrder);
+    muestraOrden();
     redrawSeleccion();
 }
 
@@ -449,6 +458,12 @@ void GraficasPage::redrawRango()
     rangoFin_->setText(fechaFormat(rango.second));
     slider_->setValues(rango.first, rango.second);
     chart_->setVisibleRange(minimoEje.value_or(-1), maximoEje.value_or(-1));
+}
+
+void GraficasPage::muestraOrden()
+{
+    table_->horizontalHeader()->setSortIndicator(columnaOrden,
+                                                 ordenAscendente ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void GraficasPage::redrawChart()
@@ -483,9 +498,6 @@ void GraficasPage::redrawSeleccion()
     const auto theme = FFTheme::of(this);
     pieSeries_->clear();
     const QColor colors[2] = {theme->tertiaryColor, theme->secondaryColor};
-    double total = 0;
-    for (const datosGPastel& slice : listaPastel)
-        total += std::max(0.0, slice.valor.value_or(0));
     for (qsizetype i = 0; i < listaPastel.size(); ++i) {
         const double valor = listaPastel[i].valor.value_or(0);
         QPieSlice* slice = pieSeries_->append(listaPastel[i].canal.value_or(QString()), valor);
@@ -493,10 +505,8 @@ void GraficasPage::redrawSeleccion()
         slice->setLabel(formats::decimal(valor, QStringLiteral("#,###,###.##")));
         slice->setLabelVisible(true);
         slice->setLabelPosition(QPieSlice::LabelOutside);
-        // Two slices' labels meet only when one slice is thin: lift that one's label further out.
-        const bool thin = total > 0 && valor / total < 0.1;
-        slice->setLabelArmLengthFactor(thin ? 0.45 : 0.15);
     }
+    pie_->fit();
 }
 
 // --- export, copy, reload and shortcuts ---

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class PieChartView;
 class QFileDialog;
 class QImage;
 class QLabel;
@@ -102,6 +103,7 @@ private:
     void redrawRango();
     void redrawChart();
     void redrawSeleccion();
+    void muestraOrden();
     void instalaAtajos();
     void restauraVista();
 
@@ -114,7 +116,7 @@ private:
     LineChartView* chart_ = nullptr;
     QTableView* table_ = nullptr;
     WeeksTableModel* model_ = nullptr;
-    QWidget* pie_ = nullptr;
+    PieChartView* pie_ = nullptr;
     QPieSeries* pieSeries_ = nullptr;
 
     // What a reload keeps: whether the user sorted the table, and the chosen week.

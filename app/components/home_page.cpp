@@ -94,6 +94,7 @@ void HomePage::aplicaSucursales(QList<sucursales> respuesta)
         // Nothing to choose from: say so instead of loading forever.
         startupMessage_->setText(QStringLiteral("El servidor no devolvió ninguna sucursal."));
         startupMessage_->show();
+        startupSpinner_->hide(); // nothing is loading any more
         redraw();
         return;
     }
@@ -284,7 +285,8 @@ void HomePage::buildLayout()
 
     auto* startup = new QWidget;
     auto* startupLayout = new QVBoxLayout(startup);
-    startupLayout->addWidget(new CircularProgress(theme->primaryColor, startup), 1);
+    startupSpinner_ = new CircularProgress(theme->primaryColor, startup);
+    startupLayout->addWidget(startupSpinner_, 1);
     startupMessage_ = new QLabel(startup);
     startupMessage_->setObjectName(QStringLiteral("mensajeInicio"));
     startupMessage_->setAlignment(Qt::AlignCenter);

@@ -96,6 +96,7 @@ private:
     void instalaAtajos();
 
     QStackedWidget* pages_ = nullptr;
+    QWidget* startupSpinner_ = nullptr;
     QLabel* startupMessage_ = nullptr;
     BranchDropDown* sucursalesDropDown_ = nullptr;
     FilterBox* vendedoresBox_ = nullptr;

@@ -1,6 +1,7 @@
 #include "keyboard.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace {
@@ -27,4 +28,21 @@ protected:
 void activateOnReturn(QAbstractButton* button)
 {
     button->installEventFilter(new ReturnActivates(button));
+}
+
+bool focusNextWithin(QWidget* box, bool next)
+{
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !box->isAncestorOf(start))
+        start = box;
+    QWidget* candidate = start;
+    do {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (box->isAncestorOf(candidate) && candidate->isVisibleTo(box) && candidate->isEnabled()
+            && (candidate->focusPolicy() & Qt::TabFocus) && !candidate->focusProxy()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (candidate != start);
+    return true;
 }

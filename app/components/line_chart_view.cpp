@@ -1,5 +1,6 @@
 #include "line_chart_view.h"
 
+#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QValueAxis>
@@ -32,6 +33,24 @@ double niceStep(double span)
     return 10 * power;
 }
 
+constexpr double kTipGap = 4; // between a tooltip and its point, or another tooltip
+
+// The two tooltips of one week: the upper point's box above it and the lower
+// point's box below it, inside the plot and never over each other.
+void placeApart(QRectF& upper, double upperY, QRectF& lower, double lowerY, const QRectF& plot)
+{
+    upper.moveBottom(upperY - kTipGap);
+    lower.moveTop(lowerY + kTipGap);
+    if (upper.top() < plot.top())
+        upper.moveTop(plot.top());
+    if (lower.top() < upper.bottom() + kTipGap)
+        lower.moveTop(upper.bottom() + kTipGap);
+    if (lower.bottom() > plot.bottom()) {
+        lower.moveBottom(plot.bottom());
+        upper.moveBottom(lower.top() - kTipGap);
+    }
+}
+
 } // namespace
 
 LineChartView::LineChartView(QColor tradicional, QColor aplicacion, QWidget* parent)
@@ -39,6 +58,9 @@ LineChartView::LineChartView(QColor tradicional, QColor aplicacion, QWidget* par
 {
     setAccessibleName(QStringLiteral("Gráfica semanal"));
     setRenderHint(QPainter::Antialiasing);
+    // The labels are drawn over the whole view: a partial repaint would leave
+    // old ones behind wherever the scene itself did not change.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     auto* chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
@@ -63,6 +85,7 @@ LineChartView::LineChartView(QColor tradicional, QColor aplicacion, QWidget* par
         s->attachAxis(axisY_);
     }
     setChart(chart);
+    connect(chart, &QChart::plotAreaChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 void LineChartView::setCategories(const QStringList& categories)
@@ -154,11 +177,21 @@ void LineChartView::updateMargins()
     for (const QString& text : tickTexts_)
         widest = std::max(widest, metrics.horizontalAdvance(text));
     chart()->setMargins(QMargins(widest + 12, 8, 16, kBottomBand));
+    applyLayout();
+}
+
+// The chart lays itself out on a later pass; the labels drawn here read the
+// plot area when they are painted, so the layout is applied before any repaint.
+void LineChartView::applyLayout()
+{
+    if (QGraphicsLayout* layout = chart()->layout())
+        layout->activate();
 }
 
 void LineChartView::resizeEvent(QResizeEvent* event)
 {
     QChartView::resizeEvent(event);
+    applyLayout();
     viewport()->update();
 }
 
@@ -204,6 +237,7 @@ void LineChartView::drawForeground(QPainter* painter, const QRectF&)
     }
 
     // The trackball: a vertical line and one tooltip per line shown.
+    tooltipBoxes_.clear();
     if (trackball_ >= 0 && trackball_ < categories_.size() && tooltips_) {
         const double x = chart()->mapToPosition(QPointF(trackball_, 0), series_[0]).x();
         if (x >= plot.left() && x <= plot.right()) {
@@ -213,6 +247,12 @@ void LineChartView::drawForeground(QPainter* painter, const QRectF&)
             tipFont.setPixelSize(13);
             tipFont.setWeight(QFont::Medium);
             painter->setFont(tipFont);
+            struct Tip {
+                Tooltip content;
+                QPointF at;
+                QRectF box;
+            };
+            QList<Tip> tips;
             for (int s = 0; s < 2; ++s) {
                 if (!series_[s]->isVisible() || trackball_ >= series_[s]->count())
                     continue;
@@ -220,16 +260,29 @@ void LineChartView::drawForeground(QPainter* painter, const QRectF&)
                 const Tooltip tip = tooltips_(s, trackball_);
                 const int w = painter->fontMetrics().horizontalAdvance(tip.text) + 26;
                 const int h = painter->fontMetrics().height() + 8;
-                QRectF box(at.x() + 8, at.y() - h - 4, w, h);
+                QRectF box(at.x() + 8, at.y() - h - kTipGap, w, h);
                 if (box.right() > plot.right())
                     box.moveRight(at.x() - 8);
+                tips.append({tip, at, box});
+            }
+            for (Tip& tip : tips)
+                if (tip.box.top() < plot.top())
+                    tip.box.moveTop(tip.at.y() + kTipGap); // no room above: below the point
+            if (tips.size() == 2 && tips[0].box.intersects(tips[1].box)) {
+                const bool firstAbove = tips[0].at.y() <= tips[1].at.y();
+                Tip& upper = firstAbove ? tips[0] : tips[1];
+                Tip& lower = firstAbove ? tips[1] : tips[0];
+                placeApart(upper.box, upper.at.y(), lower.box, lower.at.y(), plot);
+            }
+            for (Tip& tip : tips) {
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(QColor(0x42, 0x42, 0x42));
-                painter->drawRoundedRect(box, 4, 4);
-                painter->setBrush(tip.color);
-                painter->drawRect(QRectF(box.left() + 6, box.center().y() - 4, 8, 8));
+                painter->drawRoundedRect(tip.box, 4, 4);
+                painter->setBrush(tip.content.color);
+                painter->drawRect(QRectF(tip.box.left() + 6, tip.box.center().y() - 4, 8, 8));
                 painter->setPen(Qt::white);
-                painter->drawText(box.adjusted(20, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, tip.text);
+                painter->drawText(tip.box.adjusted(20, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, tip.content.text);
+                tooltipBoxes_.append(tip.box.translated(chartOrigin));
             }
         }
     }

@@ -41,6 +41,8 @@ public:
     int trackballIndex() const { return trackball_; }
     const QList<Label>& categoryLabels() const { return categoryLabels_; }
     const QList<Label>& valueLabels() const { return valueLabels_; }
+    // Where the trackball's tooltips were last drawn.
+    const QList<QRectF>& tooltipBoxes() const { return tooltipBoxes_; }
     QLineSeries* series(int index) const { return series_[index]; }
 
 signals:
@@ -55,6 +57,7 @@ protected:
 private:
     void updateValueAxis();
     void updateMargins();
+    void applyLayout();
 
     QLineSeries* series_[2];
     QValueAxis* axisX_;
@@ -68,4 +71,5 @@ private:
     int trackball_ = -1;
     QList<Label> categoryLabels_;
     QList<Label> valueLabels_;
+    QList<QRectF> tooltipBoxes_;
 };

@@ -7,7 +7,14 @@
 
 namespace {
 constexpr int kThumb = 10; // radius
-constexpr qint64 kWeekMs = 7LL * 24 * 3600 * 1000;
+
+// The same local time of day, weeks later or earlier on the calendar: stepping
+// a UTC instant and reading it back in local time lands on the day before west
+// of UTC.
+QDateTime semanas(const QDateTime& value, int weeks)
+{
+    return QDateTime(value.date().addDays(7 * weeks), value.time(), Qt::LocalTime);
+}
 } // namespace
 
 RangeSlider::RangeSlider(QColor color, QWidget* parent) : QWidget(parent), color_(color)
@@ -101,13 +108,30 @@ void RangeSlider::mouseReleaseEvent(QMouseEvent*)
     dragging_ = Thumb::None;
 }
 
+void RangeSlider::step(Thumb thumb, int weeks)
+{
+    const QDateTime value = semanas(thumb == Thumb::Start ? start_ : end_, weeks);
+    // A step never crosses the other thumb. The start stops at the lower bound
+    // (the first week begins just before it); the end never passes the upper
+    // bound, which lies in the week after the last one east of UTC.
+    if (thumb == Thumb::Start) {
+        if (value.date() > end_.date())
+            return;
+        emit rangoCambiado(value < minimum_ ? minimum_.toLocalTime() : value, end_);
+    } else {
+        if (value.date() < start_.date() || value > maximum_)
+            return;
+        emit rangoCambiado(start_, value);
+    }
+}
+
 void RangeSlider::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Left: move(Thumb::Start, start_.addMSecs(-kWeekMs).toLocalTime()); break;
-    case Qt::Key_Right: move(Thumb::Start, start_.addMSecs(kWeekMs).toLocalTime()); break;
-    case Qt::Key_Down: move(Thumb::End, end_.addMSecs(-kWeekMs).toLocalTime()); break;
-    case Qt::Key_Up: move(Thumb::End, end_.addMSecs(kWeekMs).toLocalTime()); break;
+    case Qt::Key_Left: step(Thumb::Start, -1); break;
+    case Qt::Key_Right: step(Thumb::Start, 1); break;
+    case Qt::Key_Down: step(Thumb::End, -1); break;
+    case Qt::Key_Up: step(Thumb::End, 1); break;
     default: QWidget::keyPressEvent(event);
     }
 }

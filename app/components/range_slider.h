@@ -6,7 +6,8 @@
 
 // A two-thumb slider over the instants between two dates. While a thumb moves
 // it reports the pair: the moved thumb as the local date-time of its position,
-// the other as it was given. Keys: Left/Right move the start a week, Up/Down the end.
+// the other as it was given. Keys: Left/Right move the start a calendar week,
+// Up/Down the end, within the bounds.
 class RangeSlider : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ protected:
 private:
     enum class Thumb { None, Start, End };
     void move(Thumb thumb, const QDateTime& value);
+    void step(Thumb thumb, int weeks);
     void describe();
 
     QColor color_;
