@@ -492,6 +492,25 @@ private slots:
         }
     }
 
+    // A late empty answer (a second query in flight) leaves the shown weeks as they were.
+    void lateEmptyAnswerKeepsWeeks()
+    {
+        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        page.resize(800, 600);
+        page.show();
+        page.aplicaRespuesta(weeks({{1000, 900}, {500, 530}, {800, 700}}));
+        auto* chart = page.findChild<LineChartView*>();
+        const QRectF plot = chart->chart()->plotArea().translated(chart->chart()->pos());
+        const double x = chart->chart()->mapToPosition(QPointF(1, 0), chart->series(0)).x() + chart->chart()->pos().x();
+        QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, QPoint(int(x), int(plot.center().y())));
+        QCOMPARE(chart->trackballIndex(), 1);
+        page.aplicaRespuesta({});
+        chart->viewport()->grab(); // draws the trackball's tooltips from the page's weeks
+        QCOMPARE(chart->tooltipBoxes().size(), 2);
+        QCOMPARE(page.listaGrafica.size(), 3);
+        QCOMPARE(page.listaTabla.size(), 3);
+    }
+
     // Both tooltips of a tapped week read in full: never over each other, inside the plot.
     void trackballTooltipsApart_data()
     {

@@ -107,26 +107,32 @@ void GraficasPage::_consultaDatos()
 
 void GraficasPage::aplicaRespuesta(QList<datosGraficas> respuesta)
 {
+    QList<Semana> semanas;
+    semanas.reserve(respuesta.size());
+    for (datosGraficas& semana : respuesta)
+        semanas.append(std::make_shared<datosGraficas>(std::move(semana)));
+    double factor = 0;
     try {
-        QList<Semana> semanas;
-        semanas.reserve(respuesta.size());
-        for (datosGraficas& semana : respuesta)
-            semanas.append(std::make_shared<datosGraficas>(std::move(semana)));
-        listaGrafica = semanas;
-        listaTabla = semanas;
-        listasCompartidas_ = true;
-        const double factor = chart_weeks::escala(listaGrafica); // an empty answer stops here
-        for (const Semana& semana : listaGrafica)
-            semana->valor_app_Escalado = semana->valor_app.value_or(0) * factor;
-        escala = factor;
-        _ajustaLimites(true);
+        factor = chart_weeks::escala(semanas); // an empty answer stops here
     } catch (const std::exception&) {
+        // The lists change only with the screen: the chart and the table keep
+        // drawing from them, so a dropped answer must leave them as they were.
         if (recarga_) { // a reload that found no weeks: the loading view, as at first
             recarga_.reset();
+            listaGrafica.clear();
+            listaTabla.clear();
+            listasCompartidas_ = true;
             redraw();
         }
-        return; // dropped: the screen stays as it was
+        return;
     }
+    listaGrafica = semanas;
+    listaTabla = semanas;
+    listasCompartidas_ = true;
+    for (const Semana& semana : listaGrafica)
+        semana->valor_app_Escalado = semana->valor_app.value_or(0) * factor;
+    escala = factor;
+    _ajustaLimites(true);
     restauraVista();
     redraw();
 }
