@@ -7,14 +7,17 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 // What came back for one POST: an answer with a status, or the client's error.
 struct HttpAnswer {
-    QString error; // non-empty when no complete answer arrived
+    QString error;  // non-empty when no complete answer arrived: a Spanish sentence for the user
+    QString detail; // what the HTTP client itself said, for the console
     int status = 0;
     QByteArray contentType;
     QByteArray body;
@@ -30,8 +33,15 @@ public:
     using Done = std::function<void(HttpAnswer)>;
 
     static constexpr qint64 kMaxAnswerBytes = 64 * 1024 * 1024;
+    // What the HTTP client may hold ahead of our reading; keeps the size cap true while bytes arrive.
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
-    static void send(QObject* context, const QUrl& url, QByteArray body, Done done);
+    struct Limits {
+        std::chrono::milliseconds silence;                         // no byte received for this long: fail
+        std::chrono::milliseconds deadline = std::chrono::milliseconds(0); // the whole answer, if non-zero
+    };
+
+    static void send(QObject* context, const QUrl& url, QByteArray body, Limits limits, Done done);
 
     // Starts reading the system's authorities, so that the first request finds them read.
     static void prepare();
@@ -40,15 +50,21 @@ public:
     static void setExtraAuthorities(QList<QSslCertificate> authorities);
 
 private:
-    HttpPost(QObject* context, Done done);
+    enum class Stop { None, TooLarge, Deadline };
+
+    HttpPost(QObject* context, Limits limits, Done done);
     ~HttpPost() override;
     void start();
+    void receive();
+    void stop(Stop reason);
     void finish();
 
     QNetworkAccessManager* manager_;
     QNetworkRequest request_;
     QByteArray body_;
+    Limits limits_;
     QNetworkReply* reply_ = nullptr;
+    QByteArray received_;
     Done done_;
-    bool tooLarge_ = false;
+    Stop stopped_ = Stop::None;
 };
