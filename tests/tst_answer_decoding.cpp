@@ -6,8 +6,30 @@
 
 #include <QTest>
 
+#include <zlib.h>
+
 using answer_decoding::Charset;
 Q_DECLARE_METATYPE(Charset)
+
+namespace {
+
+// text compressed as zlib writes it: windowBits 15 + 16 gzip, 15 zlib, -15 raw deflate.
+QByteArray compressed(const QByteArray& text, int windowBits)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(text.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
 
 class AnswerDecodingTest : public QObject {
     Q_OBJECT
@@ -75,6 +97,41 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AnswerError, answer_decoding::parseJson(std::string(100000, '[')));
         QVERIFY_THROWS_EXCEPTION(AnswerError, answer_decoding::parseJson(R"({"ventas":[)"));
         QVERIFY_THROWS_EXCEPTION(AnswerError, answer_decoding::parseJson(""));
+    }
+
+    void compressedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentEncoding");
+        QTest::addColumn<QString>("expected"); // the text, or the start of the error
+        const QByteArray text = R"({"sucursales":[{"sucursal":"01","nombre_sucursal":"Mérida"}]})";
+        QTest::newRow("none") << text << QByteArray() << QString::fromUtf8(text);
+        QTest::newRow("identity") << text << QByteArray("identity") << QString::fromUtf8(text);
+        QTest::newRow("gzip") << compressed(text, 15 + 16) << QByteArray("gzip") << QString::fromUtf8(text);
+        QTest::newRow("gzip, two members") << compressed(text, 31) + compressed(text, 31) << QByteArray("GZIP")
+                                           << QString::fromUtf8(text + text);
+        QTest::newRow("deflate, zlib wrapped") << compressed(text, 15) << QByteArray("deflate") << QString::fromUtf8(text);
+        QTest::newRow("deflate, raw") << compressed(text, -15) << QByteArray("deflate") << QString::fromUtf8(text);
+        QTest::newRow("not asked for") << text << QByteArray("br") << "error: La respuesta del servidor viene comprimida";
+        QTest::newRow("cut short") << compressed(text, 31).left(20) << QByteArray("gzip") << "error: La respuesta comprimida del servidor está dañada.";
+        QTest::newRow("not compressed at all") << text << QByteArray("gzip") << "error: La respuesta comprimida del servidor está dañada.";
+        QTest::newRow("expands past the cap") << compressed(QByteArray(1001, ' '), 31) << QByteArray("gzip")
+                                              << "error: La respuesta del servidor supera el límite";
+        QTest::newRow("exactly the cap") << compressed(QByteArray(1000, ' '), 31) << QByteArray("gzip") << QString(1000, u' ');
+    }
+    void compressedAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentEncoding);
+        QFETCH(QString, expected);
+        QString actual;
+        try {
+            actual = QString::fromUtf8(answer_decoding::uncompressed(body, contentEncoding, 1000));
+        } catch (const AnswerError& e) {
+            actual = QStringLiteral("error: ") + QString::fromUtf8(e.what());
+        }
+        QVERIFY2(expected.startsWith(QLatin1String("error: ")) ? actual.startsWith(expected) : actual == expected,
+                 qPrintable(actual.left(200)));
     }
 
     void envelopeIsCompactOrderedRawUtf8()

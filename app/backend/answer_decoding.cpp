@@ -2,6 +2,8 @@
 
 #include "models/json_read.h"
 
+#include <zlib.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -102,6 +104,72 @@ constexpr std::array kAsciiNames{"us-ascii", "ascii", "us", "iso-ir-6", "ansi_x3
                                  "iso_646.irv:1991", "iso646-us", "ibm367", "cp367", "csascii"};
 
 } // namespace
+
+namespace {
+
+enum class Inflated { Done, TooLarge, Damaged };
+
+// windowBits as zlib reads them: 15 + 32 takes a gzip or a zlib header, -15 raw deflate.
+Inflated inflateInto(QByteArrayView body, int windowBits, qint64 maxBytes, QByteArray& out, std::string& detail)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, windowBits) != Z_OK)
+        return Inflated::Damaged;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = uInt(body.size());
+    out.clear();
+    int status = Z_OK;
+    while (true) {
+        if (out.size() > maxBytes) {
+            inflateEnd(&stream);
+            return Inflated::TooLarge;
+        }
+        const qsizetype used = out.size();
+        const qsizetype room = std::min<qsizetype>(std::max<qsizetype>(used, 64 * 1024), maxBytes + 1 - used);
+        out.resize(used + std::max<qsizetype>(room, 1));
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+        stream.avail_out = uInt(out.size() - used);
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.resize(out.size() - stream.avail_out);
+        if (status == Z_STREAM_END && stream.avail_in > 0 && windowBits > 0) {
+            inflateReset(&stream); // gzip members one after another
+            continue;
+        }
+        if (status == Z_STREAM_END)
+            break;
+        if (status != Z_OK || (stream.avail_in == 0 && stream.avail_out > 0)) {
+            detail = stream.msg ? stream.msg : "los datos comprimidos terminan antes de tiempo";
+            inflateEnd(&stream);
+            return Inflated::Damaged;
+        }
+    }
+    inflateEnd(&stream);
+    return out.size() > maxBytes ? Inflated::TooLarge : Inflated::Done;
+}
+
+} // namespace
+
+QByteArray uncompressed(QByteArray body, QByteArrayView contentEncoding, qint64 maxBytes)
+{
+    const std::string_view coding = trimmed(std::string_view(contentEncoding.data(), std::size_t(contentEncoding.size())));
+    if (coding.empty() || equalsIgnoringCase(coding, "identity"))
+        return body;
+    const bool gzip = equalsIgnoringCase(coding, "gzip") || equalsIgnoringCase(coding, "x-gzip");
+    if (!gzip && !equalsIgnoringCase(coding, "deflate"))
+        throw AnswerError("La respuesta del servidor viene comprimida de una forma desconocida.",
+                          "Content-Encoding: " + std::string(coding));
+    QByteArray out;
+    std::string detail;
+    Inflated result = inflateInto(body, 15 + 32, maxBytes, out, detail);
+    if (result == Inflated::Damaged && !gzip) // "deflate" sent without its zlib header, as some servers do
+        result = inflateInto(body, -15, maxBytes, out, detail);
+    if (result == Inflated::TooLarge)
+        throw AnswerError("La respuesta del servidor supera el límite de " + std::to_string(maxBytes / (1024 * 1024))
+                          + " MiB");
+    if (result == Inflated::Damaged)
+        throw AnswerError("La respuesta comprimida del servidor está dañada.", detail);
+    return out;
+}
 
 Charset charsetOf(QByteArrayView contentType)
 {

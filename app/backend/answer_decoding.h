@@ -29,6 +29,13 @@ namespace answer_decoding {
 
 enum class Charset { Utf8, Ascii, Latin1 };
 
+// The compressions the requests accept; the answer comes back in one of them or as it is.
+inline constexpr char kAcceptedEncodings[] = "gzip, deflate";
+
+// The answer's bytes without their Content-Encoding (gzip, deflate or none), at most maxBytes
+// of them. Throws AnswerError for another coding, damaged data, or more than maxBytes.
+QByteArray uncompressed(QByteArray body, QByteArrayView contentEncoding, qint64 maxBytes);
+
 // The "charset" parameter of a Content-Type value, by its IANA names; anything
 // else, or no charset at all, is ISO-8859-1.
 Charset charsetOf(QByteArrayView contentType);

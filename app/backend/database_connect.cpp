@@ -52,6 +52,35 @@ QThreadPool& answerReaders()
     return pool;
 }
 
+// Runs job on the reading thread, then completion with its result on the context's thread,
+// unless the context went first: its watcher goes with it, and the job sees the cancellation.
+template <class Result>
+void onReadingThread(QObject* context, std::function<Result(const QPromise<Result>&)> job,
+                     std::function<void(Result)> completion)
+{
+    auto* watcher = new QFutureWatcher<Result>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, completion = std::move(completion)] {
+        watcher->deleteLater();
+        QFuture<Result> future = watcher->future();
+        if (!future.isCanceled() && future.resultCount() > 0)
+            completion(future.takeResult());
+    });
+    QFuture<Result> future = QtConcurrent::run(&answerReaders(), [job = std::move(job)](QPromise<Result>& promise) {
+        Result result = job(promise);
+        if (!promise.isCanceled())
+            promise.addResult(std::move(result));
+    });
+    QObject::connect(watcher, &QObject::destroyed, [future]() mutable { future.cancel(); });
+    watcher->setFuture(future);
+}
+
+// The answer's text: its compression undone, its bytes decoded by its charset.
+std::string_view answerText(HttpAnswer& answer, std::string& converted)
+{
+    answer.body = answer_decoding::uncompressed(std::move(answer.body), answer.contentEncoding, HttpPost::kMaxAnswerBytes);
+    return answer_decoding::decodeInPlace(answer.body, answer_decoding::charsetOf(answer.contentType), converted);
+}
+
 // One answer read, or why it could not be: a sentence for the user and the detail for the console.
 template <class Record>
 struct Reading {
@@ -60,21 +89,18 @@ struct Reading {
     QString detail;
 };
 
-// On the reading thread: bytes to text by the answer's charset, the echo, then the records.
+// On the reading thread: the text, its echo, then the records.
 template <class Record>
-void readAnswer(QPromise<Reading<Record>>& promise, HttpAnswer answer, const char* key, bool echoAnswer)
+Reading<Record> readAnswer(HttpAnswer& answer, const char* key, bool echoAnswer, const std::function<bool()>& canceled)
 {
     Reading<Record> reading;
     try {
         std::string converted;
-        const std::string_view text =
-            answer_decoding::decodeInPlace(answer.body, answer_decoding::charsetOf(answer.contentType), converted);
+        const std::string_view text = answerText(answer, converted);
         if (echoAnswer)
             writeToConsole(text);
-        auto records = record_reading::fromText<Record>(text, key, [&promise] { return promise.isCanceled(); });
-        if (!records)
-            return; // the screen that asked is gone
-        reading.records = std::move(*records);
+        if (auto records = record_reading::fromText<Record>(text, key, canceled))
+            reading.records = std::move(*records);
     } catch (const AnswerError& error) {
         reading.error = QString::fromUtf8(error.what());
         reading.detail = QString::fromUtf8(error.detail());
@@ -85,35 +111,12 @@ void readAnswer(QPromise<Reading<Record>>& promise, HttpAnswer answer, const cha
         reading.error = QStringLiteral("No se pudo leer la respuesta del servidor.");
         reading.detail = QString::fromUtf8(error.what());
     }
-    promise.addResult(std::move(reading));
+    return reading;
 }
 
 QStringList withDetail(const QString& detail, const QStringList& trace)
 {
     return detail.isEmpty() ? trace : QStringList{detail} + trace;
-}
-
-// Reads the answer off the user-interface thread and completes back on it, unless the
-// context went first: its watcher goes with it, and the reading stops at the next element.
-template <class Record>
-void readInBackground(QObject* context, HttpAnswer answer, const char* key, bool echoAnswer, const QStringList& trace,
-                      const DatabaseProvider::Done<Record>& done, const DatabaseProvider::Failed& failed)
-{
-    auto* watcher = new QFutureWatcher<Reading<Record>>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [=] {
-        watcher->deleteLater();
-        QFuture<Reading<Record>> future = watcher->future();
-        if (future.isCanceled() || future.resultCount() == 0)
-            return;
-        Reading<Record> reading = future.takeResult();
-        if (!reading.error.isEmpty())
-            return failed({reading.error, withDetail(reading.detail, trace)});
-        done(std::move(reading.records));
-    });
-    QFuture<Reading<Record>> future =
-        QtConcurrent::run(&answerReaders(), &readAnswer<Record>, std::move(answer), key, echoAnswer);
-    QObject::connect(watcher, &QObject::destroyed, [future]() mutable { future.cancel(); });
-    watcher->setFuture(future);
 }
 
 using Parameters = std::initializer_list<std::pair<const char*, std::string>>;
@@ -134,7 +137,14 @@ void request(const char* operation, const char* action, Parameters parameters, b
             if (answer.status != 200)
                 return failed({QStringLiteral("Error de conexión"),
                                QStringList{QStringLiteral("HTTP %1").arg(answer.status)} + trace});
-            readInBackground<Record>(context, std::move(answer), key, echoAnswer, trace, done, failed);
+            auto job = [answer = std::move(answer), key, echoAnswer](const QPromise<Reading<Record>>& promise) mutable {
+                return readAnswer<Record>(answer, key, echoAnswer, [&promise] { return promise.isCanceled(); });
+            };
+            onReadingThread<Reading<Record>>(context, std::move(job), [=](Reading<Record> reading) {
+                if (!reading.error.isEmpty())
+                    return failed({reading.error, withDetail(reading.detail, trace)});
+                done(std::move(reading.records));
+            });
         });
     });
 }
@@ -176,24 +186,25 @@ void DatabaseProvider::conecctionIntent(QObject* context, std::function<void(boo
 {
     QByteArray body = QByteArray::fromStdString(answer_decoding::envelope(utf8(dbHost()), "", {}));
     const HttpPost::Limits limits{timeouts().silence, timeouts().probe};
-    HttpPost::send(context, QUrl(primaryUrl()), std::move(body), limits, [done = std::move(done)](HttpAnswer answer) {
+    HttpPost::send(context, QUrl(primaryUrl()), std::move(body), limits, [context, done = std::move(done)](HttpAnswer answer) {
         if (!answer.error.isEmpty() || answer.status != 200)
             return done(false);
-        // Only an empty text succeeds, and every byte decodes to some text: the bytes decide at
-        // once. A text to echo (and perhaps fail to decode, which says nothing) goes to the reading thread.
         if (answer.body.isEmpty()) {
             writeToConsole({});
             return done(true);
         }
-        answerReaders().start([answer = std::move(answer)] {
+        // Compressed, even an empty text has bytes: the reading thread decides, and echoes.
+        auto job = [answer = std::move(answer)](const QPromise<bool>&) mutable {
             std::string converted;
             try {
-                writeToConsole(answer_decoding::decodeInPlace(
-                    answer.body, answer_decoding::charsetOf(answer.contentType), converted));
-            } catch (const AnswerError&) {
+                const std::string_view text = answerText(answer, converted);
+                writeToConsole(text);
+                return text.empty();
+            } catch (const std::exception&) {
+                return false; // a probe that cannot be read has failed; nothing is reported
             }
-        });
-        done(false);
+        };
+        onReadingThread<bool>(context, std::move(job), done);
     });
 }
 

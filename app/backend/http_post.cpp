@@ -1,5 +1,6 @@
 #include "http_post.h"
 
+#include "answer_decoding.h"
 #include "backend/backend_config.h"
 
 #include <QFile>
@@ -135,6 +136,9 @@ void HttpPost::send(QObject* context, const QUrl& url, QByteArray body, Limits l
     auto* post = new HttpPost(context, limits, std::move(done));
     post->request_ = QNetworkRequest(url);
     post->request_.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    // Named by us, the codings are left for the reading thread to undo (Qt names the same ones
+    // when left to itself, and then expands the answer on the user-interface thread).
+    post->request_.setRawHeader("Accept-Encoding", answer_decoding::kAcceptedEncodings);
     post->body_ = std::move(body);
 
     const auto& authorities = systemAuthorities();
@@ -153,14 +157,15 @@ void HttpPost::start()
     // Per inactivity: every byte that arrives starts the wait again.
     request_.setTransferTimeout(int(limits_.silence.count()));
     reply_ = manager_->post(request_, body_);
-    // Read as bytes arrive, with the client's buffer bounded, so the size cap holds at any moment.
-    reply_->setReadBufferSize(kReadBufferBytes);
+    // Read as bytes arrive, so that the size cap holds at any moment.
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > kMaxAnswerBytes)
             return stop(Stop::TooLarge);
         if (length.isValid())
             received_.reserve(qsizetype(length.toLongLong()));
+        // Asked once the request runs, when the client passes it on to its network thread.
+        reply_->setReadBufferSize(kReadBufferBytes);
     });
     connect(reply_, &QNetworkReply::readyRead, this, &HttpPost::receive);
     connect(reply_, &QNetworkReply::finished, this, &HttpPost::finish);
@@ -170,11 +175,21 @@ void HttpPost::start()
 
 void HttpPost::receive()
 {
-    if (stopped_ != Stop::None)
+    if (stopped_ != Stop::None || !reply_)
         return;
-    received_.append(reply_->readAll());
+    // A slice at a time, so that a backlog of bytes never holds the event loop for long,
+    // and never more than one byte past the cap.
+    const qint64 room = kMaxAnswerBytes + 1 - received_.size();
+    received_.append(reply_->read(std::min(kReadBufferBytes, room)));
     if (received_.size() > kMaxAnswerBytes)
-        stop(Stop::TooLarge);
+        return stop(Stop::TooLarge);
+    if (reply_->bytesAvailable() > 0 && !receiving_) {
+        receiving_ = true;
+        QTimer::singleShot(0, this, [this] {
+            receiving_ = false;
+            receive();
+        });
+    }
 }
 
 void HttpPost::stop(Stop reason)
@@ -193,7 +208,7 @@ void HttpPost::stop(Stop reason)
 void HttpPost::finish()
 {
     if (stopped_ == Stop::None && !isTransportError(*reply_)) {
-        received_.append(reply_->readAll()); // what is left in the client's buffer
+        received_.append(reply_->read(kMaxAnswerBytes + 1 - received_.size())); // what is left in the client's buffer
         if (received_.size() > kMaxAnswerBytes)
             stopped_ = Stop::TooLarge;
     }
@@ -212,6 +227,7 @@ void HttpPost::finish()
     } else {
         answer.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.contentType = reply_->rawHeader("Content-Type");
+        answer.contentEncoding = reply_->rawHeader("Content-Encoding");
         answer.body = std::move(received_);
     }
     received_ = QByteArray();

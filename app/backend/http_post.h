@@ -20,11 +20,13 @@ struct HttpAnswer {
     QString detail; // what the HTTP client itself said, for the console
     int status = 0;
     QByteArray contentType;
+    QByteArray contentEncoding; // the body is still compressed in it; the reader undoes it
     QByteArray body;
 };
 
 // One HTTPS POST on a connection of its own, with certificate verification
-// against the system's authorities plus the configured extra one. It lives as
+// against the system's authorities plus the configured extra one. A compressed
+// answer is handed over as it came: Qt would expand it on this thread. It lives as
 // a child of the caller's context object: when that object goes first, the
 // request is aborted and the completion never runs.
 class HttpPost : public QObject {
@@ -33,7 +35,7 @@ public:
     using Done = std::function<void(HttpAnswer)>;
 
     static constexpr qint64 kMaxAnswerBytes = 64 * 1024 * 1024;
-    // What the HTTP client may hold ahead of our reading; keeps the size cap true while bytes arrive.
+    // The most read from the client in one turn of the event loop.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
     struct Limits {
@@ -67,4 +69,5 @@ private:
     QByteArray received_;
     Done done_;
     Stop stopped_ = Stop::None;
+    bool receiving_ = false; // a slice of what is waiting is due on the next turn
 };
