@@ -69,9 +69,16 @@ int serve(const QString& kind, qint64 amount)
             return response.set_content(small, type);
         if (kind == QLatin1String("clients"))
             return response.set_content(answer, type);
-        // Chunked, so no length announces the size before the bytes do.
+        // Chunked, so no length announces the size before the bytes do; and bytes that do not
+        // compress (64 KiB of noise over the compressor's 32 KiB window), so that as many cross the network.
         response.set_chunked_content_provider(type, [amount](std::size_t offset, httplib::DataSink& sink) {
-            static const std::string block(64 * 1024, ' ');
+            static const std::string block = [] {
+                std::string noise(64 * 1024, '\0');
+                quint32 state = 12345;
+                for (char& c : noise)
+                    c = char((state = state * 1664525u + 1013904223u) >> 24);
+                return noise;
+            }();
             if (qint64(offset) >= amount) {
                 sink.done();
                 return true;
@@ -196,14 +203,16 @@ int measure(const QString& kind, qint64 amount)
     const double answerMiB = kind == QLatin1String("clients") ? clientsAnswer(int(amount)).size() / 1048576.0
                                                                 : amount / 1048576.0;
 
-    QString line = QStringLiteral("%1 %2: answer %3 MiB, %4 ms, longest stall %5 ms, peak above idle %6 MiB (%7× the answer)")
+    const bool capped = answerMiB > HttpPost::kMaxAnswerBytes / 1048576.0;
+    QString line = QStringLiteral("%1 %2: answer %3 MiB, %4 ms, longest stall %5 ms, peak above idle %6 MiB (%7× the %8)")
                        .arg(kind)
                        .arg(amount)
                        .arg(answerMiB, 0, 'f', 1)
                        .arg(result.ms, 0, 'f', 0)
                        .arg(stall, 0, 'f', 1)
                        .arg(peakMiB, 0, 'f', 1)
-                       .arg(peakMiB / std::min(answerMiB, HttpPost::kMaxAnswerBytes / 1048576.0), 0, 'f', 2);
+                       .arg(peakMiB / std::min(answerMiB, HttpPost::kMaxAnswerBytes / 1048576.0), 0, 'f', 2)
+                       .arg(capped ? QStringLiteral("cap") : QStringLiteral("answer"));
     if (!result.failure.isEmpty())
         line += QStringLiteral("; failed: ") + result.failure;
     else

@@ -348,8 +348,12 @@ private slots:
         scripted_.answer(kPrimaryPath, 500, kJson, {});
         scripted_.handle(kFallbackPath, [=](const httplib::Request&, httplib::Response& response) {
             const auto chunk = [=](std::size_t offset, httplib::DataSink& sink) {
-                if (qint64(offset) >= sent)
-                    return false;
+                if (qint64(offset) >= sent) {
+                    if (announced >= 0)
+                        return false; // short of the announced length: the connection closes
+                    sink.done();
+                    return true;
+                }
                 const std::string bytes(std::min<std::size_t>(65536, sent - offset), ' ');
                 return sink.write(bytes.data(), bytes.size());
             };

@@ -52,6 +52,10 @@ std::optional<QList<Record>> fromText(std::string_view text, const char* key,
         canceled);
     if (!read)
         return std::nullopt;
+    // Room for one entry in front, made here off the user-interface thread: a list that puts
+    // its own first entry before the records (the client list's "Todos") then moves nothing.
+    records.prepend(Record{});
+    records.removeFirst();
     return records;
 }
 
