@@ -1,11 +1,35 @@
-// Charset choice, strict decoding, the JSON reader's limits and the request envelope.
+// Charset choice, strict decoding, the JSON reader's limits, the request envelope, and the
+// records read from a parsed answer and straight from its text.
 #include "backend/answer_decoding.h"
 #include "backend/database_connect.h"
+#include "backend/record_reading.h"
 
 #include <QTest>
 
+#include <zlib.h>
+
 using answer_decoding::Charset;
 Q_DECLARE_METATYPE(Charset)
+
+namespace {
+
+// text compressed as zlib writes it: windowBits 15 + 16 gzip, 15 zlib, -15 raw deflate.
+QByteArray compressed(const QByteArray& text, int windowBits)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(text.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
 
 class AnswerDecodingTest : public QObject {
     Q_OBJECT
@@ -75,6 +99,41 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AnswerError, answer_decoding::parseJson(""));
     }
 
+    void compressedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentEncoding");
+        QTest::addColumn<QString>("expected"); // the text, or the start of the error
+        const QByteArray text = R"({"sucursales":[{"sucursal":"01","nombre_sucursal":"Mérida"}]})";
+        QTest::newRow("none") << text << QByteArray() << QString::fromUtf8(text);
+        QTest::newRow("identity") << text << QByteArray("identity") << QString::fromUtf8(text);
+        QTest::newRow("gzip") << compressed(text, 15 + 16) << QByteArray("gzip") << QString::fromUtf8(text);
+        QTest::newRow("gzip, two members") << compressed(text, 31) + compressed(text, 31) << QByteArray("GZIP")
+                                           << QString::fromUtf8(text + text);
+        QTest::newRow("deflate, zlib wrapped") << compressed(text, 15) << QByteArray("deflate") << QString::fromUtf8(text);
+        QTest::newRow("deflate, raw") << compressed(text, -15) << QByteArray("deflate") << QString::fromUtf8(text);
+        QTest::newRow("not asked for") << text << QByteArray("br") << "error: La respuesta del servidor viene comprimida";
+        QTest::newRow("cut short") << compressed(text, 31).left(20) << QByteArray("gzip") << "error: La respuesta comprimida del servidor está dañada.";
+        QTest::newRow("not compressed at all") << text << QByteArray("gzip") << "error: La respuesta comprimida del servidor está dañada.";
+        QTest::newRow("expands past the cap") << compressed(QByteArray(1001, ' '), 31) << QByteArray("gzip")
+                                              << "error: La respuesta del servidor supera el límite";
+        QTest::newRow("exactly the cap") << compressed(QByteArray(1000, ' '), 31) << QByteArray("gzip") << QString(1000, u' ');
+    }
+    void compressedAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentEncoding);
+        QFETCH(QString, expected);
+        QString actual;
+        try {
+            actual = QString::fromUtf8(answer_decoding::uncompressed(body, contentEncoding, 1000));
+        } catch (const AnswerError& e) {
+            actual = QStringLiteral("error: ") + QString::fromUtf8(e.what());
+        }
+        QVERIFY2(expected.startsWith(QLatin1String("error: ")) ? actual.startsWith(expected) : actual == expected,
+                 qPrintable(actual.left(200)));
+    }
+
     void envelopeIsCompactOrderedRawUtf8()
     {
         QCOMPARE(answer_decoding::envelope("localhost,50243", "", {}), R"({"db_host":"localhost,50243","action":""})");
@@ -88,27 +147,67 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected"); // record count, or the error
+        const QByteArray row = R"({"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50})";
         QTest::newRow("empty array") << QByteArray(R"({"ventas":[]})") << QStringLiteral("0");
         QTest::newRow("two rows") << QByteArray(R"({"ventas":[{"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50},{"valor_app":"2","valor_tradicional":0,"valor_total":2,"porcentaje_app":100,"porcentaje_tradicional":0}]})")
                                   << QStringLiteral("2");
+        QTest::newRow("other members around") << R"({"a":[[{"ventas":1}]],"ventas":[)" + row + R"(],"z":{"ventas":[]}})" << QStringLiteral("1");
+        QTest::newRow("nested values kept") << QByteArray(R"({"ventas":[{"x":[1,{"y":[]}],"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50}]})")
+                                            << QStringLiteral("1");
+        QTest::newRow("key given twice: the last counts") << R"({"ventas":[1],"ventas":[)" + row + "," + row + "]}" << QStringLiteral("2");
+        QTest::newRow("member given twice: the last counts") << QByteArray(R"({"ventas":[{"valor_app":"x","valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50}]})")
+                                                             << QStringLiteral("1");
+        QTest::newRow("empty text") << QByteArray() << QStringLiteral("La respuesta no es JSON válido.");
+        QTest::newRow("bad element, then cut") << QByteArray(R"({"ventas":[1,)") << QStringLiteral("La respuesta no es JSON válido.");
+        QTest::newRow("too deep") << QByteArray(R"({"ventas":)") + QByteArray(100, '[') << QStringLiteral("La respuesta anida más de 64 niveles");
         QTest::newRow("top level array") << QByteArray("[]") << QStringLiteral("La respuesta debe ser un objeto JSON, pero es un arreglo");
+        QTest::newRow("top level null") << QByteArray("null") << QStringLiteral("La respuesta debe ser un objeto JSON, pero es null");
         QTest::newRow("key missing") << QByteArray(R"({"sucursales":[]})") << QStringLiteral("La respuesta no contiene \"ventas\"");
         QTest::newRow("key not array") << QByteArray(R"({"ventas":{}})") << QStringLiteral("\"ventas\" debe ser un arreglo, pero es un objeto");
+        QTest::newRow("key null") << QByteArray(R"({"ventas":null})") << QStringLiteral("\"ventas\" debe ser un arreglo, pero es null");
         QTest::newRow("element not object") << QByteArray(R"({"ventas":[1]})") << QStringLiteral("\"ventas\", elemento 0: debe ser un objeto, pero es un número entero");
         QTest::newRow("one bad element fails all") << QByteArray(R"({"ventas":[{"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50},{"valor_app":"x"}]})")
                                                << QStringLiteral("\"ventas\", elemento 1: \"valor_app\": \"x\" no es un número");
     }
+    // The parsed document and the element-by-element reading agree on every answer.
     void answerShapes()
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
-        QString actual;
+        const std::string text = json.toStdString();
+        QString parsed;
         try {
-            actual = QString::number(DatabaseProvider::parseTalvoro(answer_decoding::parseJson(json.toStdString())).size());
+            parsed = QString::number(DatabaseProvider::parseTalvoro(answer_decoding::parseJson(text)).size());
         } catch (const std::exception& e) {
-            actual = QString::fromUtf8(e.what());
+            parsed = QString::fromUtf8(e.what());
         }
-        QCOMPARE(actual, expected);
+        QString streamed;
+        try {
+            streamed = QString::number(record_reading::fromText<datos>(text, "ventas").value().size());
+        } catch (const std::exception& e) {
+            streamed = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(parsed, expected);
+        QCOMPARE(streamed, expected);
+    }
+
+    void readingStopsWhenCanceled()
+    {
+        int asked = 0;
+        const auto records = record_reading::fromText<datos>(R"({"ventas":[{},{},{}]})", "ventas", [&] { return ++asked > 1; });
+        QVERIFY(!records);
+        QCOMPARE(asked, 2);
+    }
+
+    void jsonReaderDetailStaysOffTheMessage()
+    {
+        try {
+            answer_decoding::parseJson("");
+            QFAIL("no failure");
+        } catch (const AnswerError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("La respuesta no es JSON válido."));
+            QVERIFY2(QString::fromStdString(e.detail()).contains(QLatin1String("parse_error")), e.detail().c_str());
+        }
     }
 };
 

@@ -9,7 +9,13 @@
 #include <httplib.h>
 
 #include <QFile>
+#include <QFutureWatcher>
+#include <QTcpServer>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <atomic>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +72,67 @@ QList<QSslCertificate> demoAuthority()
 
 const QByteArray kOneBranch = R"({"sucursales":[{"sucursal":"01","nombre_sucursal":"Primaria"}]})";
 
+bool isProbe(const httplib::Request& request)
+{
+    return request.body.find(R"("action":"")") != std::string::npos;
+}
+
+std::string clientsAnswer(int count)
+{
+    std::string json = R"({"clientes":[)";
+    for (int i = 0; i < count; ++i)
+        json += (i ? "," : "") + std::string(R"({"cliente":)") + std::to_string(i + 1)
+            + R"(,"nombre_cliente":"CLIENTE )" + std::to_string(i + 1) + R"(","nombre_comercial":null})";
+    return json + "]}";
+}
+
+// Sends body in pieces of the given size, a pause before each.
+void drip(httplib::Response& response, std::string body, std::size_t piece, std::chrono::milliseconds pause)
+{
+    response.set_chunked_content_provider("application/json; charset=utf-8",
+                                          [=](std::size_t offset, httplib::DataSink& sink) {
+                                              if (offset >= body.size()) {
+                                                  sink.done();
+                                                  return true;
+                                              }
+                                              std::this_thread::sleep_for(pause);
+                                              return sink.write(body.data() + offset,
+                                                                std::min(piece, body.size() - offset));
+                                          });
+}
+
+// Standard output into a file while it lives.
+class CapturedStdout {
+public:
+    CapturedStdout()
+    {
+        file_.open();
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        dup2(file_.handle(), STDOUT_FILENO);
+    }
+    ~CapturedStdout() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stdout);
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
 } // namespace
 
 class DatabaseProviderTest : public QObject {
@@ -82,6 +149,7 @@ private slots:
         scripted_.clear();
         HttpPost::setExtraAuthorities(demoAuthority());
         DatabaseProvider::setOrigins({}, {});
+        DatabaseProvider::setTimeouts({});
     }
 
     // --- the demo backend ---
@@ -264,11 +332,12 @@ private slots:
 
     void brokenTransfersFail_data()
     {
-        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<qint64>("announced"); // Content-Length, or -1 for a chunked answer
         QTest::addColumn<qint64>("sent");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("huge body") << HttpPost::kMaxAnswerBytes + 1 << HttpPost::kMaxAnswerBytes + 1
-                                   << QStringLiteral("La respuesta del servidor supera el límite de 64 MiB");
+        const QString tooLarge = QStringLiteral("La respuesta del servidor supera el límite de 64 MiB");
+        QTest::newRow("huge body") << HttpPost::kMaxAnswerBytes + 1 << HttpPost::kMaxAnswerBytes + 1 << tooLarge;
+        QTest::newRow("huge chunked body") << qint64(-1) << HttpPost::kMaxAnswerBytes + 1 << tooLarge;
         QTest::newRow("cut transfer") << qint64(1000) << qint64(100) << QString();
     }
     void brokenTransfersFail()
@@ -278,13 +347,22 @@ private slots:
         QFETCH(QString, expected);
         scripted_.answer(kPrimaryPath, 500, kJson, {});
         scripted_.handle(kFallbackPath, [=](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(std::size_t(announced), kJson.toStdString(),
-                                          [=](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                              if (qint64(offset) >= sent)
-                                                  return false;
-                                              const std::string chunk(std::min<std::size_t>(65536, sent - offset), ' ');
-                                              return sink.write(chunk.data(), chunk.size());
-                                          });
+            const auto chunk = [=](std::size_t offset, httplib::DataSink& sink) {
+                if (qint64(offset) >= sent) {
+                    if (announced >= 0)
+                        return false; // short of the announced length: the connection closes
+                    sink.done();
+                    return true;
+                }
+                const std::string bytes(std::min<std::size_t>(65536, sent - offset), ' ');
+                return sink.write(bytes.data(), bytes.size());
+            };
+            if (announced < 0)
+                response.set_chunked_content_provider(kJson.toStdString(),
+                                                      [=](std::size_t offset, httplib::DataSink& sink) { return chunk(offset, sink); });
+            else
+                response.set_content_provider(std::size_t(announced), kJson.toStdString(),
+                                              [=](std::size_t offset, std::size_t, httplib::DataSink& sink) { return chunk(offset, sink); });
         });
         DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
         const auto outcome = runSucursales();
@@ -307,20 +385,210 @@ private slots:
         QVERIFY(scripted_.received().isEmpty()); // no request got past the handshake
     }
 
+
+    // --- waiting: the probe's deadline and every request's silence ---
+
+    void waitsAreBounded_data()
+    {
+        QTest::addColumn<QString>("probe");    // how the primary endpoint treats the probe
+        QTest::addColumn<QString>("request");  // how the chosen endpoint treats the request
+        QTest::addColumn<int>("probeMs");
+        QTest::addColumn<int>("silenceMs");
+        QTest::addColumn<QString>("expected"); // the path that answered, or the failure's text
+        const QString late = QStringLiteral("El servidor no respondió a tiempo.");
+        QTest::newRow("probe never answered") << "hang" << "answer" << 300 << 5000 << kFallbackPath;
+        QTest::newRow("empty probe after the deadline") << "late" << "answer" << 300 << 5000 << kFallbackPath;
+        QTest::newRow("probe peer without TLS") << "no tls" << "answer" << 300 << 5000 << kFallbackPath;
+        QTest::newRow("request never answered") << "fail" << "hang" << 300 << 500 << late;
+        QTest::newRow("request peer without TLS") << "fail" << "no tls" << 300 << 500 << late;
+        QTest::newRow("slow answer that keeps coming") << "fail" << "drip" << 300 << 500 << kFallbackPath;
+    }
+    void waitsAreBounded()
+    {
+        QFETCH(QString, probe);
+        QFETCH(QString, request);
+        QFETCH(int, probeMs);
+        QFETCH(int, silenceMs);
+        QFETCH(QString, expected);
+        DatabaseProvider::setTimeouts({std::chrono::milliseconds(probeMs), std::chrono::milliseconds(silenceMs)});
+        QTcpServer silentPeer; // accepts connections and never says a word
+        QVERIFY(silentPeer.listen(QHostAddress::LocalHost));
+        const QString silentOrigin = QStringLiteral("https://127.0.0.1:%1").arg(silentPeer.serverPort());
+
+        if (probe == QLatin1String("hang"))
+            scripted_.hang(kPrimaryPath);
+        else if (probe == QLatin1String("late"))
+            scripted_.handle(kPrimaryPath, [](const httplib::Request&, httplib::Response& response) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(900)); // then the empty answer of a good probe
+                response.status = 200;
+            });
+        else
+            scripted_.answer(kPrimaryPath, 500, kJson, {});
+        if (request == QLatin1String("hang"))
+            scripted_.hang(kFallbackPath);
+        else if (request == QLatin1String("drip")) // some 1.5 s in all, never 500 ms without a byte
+            scripted_.handle(kFallbackPath, [](const httplib::Request&, httplib::Response& response) {
+                drip(response, kOneBranch.toStdString(), 6, std::chrono::milliseconds(150));
+            });
+        else
+            scripted_.answer(kFallbackPath, 200, kJson, kOneBranch);
+        DatabaseProvider::setOrigins(probe == QLatin1String("no tls") ? silentOrigin : scripted_.origin(),
+                                     request == QLatin1String("no tls") ? silentOrigin : scripted_.origin());
+
+        const auto outcome = runSucursales();
+        QCOMPARE(outcome.completions, 1);
+        if (expected.startsWith(u'/')) {
+            QVERIFY2(outcome.records, qPrintable(failureText(outcome)));
+            QCOMPARE(outcome.records->size(), 1);
+            QCOMPARE(scripted_.received().last().path, expected);
+        } else {
+            QVERIFY(outcome.failure);
+            QCOMPARE(outcome.failure->text, expected);
+            QVERIFY2(outcome.failure->trace.first().contains(QString::number(silenceMs)),
+                     qPrintable(outcome.failure->trace.join(u'|')));
+        }
+    }
+
+    // --- what the user reads ---
+
+    void failuresSpeakSpanish_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("detail"); // part of the library's own text, on the console
+        QTest::newRow("empty 200") << "empty" << "La respuesta no es JSON válido." << "parse_error";
+        QTest::newRow("connection refused") << "refused" << "El servidor rechazó la conexión." << "refused";
+        QTest::newRow("untrusted certificate") << "untrusted" << "No se pudo establecer una conexión segura con el servidor."
+                                               << "certificate";
+        QTest::newRow("cut transfer") << "cut" << "El servidor cerró la conexión antes de terminar la respuesta."
+                                      << "closed";
+    }
+    void failuresSpeakSpanish()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, expected);
+        QFETCH(QString, detail);
+        scripted_.answer(kPrimaryPath, 500, kJson, {});
+        scripted_.answer(kFallbackPath, 200, kJson, {});
+        if (cause == QLatin1String("cut"))
+            scripted_.handle(kFallbackPath, [](const httplib::Request&, httplib::Response& response) {
+                response.set_content_provider(1000, kJson.toStdString(), [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    return offset == 0 && sink.write("{\"sucursales\":[", 15); // then the connection closes
+                });
+            });
+        if (cause == QLatin1String("untrusted"))
+            HttpPost::setExtraAuthorities({});
+        DatabaseProvider::setOrigins(scripted_.origin(), cause == QLatin1String("refused")
+                                                             ? QStringLiteral("https://127.0.0.1:1")
+                                                             : scripted_.origin());
+        const auto outcome = runSucursales();
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->text, expected);
+        QVERIFY2(outcome.failure->trace.first().contains(detail, Qt::CaseInsensitive),
+                 qPrintable(outcome.failure->trace.join(u'|')));
+    }
+
+    // --- reading the answer off the user-interface thread ---
+
+    void completionsKeepArrivalOrder()
+    {
+        // The first answer is long to read; the second is let go once the first has arrived
+        // and is being read. Read side by side, the second would complete first.
+        std::atomic<bool> letShortGo = false;
+        const std::string longAnswer = clientsAnswer(150000);
+        scripted_.handle(kPrimaryPath, [&](const httplib::Request& request, httplib::Response& response) {
+            if (isProbe(request))
+                return;
+            if (request.body.find("%largo%") != std::string::npos)
+                return response.set_content(longAnswer, kJson.toStdString());
+            while (!letShortGo)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            response.set_content(clientsAnswer(1), kJson.toStdString());
+        });
+        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
+
+        QObject context;
+        QList<qsizetype> completed;
+        for (const QString& valor : {QStringLiteral("%largo%"), QStringLiteral("%corto%")})
+            DatabaseProvider::getClientes(
+                QStringLiteral("01"), valor, &context, [&](QList<clientes> records) { completed << records.size(); },
+                [&](const BackendFailure& failure) { QFAIL(qPrintable(failure.text)); });
+        // An answer being read shows as a watcher on its context.
+        QVERIFY(QTest::qWaitFor([&] { return !context.findChildren<QFutureWatcherBase*>().isEmpty(); }, 20000));
+        letShortGo = true;
+        QVERIFY(QTest::qWaitFor([&] { return completed.size() == 2; }, 20000));
+        QCOMPARE(completed, QList<qsizetype>({150000, 1}));
+    }
+
+    void answersAreEchoedBeforeCompletion_data()
+    {
+        QTest::addColumn<bool>("chart");
+        QTest::newRow("branches, echoed") << false;
+        QTest::newRow("chart series, not echoed") << true;
+    }
+    void answersAreEchoedBeforeCompletion()
+    {
+        QFETCH(bool, chart);
+        const QByteArray answer = chart ? QByteArray(R"({"datos_grafica":[]})") : kOneBranch;
+        scripted_.answer(kPrimaryPath, 200, kJson, {});
+        scripted_.handle(kPrimaryPath, [=](const httplib::Request& request, httplib::Response& response) {
+            if (!isProbe(request))
+                response.set_content(answer.toStdString(), kJson.toStdString());
+        });
+        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
+        CapturedStdout console;
+        QByteArray echoed;
+        if (chart) {
+            const auto outcome = run<datosGraficas>([](QObject* c, auto done, auto failed) {
+                DatabaseProvider::getDatosGrafica(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Ventas"),
+                                                  QStringLiteral("20240101"), QStringLiteral("20240201"), c, done, failed);
+            });
+            echoed = console.text();
+            QVERIFY(outcome.records);
+        } else {
+            const auto outcome = runSucursales();
+            echoed = console.text();
+            QVERIFY(outcome.records);
+        }
+        // The probe's empty text, then the answer's, each on a line.
+        QCOMPARE(echoed, chart ? QByteArray("\n") : "\n" + answer + "\n");
+    }
+
+    void closedScreenGetsNoCompletion_data()
+    {
+        QTest::addColumn<bool>("reading");
+        QTest::newRow("closed while waiting") << false;
+        QTest::newRow("closed while the answer is read") << true;
+    }
     void closedScreenGetsNoCompletion()
     {
-        scripted_.handle(kPrimaryPath, [](const httplib::Request&, httplib::Response& response) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            response.status = 200;
+        QFETCH(bool, reading);
+        std::atomic<bool> sent = false;
+        const std::string longAnswer = clientsAnswer(300000);
+        scripted_.handle(kPrimaryPath, [&](const httplib::Request& request, httplib::Response& response) {
+            if (!reading || isProbe(request)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                response.status = 200;
+                return;
+            }
+            response.set_content_provider(longAnswer.size(), kJson.toStdString(),
+                                          [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                              const std::size_t n = std::min<std::size_t>(length, 65536);
+                                              sent = offset + n >= longAnswer.size();
+                                              return sink.write(longAnswer.data() + offset, n);
+                                          });
         });
         DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
         int completions = 0;
         auto* context = new QObject;
-        DatabaseProvider::getSucursales(context, [&](QList<sucursales>) { ++completions; },
-                                        [&](const BackendFailure&) { ++completions; });
-        QTest::qWait(50);
+        DatabaseProvider::getClientes(QStringLiteral("01"), QStringLiteral("%a%"), context,
+                                      [&](QList<clientes>) { ++completions; }, [&](const BackendFailure&) { ++completions; });
+        if (reading)
+            QVERIFY(QTest::qWaitFor([&] { return bool(sent); }, 20000));
+        else
+            QTest::qWait(50);
         delete context;
-        QTest::qWait(400);
+        QTest::qWait(reading ? 1500 : 400);
         QCOMPARE(completions, 0);
     }
 

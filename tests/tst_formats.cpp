@@ -1,14 +1,18 @@
-// Number patterns, Spanish dates, the default start date, the theme mode and
-// the supported locales.
+// Number patterns, Spanish dates, the default start date, the theme mode, the
+// preference file's size limit and the supported locales.
 #include "components/home_page.h"
 #include "components/summary_rows.h"
 #include "ff/formats.h"
 #include "ff/internationalization.h"
 #include "ff/local_time.h"
+#include "ff/preferences.h"
 #include "ff/theme.h"
 
 #include "support/private_home.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,6 +20,21 @@
 #include <QTimeZone>
 
 #include <ctime>
+
+namespace {
+
+// Size, time and the first 64 KiB: enough to see that nobody wrote to the file.
+QByteArray fingerprint(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QFileInfo info(path);
+    return QByteArray::number(info.size()) + ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ' '
+        + QCryptographicHash::hash(file.read(kMaxPreferenceBytes), QCryptographicHash::Sha256).toHex();
+}
+
+} // namespace
 
 class FormatsTest : public QObject {
     Q_OBJECT
@@ -144,6 +163,49 @@ private slots:
         // Whatever the mode, the palette in effect is the light one.
         QCOMPARE(FFTheme::of(nullptr)->tertiaryColor, QColor::fromRgba(0xFFFD7613));
         QCOMPARE(FFTheme::of(nullptr)->secondaryColor, QColor::fromRgba(0xFF5C1AAB));
+    }
+
+    void preferenceFileOverTheLimitIsNotRead_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("small") << qint64(200) << true;
+        QTest::newRow("exactly 64 KiB") << kMaxPreferenceBytes << true;
+        QTest::newRow("one byte more") << kMaxPreferenceBytes + 1 << false;
+        QTest::newRow("1 GiB, sparse") << (qint64(1) << 30) << false;
+    }
+    void preferenceFileOverTheLimitIsNotRead()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        const QString path = preferenceFile();
+        QCOMPARE(path, QSettings().fileName()); // the file the store itself would read
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        {
+            // A good file with the branch choice and the theme mode, made as long as the row says.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QByteArray text = "[General]\n__theme_mode__=true\nsucursalesFiltro=02\nrelleno=";
+            if (size < (qint64(1) << 30))
+                text += QByteArray(size - text.size() - 1, 'x') + '\n';
+            file.write(text);
+            if (size >= (qint64(1) << 30))
+                QVERIFY(file.resize(size)); // a hole: nothing written, nothing to read either
+        }
+        const QByteArray before = fingerprint(path);
+
+        const auto store = openPreferences();
+        QCOMPARE(store->status(), QSettings::NoError);
+        QCOMPARE(store->value(QStringLiteral("sucursalesFiltro")).toString(), read ? QStringLiteral("02") : QString());
+        QCOMPARE(store->value(QStringLiteral("__theme_mode__")).isValid(), read);
+
+        // Saving a choice over an unread file keeps it for the run and leaves the file as it was.
+        store->setValue(QStringLiteral("sucursalesFiltro"), QStringList{QStringLiteral("01")});
+        store->sync();
+        QCOMPARE(store->value(QStringLiteral("sucursalesFiltro")).toStringList(), QStringList{QStringLiteral("01")});
+        if (!read)
+            QCOMPARE(fingerprint(path), before);
+        QFile::remove(path);
     }
 
     void pinnedTimeZoneKeepsLocalTime()

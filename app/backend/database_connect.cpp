@@ -3,8 +3,14 @@
 #include "answer_decoding.h"
 #include "backend/backend_config.h"
 #include "http_post.h"
+#include "record_reading.h"
+
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace {
@@ -21,70 +27,124 @@ QString& fallbackOrigin()
     return origin;
 }
 
-void writeToConsole(const std::string& text)
+BackendTimeouts& timeouts()
+{
+    static BackendTimeouts current;
+    return current;
+}
+
+void writeToConsole(std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-template <class Record>
-QList<Record> readRecords(const ordered_json& answer, const char* key)
+// Answers are decoded, echoed and read on one worker thread of their own, never on the
+// user-interface thread. One thread reads them one after the other in the order they
+// arrived, so their completions keep that order and the newest answer still wins.
+QThreadPool& answerReaders()
 {
-    if (!answer.is_object())
-        throw AnswerError(std::string("La respuesta debe ser un objeto JSON, pero es ") + json_read::typeName(answer));
-    const ordered_json* array = json_read::member(answer, key);
-    if (!array)
-        throw AnswerError(std::string("La respuesta no contiene \"") + key + "\"");
-    if (!array->is_array())
-        throw AnswerError(std::string("\"") + key + "\" debe ser un arreglo, pero es " + json_read::typeName(*array));
+    struct Readers : QThreadPool {
+        Readers() { setMaxThreadCount(1); }
+    };
+    static Readers pool;
+    return pool;
+}
+
+// Runs job on the reading thread, then completion with its result on the context's thread,
+// unless the context went first: its watcher goes with it, and the job sees the cancellation.
+template <class Result>
+void onReadingThread(QObject* context, std::function<Result(const QPromise<Result>&)> job,
+                     std::function<void(Result)> completion)
+{
+    auto* watcher = new QFutureWatcher<Result>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, completion = std::move(completion)] {
+        watcher->deleteLater();
+        QFuture<Result> future = watcher->future();
+        if (!future.isCanceled() && future.resultCount() > 0)
+            completion(future.takeResult());
+    });
+    QFuture<Result> future = QtConcurrent::run(&answerReaders(), [job = std::move(job)](QPromise<Result>& promise) {
+        Result result = job(promise);
+        if (!promise.isCanceled())
+            promise.addResult(std::move(result));
+    });
+    QObject::connect(watcher, &QObject::destroyed, [future]() mutable { future.cancel(); });
+    watcher->setFuture(future);
+}
+
+// The answer's text: its compression undone, its bytes decoded by its charset.
+std::string_view answerText(HttpAnswer& answer, std::string& converted)
+{
+    answer.body = answer_decoding::uncompressed(std::move(answer.body), answer.contentEncoding, HttpPost::kMaxAnswerBytes);
+    return answer_decoding::decodeInPlace(answer.body, answer_decoding::charsetOf(answer.contentType), converted);
+}
+
+// One answer read, or why it could not be: a sentence for the user and the detail for the console.
+template <class Record>
+struct Reading {
     QList<Record> records;
-    records.reserve(qsizetype(array->size()));
-    std::size_t index = 0;
-    for (const ordered_json& element : *array) {
-        const auto where = [&] { return std::string("\"") + key + "\", elemento " + std::to_string(index) + ": "; };
-        if (!element.is_object())
-            throw AnswerError(where() + "debe ser un objeto, pero es " + json_read::typeName(element));
-        try {
-            records.append(Record::fromJson(element));
-        } catch (const ConversionError& error) {
-            throw AnswerError(where() + error.what());
-        }
-        ++index;
+    QString error;
+    QString detail;
+};
+
+// On the reading thread: the text, its echo, then the records.
+template <class Record>
+Reading<Record> readAnswer(HttpAnswer& answer, const char* key, bool echoAnswer, const std::function<bool()>& canceled)
+{
+    Reading<Record> reading;
+    try {
+        std::string converted;
+        const std::string_view text = answerText(answer, converted);
+        if (echoAnswer)
+            writeToConsole(text);
+        if (auto records = record_reading::fromText<Record>(text, key, canceled))
+            reading.records = std::move(*records);
+    } catch (const AnswerError& error) {
+        reading.error = QString::fromUtf8(error.what());
+        reading.detail = QString::fromUtf8(error.detail());
+    } catch (const std::bad_alloc&) {
+        reading.error = QStringLiteral("No hay memoria suficiente para leer la respuesta del servidor.");
+        reading.detail = QStringLiteral("std::bad_alloc");
+    } catch (const std::exception& error) {
+        reading.error = QStringLiteral("No se pudo leer la respuesta del servidor.");
+        reading.detail = QString::fromUtf8(error.what());
     }
-    return records;
+    return reading;
+}
+
+QStringList withDetail(const QString& detail, const QStringList& trace)
+{
+    return detail.isEmpty() ? trace : QStringList{detail} + trace;
 }
 
 using Parameters = std::initializer_list<std::pair<const char*, std::string>>;
 
-// Probe, post, check, decode, parse: the steps every operation shares.
+// Probe, post, check, then read the answer: the steps every operation shares.
 template <class Record>
-void request(const char* operation, const char* action, Parameters parameters, bool echoAnswer,
-             QList<Record> (*parse)(const ordered_json&), QObject* context,
-             DatabaseProvider::Done<Record> done, DatabaseProvider::Failed failed)
+void request(const char* operation, const char* action, Parameters parameters, bool echoAnswer, const char* key,
+             QObject* context, DatabaseProvider::Done<Record> done, DatabaseProvider::Failed failed)
 {
     QByteArray body = QByteArray::fromStdString(
         answer_decoding::envelope(DatabaseProvider::dbHost().toStdString(), action, parameters));
     DatabaseProvider::revisaRuta(context, [=, body = std::move(body)](const QString& url) {
         const QStringList trace{QStringLiteral("POST %1 (\"%2\")").arg(url, QLatin1String(action)),
                                 QStringLiteral("DatabaseProvider::%1").arg(QLatin1String(operation))};
-        HttpPost::send(context, QUrl(url), body, [=](HttpAnswer answer) {
+        HttpPost::send(context, QUrl(url), body, {timeouts().silence}, [=](HttpAnswer answer) {
             if (!answer.error.isEmpty())
-                return failed({answer.error, trace});
+                return failed({answer.error, withDetail(answer.detail, trace)});
             if (answer.status != 200)
                 return failed({QStringLiteral("Error de conexión"),
                                QStringList{QStringLiteral("HTTP %1").arg(answer.status)} + trace});
-            QList<Record> records;
-            try {
-                const std::string text =
-                    answer_decoding::decode(answer.body, answer_decoding::charsetOf(answer.contentType));
-                if (echoAnswer)
-                    writeToConsole(text);
-                records = parse(answer_decoding::parseJson(text));
-            } catch (const std::exception& error) {
-                return failed({QString::fromUtf8(error.what()), trace});
-            }
-            done(std::move(records));
+            auto job = [answer = std::move(answer), key, echoAnswer](const QPromise<Reading<Record>>& promise) mutable {
+                return readAnswer<Record>(answer, key, echoAnswer, [&promise] { return promise.isCanceled(); });
+            };
+            onReadingThread<Reading<Record>>(context, std::move(job), [=](Reading<Record> reading) {
+                if (!reading.error.isEmpty())
+                    return failed({reading.error, withDetail(reading.detail, trace)});
+                done(std::move(reading.records));
+            });
         });
     });
 }
@@ -117,19 +177,34 @@ void DatabaseProvider::setOrigins(const QString& primary, const QString& fallbac
     fallbackOrigin() = fallback.isEmpty() ? QString::fromUtf8(backend_config::kFallbackOrigin) : fallback;
 }
 
+void DatabaseProvider::setTimeouts(BackendTimeouts timeouts)
+{
+    ::timeouts() = timeouts;
+}
+
 void DatabaseProvider::conecctionIntent(QObject* context, std::function<void(bool)> done)
 {
     QByteArray body = QByteArray::fromStdString(answer_decoding::envelope(utf8(dbHost()), "", {}));
-    HttpPost::send(context, QUrl(primaryUrl()), std::move(body), [done = std::move(done)](HttpAnswer answer) {
+    const HttpPost::Limits limits{timeouts().silence, timeouts().probe};
+    HttpPost::send(context, QUrl(primaryUrl()), std::move(body), limits, [context, done = std::move(done)](HttpAnswer answer) {
         if (!answer.error.isEmpty() || answer.status != 200)
             return done(false);
-        try {
-            const std::string text = answer_decoding::decode(answer.body, answer_decoding::charsetOf(answer.contentType));
-            writeToConsole(text);
-            done(text.empty());
-        } catch (const AnswerError&) {
-            done(false);
+        if (answer.body.isEmpty()) {
+            writeToConsole({});
+            return done(true);
         }
+        // Compressed, even an empty text has bytes: the reading thread decides, and echoes.
+        auto job = [answer = std::move(answer)](const QPromise<bool>&) mutable {
+            std::string converted;
+            try {
+                const std::string_view text = answerText(answer, converted);
+                writeToConsole(text);
+                return text.empty();
+            } catch (const std::exception&) {
+                return false; // a probe that cannot be read has failed; nothing is reported
+            }
+        };
+        onReadingThread<bool>(context, std::move(job), done);
     });
 }
 
@@ -142,7 +217,7 @@ void DatabaseProvider::revisaRuta(QObject* context, std::function<void(QString)>
 
 void DatabaseProvider::getSucursales(QObject* context, Done<sucursales> done, Failed failed)
 {
-    request("getSucursales", "comboSucursales", {}, true, &parseSucursales, context, std::move(done),
+    request("getSucursales", "comboSucursales", {}, true, "sucursales", context, std::move(done),
             std::move(failed));
 }
 
@@ -150,14 +225,14 @@ void DatabaseProvider::getVendedores(const QString& sucursales, QObject* context
                                      Failed failed)
 {
     request("getVendedores", "comboVendedoresSucursales", {{"sucursales", utf8(sucursales)}}, true,
-            &parseVendedores, context, std::move(done), std::move(failed));
+            "vendedores", context, std::move(done), std::move(failed));
 }
 
 void DatabaseProvider::getClientes(const QString& sucursales, const QString& valor, QObject* context,
                                    Done<clientes> done, Failed failed)
 {
     request("getClientes", "consultaClientesSucursales", {{"sucursales", utf8(sucursales)}, {"valor", utf8(valor)}},
-            true, &parseClientes, context, std::move(done), std::move(failed));
+            true, "clientes", context, std::move(done), std::move(failed));
 }
 
 void DatabaseProvider::getTalvoro(const QString& sucursales, const QString& vendedores, const QString& clientes,
@@ -170,7 +245,7 @@ void DatabaseProvider::getTalvoro(const QString& sucursales, const QString& vend
              {"clientes", utf8(clientes)},
              {"inicio", utf8(inicio)},
              {"termino", utf8(termino)}},
-            true, &parseTalvoro, context, std::move(done), std::move(failed));
+            true, "ventas", context, std::move(done), std::move(failed));
 }
 
 void DatabaseProvider::getDatosGrafica(const QString& sucursales, const QString& vendedores, const QString& tipo,
@@ -184,30 +259,30 @@ void DatabaseProvider::getDatosGrafica(const QString& sucursales, const QString&
              {"tipo", utf8(tipo)},
              {"inicio", utf8(inicio)},
              {"termino", utf8(termino)}},
-            false, &parseDatosGrafica, context, std::move(done), std::move(failed));
+            false, "datos_grafica", context, std::move(done), std::move(failed));
 }
 
 QList<sucursales> DatabaseProvider::parseSucursales(const ordered_json& answer)
 {
-    return readRecords<sucursales>(answer, "sucursales");
+    return record_reading::fromAnswer<sucursales>(answer, "sucursales");
 }
 
 QList<vendedores> DatabaseProvider::parseVendedores(const ordered_json& answer)
 {
-    return readRecords<vendedores>(answer, "vendedores");
+    return record_reading::fromAnswer<vendedores>(answer, "vendedores");
 }
 
 QList<clientes> DatabaseProvider::parseClientes(const ordered_json& answer)
 {
-    return readRecords<clientes>(answer, "clientes");
+    return record_reading::fromAnswer<clientes>(answer, "clientes");
 }
 
 QList<datos> DatabaseProvider::parseTalvoro(const ordered_json& answer)
 {
-    return readRecords<datos>(answer, "ventas");
+    return record_reading::fromAnswer<datos>(answer, "ventas");
 }
 
 QList<datosGraficas> DatabaseProvider::parseDatosGrafica(const ordered_json& answer)
 {
-    return readRecords<datosGraficas>(answer, "datos_grafica");
+    return record_reading::fromAnswer<datosGraficas>(answer, "datos_grafica");
 }

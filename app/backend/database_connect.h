@@ -1,10 +1,12 @@
 // The backend's five actions. Each operation first probes the primary
 // endpoint, then posts its request to the endpoint that the probe chose, and
-// completes on the caller's thread with the records or with a failure. No
-// state is kept between calls. Completions are delivered only while the
-// context object lives.
+// completes on the caller's thread with the records or with a failure. The
+// answer is decoded, echoed and read into records on a worker thread; the
+// completions still come in the order the answers arrived. No state is kept
+// between calls. Completions are delivered only while the context object lives.
 #pragma once
 
+#include "backend_timeouts.h"
 #include "models/clientesModel.h"
 #include "models/datosGraficasModel.h"
 #include "models/datosModel.h"
@@ -59,4 +61,6 @@ public:
 
     // Points the provider at other origins (tests and demos); empty texts restore the built ones.
     static void setOrigins(const QString& primaryOrigin, const QString& fallbackOrigin);
+    // Shorter waits for tests; BackendTimeouts{} restores the program's own.
+    static void setTimeouts(BackendTimeouts timeouts);
 };

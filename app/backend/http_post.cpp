@@ -1,5 +1,6 @@
 #include "http_post.h"
 
+#include "answer_decoding.h"
 #include "backend/backend_config.h"
 
 #include <QFile>
@@ -9,11 +10,14 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 
 namespace {
+
+const QString kNoAnswerInTime = QStringLiteral("El servidor no respondió a tiempo.");
 
 QList<QSslCertificate>& extraAuthorities()
 {
@@ -95,6 +99,38 @@ bool isTransportError(const QNetworkReply& reply)
         && (error < 200 || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
 }
 
+// The user sees a sentence of ours; the client's own text, often in English, goes to the console.
+QString failureText(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("El servidor rechazó la conexión.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("El servidor cerró la conexión antes de terminar la respuesta.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("No se encontró el servidor.");
+    // Qt reports an expired transfer timeout as a cancellation; we cancel nothing else that reaches here.
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return kNoAnswerInTime;
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("No se pudo establecer una conexión segura con el servidor.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return QStringLiteral("No hay conexión con la red.");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        return QStringLiteral("La respuesta del servidor no es válida.");
+    default:
+        break;
+    }
+    if (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError)
+        return QStringLiteral("No se pudo conectar con el servidor a través del proxy.");
+    return QStringLiteral("No se pudo conectar con el servidor.");
+}
+
 } // namespace
 
 void HttpPost::prepare()
@@ -108,8 +144,8 @@ void HttpPost::setExtraAuthorities(QList<QSslCertificate> authorities)
     cachedConfiguration() = configurationTrusting(extraAuthorities());
 }
 
-HttpPost::HttpPost(QObject* context, Done done)
-    : QObject(context), manager_(new QNetworkAccessManager(this)), done_(std::move(done))
+HttpPost::HttpPost(QObject* context, Limits limits, Done done)
+    : QObject(context), manager_(new QNetworkAccessManager(this)), limits_(limits), done_(std::move(done))
 {
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
@@ -122,12 +158,15 @@ HttpPost::~HttpPost()
     }
 }
 
-void HttpPost::send(QObject* context, const QUrl& url, QByteArray body, Done done)
+void HttpPost::send(QObject* context, const QUrl& url, QByteArray body, Limits limits, Done done)
 {
     Q_ASSERT(context);
-    auto* post = new HttpPost(context, std::move(done));
+    auto* post = new HttpPost(context, limits, std::move(done));
     post->request_ = QNetworkRequest(url);
     post->request_.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    // Named by us, the codings are left for the reading thread to undo (Qt names the same ones
+    // when left to itself, and then expands the answer on the user-interface thread).
+    post->request_.setRawHeader("Accept-Encoding", answer_decoding::kAcceptedEncodings);
     post->body_ = std::move(body);
 
     const auto& configuration = preparedConfiguration();
@@ -143,29 +182,83 @@ void HttpPost::send(QObject* context, const QUrl& url, QByteArray body, Done don
 void HttpPost::start()
 {
     request_.setSslConfiguration(tlsConfiguration());
+    // Per inactivity: every byte that arrives starts the wait again.
+    request_.setTransferTimeout(int(limits_.silence.count()));
     reply_ = manager_->post(request_, body_);
-    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
-            tooLarge_ = true;
-            reply_->abort();
-        }
+    // Read as bytes arrive, so that the size cap holds at any moment.
+    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > kMaxAnswerBytes)
+            return stop(Stop::TooLarge);
+        if (length.isValid())
+            received_.reserve(qsizetype(length.toLongLong()));
+        // Asked once the request runs, when the client passes it on to its network thread.
+        reply_->setReadBufferSize(kReadBufferBytes);
     });
+    connect(reply_, &QNetworkReply::readyRead, this, &HttpPost::receive);
     connect(reply_, &QNetworkReply::finished, this, &HttpPost::finish);
+    if (limits_.deadline.count() > 0)
+        QTimer::singleShot(limits_.deadline, this, [this] { stop(Stop::Deadline); });
+}
+
+void HttpPost::receive()
+{
+    if (stopped_ != Stop::None || !reply_)
+        return;
+    // A slice at a time, so that a backlog of bytes never holds the event loop for long,
+    // and never more than one byte past the cap.
+    const qint64 room = kMaxAnswerBytes + 1 - received_.size();
+    received_.append(reply_->read(std::min(kReadBufferBytes, room)));
+    if (received_.size() > kMaxAnswerBytes)
+        return stop(Stop::TooLarge);
+    if (reply_->bytesAvailable() > 0 && !receiving_) {
+        receiving_ = true;
+        QTimer::singleShot(0, this, [this] {
+            receiving_ = false;
+            receive();
+        });
+    }
+}
+
+void HttpPost::stop(Stop reason)
+{
+    if (stopped_ != Stop::None || !reply_ || reply_->isFinished())
+        return;
+    stopped_ = reason;
+    received_ = QByteArray();
+    // Not from inside the reply's own signal, which Qt does not expect.
+    QMetaObject::invokeMethod(this, [this] {
+        if (reply_)
+            reply_->abort();
+    }, Qt::QueuedConnection);
 }
 
 void HttpPost::finish()
 {
+    if (stopped_ == Stop::None && !isTransportError(*reply_)) {
+        received_.append(reply_->read(kMaxAnswerBytes + 1 - received_.size())); // what is left in the client's buffer
+        if (received_.size() > kMaxAnswerBytes)
+            stopped_ = Stop::TooLarge;
+    }
     HttpAnswer answer;
-    if (tooLarge_) {
+    if (stopped_ == Stop::TooLarge) {
         answer.error = QStringLiteral("La respuesta del servidor supera el límite de %1 MiB")
                            .arg(kMaxAnswerBytes / (1024 * 1024));
+    } else if (stopped_ == Stop::Deadline) {
+        answer.error = kNoAnswerInTime;
+        answer.detail = QStringLiteral("sin respuesta completa en %1 ms").arg(limits_.deadline.count());
     } else if (isTransportError(*reply_)) {
-        answer.error = reply_->errorString();
+        answer.error = failureText(reply_->error());
+        answer.detail = reply_->error() == QNetworkReply::OperationCanceledError
+            ? QStringLiteral("nada recibido en %1 ms").arg(limits_.silence.count())
+            : reply_->errorString();
     } else {
         answer.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.contentType = reply_->rawHeader("Content-Type");
-        answer.body = reply_->readAll();
+        answer.contentEncoding = reply_->rawHeader("Content-Encoding");
+        answer.body = std::move(received_);
     }
+    received_ = QByteArray();
     reply_->deleteLater();
     reply_ = nullptr;
     Done done = std::move(done_);

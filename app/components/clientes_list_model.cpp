@@ -86,7 +86,14 @@ void ClientesListModel::agrega(QList<clientes> registros)
         return;
     const int first = int(lista_.size());
     beginInsertRows({}, first, first + int(registros.size()) - 1);
-    lista_.append(std::move(registros));
+    if (lista_.size() == 1) {
+        // Only "Todos" so far: it goes in front of the answer, which becomes the list, so a
+        // long answer is not moved record by record on the user-interface thread.
+        registros.prepend(std::move(lista_.first()));
+        lista_.swap(registros);
+    } else {
+        lista_.append(std::move(registros));
+    }
     endInsertRows();
 }
 

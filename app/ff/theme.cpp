@@ -1,5 +1,7 @@
 #include "theme.h"
 
+#include "preferences.h"
+
 #include <QPalette>
 #include <QWidget>
 
@@ -12,7 +14,7 @@ std::unique_ptr<QSettings> store;
 void FFTheme::initialize()
 {
     if (!store)
-        store = std::make_unique<QSettings>();
+        store = openPreferences();
 }
 
 QSettings* FFTheme::preferences()

@@ -10,3 +10,5 @@ struct clientes {
 
     static clientes fromJson(const ordered_json& json);
 };
+// Long lists of clients move by memory copy, not element by element.
+Q_DECLARE_TYPEINFO(clientes, Q_RELOCATABLE_TYPE);

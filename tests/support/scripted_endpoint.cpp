@@ -30,6 +30,7 @@ ScriptedEndpoint::ScriptedEndpoint(const char* certFile, const char* keyFile)
 
 ScriptedEndpoint::~ScriptedEndpoint()
 {
+    clear();
     server_->stop();
     thread_.join();
 }
@@ -62,11 +63,25 @@ QList<ScriptedEndpoint::Received> ScriptedEndpoint::received() const
     return received_;
 }
 
+void ScriptedEndpoint::hang(const QString& path)
+{
+    handle(path, [this](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock lock(mutex_);
+        const int round = hangingRound_;
+        hangingReleased_.wait(lock, [&] { return hangingRound_ != round; });
+        response.status = 503;
+    });
+}
+
 void ScriptedEndpoint::clear()
 {
-    std::lock_guard lock(mutex_);
-    received_.clear();
-    handlers_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        received_.clear();
+        handlers_.clear();
+        ++hangingRound_;
+    }
+    hangingReleased_.notify_all();
 }
 
 void ScriptedEndpoint::clearReceived()

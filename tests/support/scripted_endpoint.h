@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +38,8 @@ public:
     // The answer for a path; a path without one answers 404.
     void answer(const QString& path, int status, const QByteArray& contentType, const QByteArray& body);
     void handle(const QString& path, Handler handler);
+    // Requests on the path are read and never answered, until clear() or the endpoint's end.
+    void hang(const QString& path);
 
     QList<Received> received() const;
     void clear();
@@ -49,4 +52,6 @@ private:
     mutable std::mutex mutex_;
     QList<Received> received_;
     std::map<std::string, Handler> handlers_;
+    std::condition_variable hangingReleased_;
+    int hangingRound_ = 0; // a new round lets every hanging request go
 };

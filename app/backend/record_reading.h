@@ -1,0 +1,62 @@
+// Turning the array under an action's answer key into records, from a parsed answer or
+// straight from the answer's text. Both give the same records and the same failures.
+#pragma once
+
+#include "answer_decoding.h"
+#include "models/json_read.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace record_reading {
+
+// One element as a record; throws AnswerError naming the key and the element's position.
+template <class Record>
+Record recordAt(const ordered_json& element, const char* key, std::size_t index)
+{
+    const auto where = [&] { return std::string("\"") + key + "\", elemento " + std::to_string(index) + ": "; };
+    if (!element.is_object())
+        throw AnswerError(where() + "debe ser un objeto, pero es " + json_read::typeName(element));
+    try {
+        return Record::fromJson(element);
+    } catch (const ConversionError& error) {
+        throw AnswerError(where() + error.what());
+    }
+}
+
+template <class Record>
+QList<Record> fromAnswer(const ordered_json& answer, const char* key)
+{
+    const ordered_json& array = answer_decoding::answerArray(answer, key);
+    QList<Record> records;
+    records.reserve(qsizetype(array.size()));
+    std::size_t index = 0;
+    for (const ordered_json& element : array)
+        records.append(recordAt<Record>(element, key, index++));
+    return records;
+}
+
+// Without the whole document in memory: one element at a time. Nothing when canceled() said so.
+template <class Record>
+std::optional<QList<Record>> fromText(std::string_view text, const char* key,
+                                      const std::function<bool()>& canceled = {})
+{
+    QList<Record> records;
+    const bool read = answer_decoding::forEachElement(
+        text, key, [&] { records.clear(); },
+        [&](const ordered_json& element, std::size_t index) { records.append(recordAt<Record>(element, key, index)); },
+        canceled);
+    if (!read)
+        return std::nullopt;
+    // Room for one entry in front, made here off the user-interface thread: a list that puts
+    // its own first entry before the records (the client list's "Todos") then moves nothing.
+    records.prepend(Record{});
+    records.removeFirst();
+    return records;
+}
+
+} // namespace record_reading
