@@ -59,7 +59,7 @@ HttpAnswer post(const QString& origin)
     bool done = false;
     QObject context;
     HttpPost::send(&context, QUrl(origin + QStringLiteral("/talvoro.php")), R"({"db_host":"x","action":""})",
-                   [&](HttpAnswer reply) {
+                   HttpPost::Limits{std::chrono::seconds(20)}, [&](HttpAnswer reply) {
                        answer = std::move(reply);
                        done = true;
                    });
