@@ -229,6 +229,10 @@ std::string isoDate(std::chrono::sys_days day)
 
 DemoDatabase::DemoDatabase(const std::string &path, Mode mode)
 {
+    // SQLite's allocation statistics take one global lock on every
+    // allocation, which would queue the workers' reads again. Only the first
+    // connection, before SQLite initialises, can turn them off.
+    [[maybe_unused]] static const int noStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     const int flags = mode == Mode::Seed ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX
                                          : SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {

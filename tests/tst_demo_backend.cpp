@@ -72,6 +72,7 @@ std::unique_ptr<httplib::SSLClient> client(int port)
     client->enable_server_certificate_verification(true);
     client->set_connection_timeout(10);
     client->set_read_timeout(10);
+    client->set_tcp_nodelay(true); // headers and body go in separate writes
     return client;
 }
 
@@ -83,7 +84,8 @@ void runBeside(const std::function<void()>& work)
         work();
         done = true;
     });
-    QTest::qWaitFor([&] { return done.load(); }, 60000);
+    if (!QTest::qWaitFor([&] { return done.load(); }, 60000))
+        qWarning("the requests did not finish in time; waiting for them");
     thread.join();
 }
 
