@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     DemoServer demo;
     if (!demo.start())
         qFatal("the demo backend did not start");
-    const int port = demo.origin().section(QLatin1Char(':'), -1).toInt();
+    const int port = demo.port();
     std::fprintf(stdout, "requests per second, %.1f s per figure\n", kSeconds);
     std::fprintf(stdout, "%-28s %10s %10s %10s\n", "action", "1 client", "8", "32");
     const QStringList chosen = app.arguments().mid(1); // action names; none runs all

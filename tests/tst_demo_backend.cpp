@@ -98,7 +98,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(server_.start());
-        port_ = server_.origin().section(QLatin1Char(':'), -1).toInt();
+        port_ = server_.port();
     }
 
     void ordinaryRequestsBesideSlowClients_data()
