@@ -5,6 +5,7 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -40,6 +41,8 @@ LineChartView::LineChartView(QColor tradicional, QColor aplicacion, QWidget* par
     setAccessibleName(QStringLiteral("Gráfica semanal"));
     setRenderHint(QPainter::Antialiasing);
     auto* chart = new QChart;
+    // QChartView made a chart of its own, which setChart below hands back to us.
+    const std::unique_ptr<QChart> madeByView(QChartView::chart());
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
     const QColor colors[2] = {tradicional, aplicacion};
