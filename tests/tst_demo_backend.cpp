@@ -1,12 +1,16 @@
 // The demo backend as a hostile client meets it: slow clients dripping bytes
 // before and after the TLS handshake, too many connections from one address,
 // and search texts no real search has.
+#include "demo_database.h"
+#include "protocol.h"
 #include "support/demo_server.h"
 
 #include <httplib.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -202,6 +206,35 @@ private slots:
         const QString text = QString::fromStdString(answer->body);
         QVERIFY2(text.contains(error), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("LIKE")), qPrintable(text));
+    }
+
+    void internalErrorsStayInside_data()
+    {
+        QTest::addColumn<QString>("body");
+        const QString filters = QStringLiteral(R"("sucursales":"%","vendedores":"%","clientes":"%",)"
+                                               R"("inicio":"20240101","termino":"20240107")");
+        QTest::newRow("comboSucursales") << QStringLiteral(R"({"action":"comboSucursales"})");
+        QTest::newRow("comboVendedoresSucursales")
+            << QStringLiteral(R"({"action":"comboVendedoresSucursales","sucursales":"%"})");
+        QTest::newRow("consultaClientesSucursales")
+            << QStringLiteral(R"({"action":"consultaClientesSucursales","sucursales":"%","valor":"%a%"})");
+        QTest::newRow("consultaVentasX") << QStringLiteral(R"({"action":"consultaVentasX",)") + filters + u'}';
+        QTest::newRow("graficas") << QStringLiteral(R"({"action":"graficas","tipo":"Venta",)") + filters + u'}';
+    }
+    void internalErrorsStayInside()
+    {
+        // A database without its tables: every query fails inside SQLite.
+        QFETCH(QString, body);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("empty.sqlite"));
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        DemoDatabase database(path.toStdString(), DemoDatabase::Mode::ReadOnly);
+        const Reply reply = Protocol(std::nullopt).handle(database, body.toStdString());
+        QCOMPARE(reply.status, 500);
+        QCOMPARE(reply.body, errorBody("error interno del servidor")); // nothing of SQLite's own
+        QVERIFY2(reply.detail.find("no such table") != std::string::npos, reply.detail.c_str()); // for the log
     }
 
 private:
