@@ -189,7 +189,7 @@ int HttpsListener::bind(const std::string &host, int port)
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
     if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1)
         return -1;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); // accept never blocks
     if (fd < 0)
         return -1;
     // No SO_REUSEPORT: a second server on the port must fail, not share it.
@@ -249,10 +249,13 @@ void HttpsListener::stop()
 
 void HttpsListener::accept()
 {
-    pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
     for (;;) {
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
             return;
+        }
         if (fds[1].revents)
             return;
         if (!fds[0].revents)
