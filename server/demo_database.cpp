@@ -227,11 +227,15 @@ std::string isoDate(std::chrono::sys_days day)
 }
 
 
-DemoDatabase::DemoDatabase(const std::string &path)
+DemoDatabase::DemoDatabase(const std::string &path, Mode mode)
 {
-    if (sqlite3_open_v2(path.c_str(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
+    // SQLite's allocation statistics take one global lock on every
+    // allocation, which would queue the workers' reads again. Only the first
+    // connection, before SQLite initialises, can turn them off.
+    [[maybe_unused]] static const int noStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    const int flags = mode == Mode::Seed ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX
+                                         : SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close(m_db);
         throw std::runtime_error("cannot open " + path + ": " + message);
@@ -241,6 +245,10 @@ DemoDatabase::DemoDatabase(const std::string &path)
         if (sqlite3_create_collation_v2(m_db, "es", SQLITE_UTF8, nullptr, compareSpanish, nullptr)
             != SQLITE_OK)
             fail(m_db, "collation");
+        if (mode == Mode::ReadOnly)
+            return;
+        // Readers on other connections then never wait for each other.
+        exec(m_db, "PRAGMA journal_mode = WAL");
         // IMMEDIATE so two servers started on the same new file do not both seed.
         exec(m_db, "BEGIN IMMEDIATE");
         Statement hasData(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'pedidos'");
@@ -384,7 +392,6 @@ void DemoDatabase::seed()
 
 std::int64_t DemoDatabase::orderCount()
 {
-    std::lock_guard lock(m_mutex);
     Statement st(m_db, "SELECT count(*) FROM pedidos");
     st.step();
     return st.integer(0);
@@ -392,7 +399,6 @@ std::int64_t DemoDatabase::orderCount()
 
 std::vector<Branch> DemoDatabase::branches()
 {
-    std::lock_guard lock(m_mutex);
     Statement st(m_db, "SELECT sucursal, nombre_sucursal FROM sucursales ORDER BY trim(sucursal)");
     std::vector<Branch> result;
     while (st.step())
@@ -402,7 +408,6 @@ std::vector<Branch> DemoDatabase::branches()
 
 std::vector<Salesperson> DemoDatabase::salespeople(const std::string &branches)
 {
-    std::lock_guard lock(m_mutex);
     Statement st(m_db, R"(
         SELECT persona, nombre_vendedor FROM vendedores
         WHERE ?1 = '%' OR instr('|' || ?1 || '|', '|' || trim(sucursal) || '|') > 0
@@ -416,7 +421,6 @@ std::vector<Salesperson> DemoDatabase::salespeople(const std::string &branches)
 
 std::vector<Client> DemoDatabase::clients(const std::string &branches, const std::string &namePattern)
 {
-    std::lock_guard lock(m_mutex);
     Statement st(m_db, R"(
         SELECT cliente, nombre_cliente, nombre_comercial FROM clientes
         WHERE (?1 = '%' OR instr('|' || ?1 || '|', '|' || trim(sucursal) || '|') > 0)
@@ -466,7 +470,6 @@ void addRow(SalesTotals &totals, const Statement &st, int firstColumn)
 
 SalesTotals DemoDatabase::sales(const SalesFilter &filter)
 {
-    std::lock_guard lock(m_mutex);
     const std::string sql = "SELECT canal, count(*), count(DISTINCT cliente), sum(piezas),"
                             " sum(importe_centavos)" + kOrderFilter + " GROUP BY canal";
     Statement st(m_db, sql.c_str());
@@ -480,7 +483,6 @@ SalesTotals DemoDatabase::sales(const SalesFilter &filter)
 std::vector<SalesTotals> DemoDatabase::weeklySales(const SalesFilter &filter, const std::string &weekOrigin,
                                                    std::size_t weeks)
 {
-    std::lock_guard lock(m_mutex);
     const std::string sql = "SELECT CAST((julianday(fecha) - julianday(?6)) / 7 AS INTEGER) AS semana,"
                             " canal, count(*), count(DISTINCT cliente), sum(piezas), sum(importe_centavos)"
                             + kOrderFilter + " GROUP BY semana, canal";

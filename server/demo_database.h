@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,13 +49,19 @@ struct SalesFilter {
     std::string lastDay;  // YYYY-MM-DD, inclusive
 };
 
-// The demo data set in SQLite. Every value coming from a request is bound as
-// a statement parameter, never spliced into SQL text. Thread-safe.
+// One connection to the demo data set in SQLite. Every value coming from a
+// request is bound as a statement parameter, never spliced into SQL text.
+// A connection serves one thread at a time: each worker opens its own
+// read-only one, and the file is in WAL mode so their reads run in parallel.
 class DemoDatabase {
 public:
-    // Opens the file, creating and seeding it when it holds no data yet.
+    enum class Mode {
+        Seed,     // read-write: creates and seeds the file when it holds no data yet
+        ReadOnly, // the file must exist and be seeded; needs a Seed connection open
+    };
+
     // Throws std::runtime_error on failure.
-    explicit DemoDatabase(const std::string &path);
+    explicit DemoDatabase(const std::string &path, Mode mode = Mode::Seed);
     ~DemoDatabase();
     DemoDatabase(const DemoDatabase &) = delete;
     DemoDatabase &operator=(const DemoDatabase &) = delete;
@@ -77,6 +82,5 @@ private:
     void seed();
 
     sqlite3 *m_db = nullptr;
-    std::mutex m_mutex;
     std::optional<double> m_seedMs;
 };

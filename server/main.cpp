@@ -2,28 +2,20 @@
 // file. Meant for demos and tests only.
 
 #include "demo_database.h"
+#include "https_listener.h"
 #include "protocol.h"
-
-#include <httplib.h>
+#include "request_handling.h"
 
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 namespace {
-
-constexpr std::size_t kMaxBodyBytes = 1 << 20;
-constexpr const char *kJsonType = "application/json; charset=utf-8";
-const char *const kPaths[] = {"/phpapi/talvoro.php", "/talvoro.php"};
 
 struct Options {
     int port = 8443;
@@ -84,33 +76,6 @@ std::optional<Options> parseOptions(int argc, char **argv)
     return options;
 }
 
-// Per-request log data. httplib runs routing, handler and logger for one
-// request on the same thread.
-struct RequestLog {
-    std::optional<std::chrono::steady_clock::time_point> start;
-    std::optional<std::string> action;
-};
-thread_local RequestLog t_log;
-std::mutex g_logMutex;
-
-void logRequest(const httplib::Request &req, const httplib::Response &res)
-{
-    std::string elapsed = "-";
-    if (t_log.start) {
-        const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - *t_log.start;
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f", ms.count());
-        elapsed = text;
-    }
-    const std::string action = t_log.action && !t_log.action->empty() ? *t_log.action : "-";
-    {
-        std::lock_guard lock(g_logMutex);
-        std::fprintf(stderr, "%s %s action=%s status=%d %s ms\n", req.method.c_str(), req.path.c_str(),
-                     action.c_str(), res.status, elapsed.c_str());
-    }
-    t_log = {};
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,6 +89,8 @@ int main(int argc, char **argv)
     // A client hanging up mid-answer must not kill the server.
     std::signal(SIGPIPE, SIG_IGN);
 
+    // This connection seeds the file and stays open for the server's life:
+    // the read-only ones need the WAL files it keeps in place.
     std::unique_ptr<DemoDatabase> db;
     try {
         db = std::make_unique<DemoDatabase>(options->db);
@@ -134,94 +101,24 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "talvoro-demo-server: %s\n", e.what());
         return 1;
     }
-    const Protocol protocol(*db, options->dbHost);
+    const Protocol protocol(options->dbHost);
+    RequestHandling handling(protocol, [path = options->db]() -> DemoDatabase & {
+        // Each worker reads through its own connection, opened on its first request.
+        thread_local std::unique_ptr<DemoDatabase> connection;
+        if (!connection)
+            connection = std::make_unique<DemoDatabase>(path, DemoDatabase::Mode::ReadOnly);
+        return *connection;
+    });
+    handling.logRequests();
 
-    httplib::SSLServer server(options->cert.c_str(), options->key.c_str());
-    server.set_tcp_nodelay(true); // headers and body go out in separate writes
-    if (!server.is_valid()) {
-        std::fprintf(stderr, "talvoro-demo-server: cannot load certificate %s / key %s\n",
-                     options->cert.c_str(), options->key.c_str());
+    HttpsListener listener(handling, options->cert, options->key);
+    if (!listener.error().empty()) {
+        std::fprintf(stderr, "talvoro-demo-server: %s\n", listener.error().c_str());
         return 1;
     }
-    server.set_payload_max_length(kMaxBodyBytes);
-    // httplib's default also sets SO_REUSEPORT, which would let a second server
-    // silently share the port instead of failing to start.
-    server.set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-
-    server.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
-        t_log.start = std::chrono::steady_clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
-    // The body is read through our own receiver: httplib would otherwise cap
-    // bodies sent as form data at 8 KB and leave chunked or compressed ones
-    // uncapped.
-    const auto answer = [&protocol](const httplib::Request &req, httplib::Response &res,
-                                    const httplib::ContentReader &reader) {
-        if (req.is_multipart_form_data()) {
-            res.status = 400;
-            res.set_header("Connection", "close");
-            res.set_content(errorBody("se esperaba un cuerpo JSON, no multipart"), kJsonType);
-            return;
-        }
-        std::string body;
-        bool tooLarge = false;
-        const bool complete = reader([&](const char *data, std::size_t length) {
-            tooLarge = body.size() + length > kMaxBodyBytes;
-            if (!tooLarge)
-                body.append(data, length);
-            return !tooLarge;
-        });
-        if (!complete) {
-            // The error handler writes the JSON body.
-            res.status = tooLarge ? 413 : (res.status >= 400 ? res.status : 400);
-            res.set_header("Connection", "close");
-            return;
-        }
-        const Reply reply = protocol.handle(body);
-        t_log.action = reply.action;
-        res.status = reply.status;
-        if (!reply.body.empty())
-            res.set_content(reply.body, kJsonType);
-    };
-    const auto notAllowed = [](const httplib::Request &req, httplib::Response &res) {
-        res.status = 405;
-        res.set_header("Allow", "POST");
-        res.set_content(errorBody("método no permitido: " + req.method + "; use POST"), kJsonType);
-    };
-    for (const char *path : kPaths) {
-        // Escape the dot: routes are regular expressions.
-        std::string pattern = path;
-        pattern.replace(pattern.find(".php"), 4, "\\.php");
-        server.Post(pattern, answer);
-        server.Get(pattern, notAllowed);
-        server.Put(pattern, notAllowed);
-        server.Patch(pattern, notAllowed);
-        server.Delete(pattern, notAllowed);
-    }
-
-    // Anything httplib rejects on its own (unknown path, too large, bad
-    // request line) still answers JSON.
-    server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request &req, httplib::Response &res) {
-            if (!res.body.empty())
-                return httplib::Server::HandlerResponse::Unhandled;
-            std::string message;
-            switch (res.status) {
-            case 404: message = "ruta no encontrada: " + req.path; break;
-            case 413: message = "la petición excede el tamaño máximo"; break;
-            default: message = "petición rechazada (" + std::to_string(res.status) + ")"; break;
-            }
-            res.set_content(errorBody(message), kJsonType);
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-    server.set_logger(logRequest);
 
     // Handle SIGINT/SIGTERM on a dedicated thread so shutdown is orderly;
-    // blocked here before httplib starts its workers, which inherit the mask.
+    // blocked here before the workers start, which inherit the mask.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -229,26 +126,22 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     constexpr const char *host = "127.0.0.1";
-    int port = options->port;
-    if (port == 0)
-        port = server.bind_to_any_port(host);
-    else if (!server.bind_to_port(host, port))
-        port = -1;
+    const int port = listener.bind(host, options->port);
     if (port < 0) {
         std::fprintf(stderr, "talvoro-demo-server: cannot listen on %s:%d\n", host, options->port);
         return 1;
     }
 
-    std::thread([&server, stopSignals] {
+    std::thread([&listener, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        server.stop();
+        listener.stop();
     }).detach();
 
     std::printf("listening on https://%s:%d\n", host, port);
     std::fflush(stdout);
 
-    const bool ok = server.listen_after_bind();
+    const bool ok = listener.run();
     std::fprintf(stderr, "talvoro-demo-server: stopped\n");
     return ok ? 0 : 1;
 }

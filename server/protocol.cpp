@@ -141,6 +141,11 @@ Json clientes(DemoDatabase &db, const Json &request)
 {
     const std::string &branches = param(request, "sucursales");
     const std::string &pattern = param(request, "valor");
+    const auto characters = std::count_if(pattern.begin(), pattern.end(),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    if (static_cast<std::size_t>(characters) > kMaxValorCharacters)
+        throw BadRequest("el texto de búsqueda \"valor\" es demasiado largo (más de "
+                         + std::to_string(kMaxValorCharacters) + " caracteres)");
     Json rows = Json::array();
     for (const Client &c : db.clients(branches, pattern)) {
         Json row = {{"cliente", c.code}, {"nombre_cliente", c.name}, {"nombre_comercial", nullptr}};
@@ -231,13 +236,12 @@ std::string errorBody(const std::string &message)
     return dump(Json{{"error", message}});
 }
 
-Protocol::Protocol(DemoDatabase &db, std::optional<std::string> expectedDbHost)
-    : m_db(db)
-    , m_expectedDbHost(std::move(expectedDbHost))
+Protocol::Protocol(std::optional<std::string> expectedDbHost)
+    : m_expectedDbHost(std::move(expectedDbHost))
 {
 }
 
-Reply Protocol::handle(const std::string &body) const
+Reply Protocol::handle(DemoDatabase &db, const std::string &body) const
 {
     Reply reply;
     try {
@@ -259,15 +263,15 @@ Reply Protocol::handle(const std::string &body) const
         if (action.empty())
             return reply; // connection probe: 200 with an empty body
         else if (action == "comboSucursales")
-            answer = sucursales(m_db);
+            answer = sucursales(db);
         else if (action == "comboVendedoresSucursales")
-            answer = vendedores(m_db, request);
+            answer = vendedores(db, request);
         else if (action == "consultaClientesSucursales")
-            answer = clientes(m_db, request);
+            answer = clientes(db, request);
         else if (action == "consultaVentasX")
-            answer = ventas(m_db, request);
+            answer = ventas(db, request);
         else if (action == "graficas")
-            answer = graficas(m_db, request);
+            answer = graficas(db, request);
         else
             throw BadRequest("acción desconocida: " + quoted(action));
         reply.body = dump(answer);
@@ -276,7 +280,8 @@ Reply Protocol::handle(const std::string &body) const
         reply.body = errorBody(e.what());
     } catch (const std::exception &e) {
         reply.status = 500;
-        reply.body = errorBody(std::string("error interno: ") + e.what());
+        reply.body = errorBody("error interno del servidor");
+        reply.detail = e.what();
     }
     return reply;
 }

@@ -57,6 +57,10 @@ check /talvoro.php 'no es json' 400 '"error"'
 check /talvoro.php '{"action":"otra"}' 400 '"error"'
 check /talvoro.php "{\"action\":\"consultaVentasX\",\"sucursales\":\"%\",\"vendedores\":\"%\",\"clientes\":\"%\",\"inicio\":\"20240230\",\"termino\":\"20240301\"}" 400 'fecha'
 check /talvoro.php "{\"action\":\"graficas\",\"sucursales\":\"%\",\"vendedores\":\"%\",\"tipo\":\"Otro\",$period}" 400 'tipo'
+# Search texts: the longest the client dialog sends passes, longer ones are refused.
+long=$(printf 'ñ%.0s' $(seq 200))
+check /talvoro.php "{\"action\":\"consultaClientesSucursales\",\"sucursales\":\"%\",\"valor\":\"%$long%\"}" 200 '"clientes":[]'
+check /talvoro.php "{\"action\":\"consultaClientesSucursales\",\"sucursales\":\"%\",\"valor\":\"%$long%x\"}" 400 'demasiado largo'
 check /otra.php "{$v,\"action\":\"\"}" 404 '"error"'
 # Injection attempt matches nothing and changes nothing.
 check /talvoro.php "{\"action\":\"consultaVentasX\",\"sucursales\":\"01' OR '1'='1\",\"vendedores\":\"%\",\"clientes\":\"%\",$period}" 200 '"valor_total":0,'

@@ -21,6 +21,7 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -307,6 +308,31 @@ private slots:
         QCOMPARE(field(request, "action"), QStringLiteral("consultaClientesSucursales"));
         QCOMPARE(field(request, "sucursales"), QStringLiteral("01|02"));
         QCOMPARE(field(request, "valor"), u'%' + typed + u'%');
+    }
+
+    void searchTextIsBounded_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("typed") << false;
+        QTest::newRow("pasted") << true;
+    }
+    void searchTextIsBounded()
+    {
+        QFETCH(bool, pasted);
+        QList<clientes> lista = clientesDe("0");
+        auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+        open(dialog);
+        const QString tooLong = QString(SeleccionaCliente::kMaximoBusqueda, u'ñ') + QStringLiteral("acme");
+        if (pasted) {
+            QApplication::clipboard()->setText(tooLong);
+            QTest::keySequence(dialog->campoBusqueda(), QKeySequence::Paste);
+        } else {
+            type(dialog->campoBusqueda(), tooLong);
+        }
+        QCOMPARE(dialog->campoBusqueda()->text(), tooLong.left(SeleccionaCliente::kMaximoBusqueda));
+        QTest::keyClick(dialog->campoBusqueda(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->cargando());
+        QCOMPARE(field(backend_->requests().last(), "valor"), u'%' + tooLong.left(SeleccionaCliente::kMaximoBusqueda) + u'%');
     }
 
     void queryReplacesPreviousResults_data()

@@ -6,6 +6,7 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -62,6 +63,8 @@ LineChartView::LineChartView(QColor tradicional, QColor aplicacion, QWidget* par
     // old ones behind wherever the scene itself did not change.
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     auto* chart = new QChart;
+    // QChartView made a chart of its own, which setChart below hands back to us.
+    const std::unique_ptr<QChart> madeByView(QChartView::chart());
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
     const QColor colors[2] = {tradicional, aplicacion};

@@ -28,6 +28,7 @@ SeleccionaCliente::SeleccionaCliente(const QString& filtroSucursales, QList<clie
     consultar_->setFixedSize(34, 34);
     activateOnReturn(consultar_);
     campoBusqueda()->setTrailingWidget(consultar_);
+    campoBusqueda()->setMaxLength(kMaximoBusqueda);
 
     connect(campoBusqueda(), &QLineEdit::textChanged, this, [this](const QString& texto) {
         busquedaHabilitada_ = texto.size() >= kMinimoBusqueda; // as typed: spaces count

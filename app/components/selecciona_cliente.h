@@ -10,12 +10,13 @@ class ClientesListModel;
 class QToolButton;
 struct BackendFailure;
 
-// The client dialog: a backend search by part of the name (4 characters or
-// more), ticks on the caller's client list, edited in place.
+// The client dialog: a backend search by part of the name (4 to 200
+// characters), ticks on the caller's client list, edited in place.
 class SeleccionaCliente : public SelectionDialog {
     Q_OBJECT
 public:
     static constexpr int kMinimoBusqueda = 4;
+    static constexpr int kMaximoBusqueda = 200; // no real name is longer; the backend refuses longer searches
 
     SeleccionaCliente(const QString& filtroSucursales, QList<clientes>& listaClientes, QWidget* parent = nullptr);
 

@@ -12,6 +12,7 @@ public:
 
     bool start(int port = 0); // waits until it listens; 0 picks a free port
     QString origin(const QString& host = QStringLiteral("localhost")) const;
+    int port() const { return port_; }
     QString databasePath() const { return dir_.filePath(QStringLiteral("demo.sqlite")); }
 
 private:

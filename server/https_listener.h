@@ -1,0 +1,90 @@
+// The demo backend's HTTPS front: accepts connections, speaks TLS and hands
+// each request to RequestHandling, with limits that keep slow or greedy
+// clients from starving the others.
+//
+// httplib's own server (0.11) bounds each read, not a whole request: a client
+// dripping a byte every few seconds, before or after the TLS handshake, holds
+// a worker for as long as it likes, and its pool and listen backlog are fixed
+// when the library is built. Here every read of a request waits at most until
+// that request's deadline, so headers and body arrive in time or the
+// connection is closed.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <openssl/ssl.h>
+
+class RequestHandling;
+
+struct ListenerLimits {
+    // From accepting the connection (the handshake included) to the end of
+    // the first request's body; for later requests on the connection, from
+    // their first byte.
+    std::chrono::milliseconds requestDeadline{5000};
+    // Idle wait for the next request on a kept-alive connection.
+    std::chrono::milliseconds keepAliveIdle{5000};
+    // Longest wait for the client to take more of an answer.
+    std::chrono::milliseconds writeTimeout{5000};
+    std::size_t requestsPerConnection = 100;
+    std::size_t workers = 128;
+    int backlog = 512;
+    // Open connections from one client address; more are closed at once.
+    // Half the pool, so one address never takes every worker.
+    std::size_t connectionsPerAddress = 64;
+};
+
+class HttpsListener {
+public:
+    HttpsListener(RequestHandling &handling, const std::string &certFile, const std::string &keyFile,
+                  ListenerLimits limits = {});
+    ~HttpsListener();
+    HttpsListener(const HttpsListener &) = delete;
+    HttpsListener &operator=(const HttpsListener &) = delete;
+
+    // Empty when the certificate and key loaded, else what went wrong.
+    const std::string &error() const { return m_error; }
+
+    // Listens on host:port (0 picks a free port); the port, or -1.
+    int bind(const std::string &host, int port);
+    // Accepts and serves until stop(); false when it could not run.
+    bool run();
+    // Safe from any thread: ends run(), closing every connection.
+    void stop();
+
+private:
+    struct Connection {
+        int fd = -1;
+        std::string address;
+        int port = 0;
+        std::chrono::steady_clock::time_point accepted;
+    };
+
+    void accept();
+    void work();
+    void serve(const Connection &connection);
+    void release(const Connection &connection);
+
+    RequestHandling &m_handling;
+    const ListenerLimits m_limits;
+    SSL_CTX *m_tls = nullptr;
+    std::string m_error;
+    int m_listenFd = -1;
+    int m_wake[2] = {-1, -1}; // written by stop() to end the accept loop
+
+    std::mutex m_mutex;
+    std::condition_variable m_queued;
+    std::deque<Connection> m_queue;
+    std::map<std::string, std::size_t> m_perAddress; // open connections, queued or served
+    std::set<int> m_serving;                         // sockets a worker holds, shut down by stop()
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+};
