@@ -30,6 +30,16 @@ namespace {
 
 const QString kSucursalesFiltro = QStringLiteral("sucursalesFiltro");
 
+// The footer's buttons stand out with the same soft shadow.
+void addFooterShadow(QWidget* button)
+{
+    auto* shadow = new QGraphicsDropShadowEffect(button);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    button->setGraphicsEffect(shadow);
+}
+
 QLabel* boldLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -394,11 +404,7 @@ QWidget* HomePage::buildFooter()
                                             " border-radius: 8px; padding: 8px 12px; }"
                                             "QPushButton:focus { border: 2px solid black; }")
                                  .arg(theme->tertiaryColor.name()));
-    auto* shadow = new QGraphicsDropShadowEffect(consultar);
-    shadow->setBlurRadius(8);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 90));
-    consultar->setGraphicsEffect(shadow);
+    addFooterShadow(consultar);
     connect(consultar, &QPushButton::clicked, this, &HomePage::consultaDatos);
     grid->addWidget(consultar, 0, 1);
 
@@ -414,11 +420,7 @@ QWidget* HomePage::buildFooter()
     exportar_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 8px; }"
                                             "QPushButton:focus { border: 2px solid black; }")
                                  .arg(theme->tertiaryColor.name()));
-    auto* exportShadow = new QGraphicsDropShadowEffect(exportar_);
-    exportShadow->setBlurRadius(8);
-    exportShadow->setOffset(0, 2);
-    exportShadow->setColor(QColor(0, 0, 0, 90));
-    exportar_->setGraphicsEffect(exportShadow);
+    addFooterShadow(exportar_);
     connect(exportar_, &QPushButton::clicked, this, &HomePage::exporta);
     grid->addWidget(exportar_, 0, 2, Qt::AlignLeft | Qt::AlignVCenter);
 
