@@ -35,7 +35,8 @@ BackendTimeouts& timeouts()
 
 void writeToConsole(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!text.empty()) // an empty view may hold no pointer at all, which fwrite may not take
+        std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -47,6 +48,8 @@ bool clearOfPie(const QRectF& box, double radius)
 PieChartView::PieChartView(QWidget* parent) : QChartView(parent)
 {
     auto* chart = new QChart;
+    // QChartView made a chart of its own, which setChart below hands back to us.
+    const std::unique_ptr<QChart> madeByView(QChartView::chart());
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
