@@ -7,11 +7,16 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <csignal>
 #include <cstdio>
 #include <future>
 
 int main(int argc, char* argv[])
 {
+    // Under a file-size limit, a write past it then fails with EFBIG, which an
+    // export reports, instead of ending the program with SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Reading the system's font configuration is the largest single step of
     // the start, and Qt takes it only when the first text is laid out. Taken
     // now, on another thread, it overlaps the loading of the toolkit and of the

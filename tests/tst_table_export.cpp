@@ -1,10 +1,13 @@
 // Exported tables without a window: the CSV bytes, the clipboard forms, the
 // workbook read back with openpyxl, the target's format and name, and writes
-// that fail without leaving anything at the chosen name.
+// that fail without leaving anything at the chosen name. A full disk is a
+// small tmpfs mounted in a mount namespace of this process alone, which needs
+// the right to mount; without it those rows are skipped.
 #include "components/summary_rows.h"
 #include "export/screen_tables.h"
 #include "export/table_file.h"
 #include "export/table_text.h"
+#include "export/xlsx_book.h"
 #include "export/zip_parts.h"
 
 #include <QDir>
@@ -12,12 +15,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibrary>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 namespace {
@@ -77,6 +84,29 @@ QJsonObject cell(const QJsonObject& sheet, int row, int column)
     return column < cells.size() ? cells.at(column).toObject() : QJsonObject();
 }
 
+QList<datos> filas(int count)
+{
+    QList<datos> lista;
+    for (int i = 0; i < count; ++i)
+        lista << fila("Concepto de prueba", 1234.5678 * i, -i, i * 3.25);
+    return lista;
+}
+
+bool isAscii(const QByteArray& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The paths the workbook module was given, and the module's own writer behind them.
+QList<QByteArray> pathsGiven;
+xlsx_book::WriteFunction moduleWriter = nullptr;
+
+bool recordingWriter(const ExportTable* table, const char* path, const char* scratchFolder, QString* error)
+{
+    pathsGiven << QByteArray(path) << QByteArray(scratchFolder);
+    return moduleWriter(table, path, scratchFolder, error);
+}
+
 // Files left in a folder, hidden ones included.
 QStringList entries(const QString& folder)
 {
@@ -93,6 +123,8 @@ private slots:
         QVERIFY(dir_.isValid());
         // Starting never loads the workbook writer: only the first workbook does.
         QVERIFY(!xlsxWriterMapped());
+        // This process alone sees the mounts made below.
+        privateMounts_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     }
 
     void csvBytes_data()
@@ -263,21 +295,22 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("xlsx");
-        QTest::newRow("folder not writable, csv") << "readonly" << false;
-        QTest::newRow("folder not writable, xlsx") << "readonly" << true;
-        QTest::newRow("disk full, csv") << "full" << false;
-        QTest::newRow("disk full, xlsx") << "full" << true;
-        QTest::newRow("a folder at the name, csv") << "folder" << false;
+        QTest::addColumn<int>("rows");
+        QTest::newRow("folder not writable, csv") << "readonly" << false << 20000;
+        QTest::newRow("folder not writable, xlsx") << "readonly" << true << 20000;
+        QTest::newRow("file-size limit, csv") << "full" << false << 20000;
+        QTest::newRow("file-size limit, xlsx") << "full" << true << 20000;
+        // Smaller than a file's write buffer: only its last flush fails.
+        QTest::newRow("file-size limit, small csv") << "full" << false << 60;
+        QTest::newRow("a folder at the name, csv") << "folder" << false << 20000;
     }
     void failedWriteLeavesNothing()
     {
         QFETCH(QString, how);
         QFETCH(bool, xlsx);
+        QFETCH(int, rows);
         QTemporaryDir folder;
-        QList<datos> lista;
-        for (int i = 0; i < 20000; ++i)
-            lista << fila("Concepto de prueba", 1234.5678 * i, -i, i * 3.25);
-        const ExportTable table = resumen(lista);
+        const ExportTable table = resumen(filas(rows));
         const auto format = xlsx ? table_file::Format::Xlsx : table_file::Format::Csv;
 
         std::optional<QString> failure;
@@ -298,10 +331,13 @@ private slots:
             rlimit saved{};
             getrlimit(RLIMIT_FSIZE, &saved);
             rlimit limit = saved;
-            limit.rlim_cur = 8 * 1024;
+            limit.rlim_cur = 1024;
             setrlimit(RLIMIT_FSIZE, &limit);
             failure = table_file::write(table, {path, format});
             setrlimit(RLIMIT_FSIZE, &saved);
+            if (!xlsx && failure)
+                QCOMPARE(table_file::userReason(*failure),
+                         QStringLiteral("El archivo supera el tamaño que el sistema permite."));
             QVERIFY(old.open(QIODevice::ReadOnly));
             QCOMPARE(old.readAll(), QByteArray("anterior"));
             QCOMPARE(entries(folder.path()), QStringList({QStringLiteral("lleno.csv")}));
@@ -316,8 +352,80 @@ private slots:
         QVERIFY2(!failure->isEmpty(), "a failure says why");
     }
 
+    // Replacing a file on a full disk fails, says so in Spanish, and leaves
+    // the old file byte for byte, whatever the size of the new one.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("xlsx");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("small csv") << false << 20;
+        QTest::newRow("large csv") << false << 5000;
+        QTest::newRow("small xlsx") << true << 20;
+        QTest::newRow("large xlsx") << true << 5000;
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(bool, xlsx);
+        QFETCH(int, rows);
+        if (!privateMounts_)
+            QSKIP("no right to mount a small file system");
+        QTemporaryDir mountPoint;
+        QVERIFY(mount("tmpfs", qPrintable(mountPoint.path()), "tmpfs", 0, "size=64k") == 0);
+        const auto unmount = qScopeGuard([&] { umount2(qPrintable(mountPoint.path()), MNT_DETACH); });
+
+        const QString path = mountPoint.filePath(xlsx ? QStringLiteral("keep.xlsx") : QStringLiteral("keep.csv"));
+        const QByteArray old("17 bytes to keep\n");
+        QFile keep(path);
+        QVERIFY(keep.open(QIODevice::WriteOnly) && keep.write(old) == old.size());
+        keep.close();
+        QFile filler(mountPoint.filePath(QStringLiteral("relleno")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(512, 'x')) > 0) {
+        }
+        filler.close();
+
+        const auto failure = table_file::write(resumen(filas(rows)), {path, xlsx ? table_file::Format::Xlsx
+                                                                                  : table_file::Format::Csv});
+        QVERIFY2(failure, "a write that did not fit was reported as done");
+        QCOMPARE(table_file::userReason(*failure), QStringLiteral("No queda espacio en el disco."));
+        QVERIFY(keep.open(QIODevice::ReadOnly));
+        QCOMPARE(keep.readAll(), old);
+        QCOMPARE(entries(mountPoint.path()), QStringList({QFileInfo(path).fileName(), QStringLiteral("relleno")}));
+    }
+
+    // Whatever the temporary folder is called, the workbook module gets plain
+    // ASCII paths, which any code page can carry, and the workbook is written.
+    void workbookPathsAreAscii()
+    {
+        QTemporaryDir parent;
+        const QString temporary = parent.filePath(QStringLiteral("Zoë Łukasz 张伟"));
+        QVERIFY(QDir().mkpath(temporary));
+        const QByteArray savedTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", savedTemporary); });
+        QCOMPARE(QDir::tempPath(), temporary);
+
+        QLibrary module(QStringLiteral(XLSX_MODULE_PATH));
+        moduleWriter = reinterpret_cast<xlsx_book::WriteFunction>(module.resolve(xlsx_book::kEntryPoint));
+        QVERIFY2(moduleWriter, qPrintable(module.errorString()));
+        pathsGiven.clear();
+        QByteArray book;
+        const auto failure = xlsx_book::build(resumen(filas(3)), &book, recordingWriter);
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QVERIFY(book.startsWith("PK"));
+        QCOMPARE(pathsGiven.size(), 2);
+        for (const QByteArray& path : pathsGiven)
+            QVERIFY2(isAscii(path), path.constData());
+        // The scratch folder goes with the workbook.
+        QVERIFY(!QFileInfo::exists(QString::fromLatin1(pathsGiven.at(1))));
+        const QString target = dir_.filePath(QStringLiteral("Zoë Łukasz 张伟.xlsx"));
+        QVERIFY(!table_file::save(target, book));
+        QCOMPARE(readBack(target)[QStringLiteral("name")].toString(), QStringLiteral("Resumen"));
+    }
+
 private:
     QTemporaryDir dir_;
+    bool privateMounts_ = false;
 };
 
 QTEST_GUILESS_MAIN(TableExportTest)

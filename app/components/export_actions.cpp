@@ -36,12 +36,15 @@ void guardaCarpeta(const QString& path)
     FFTheme::preferences()->sync();
 }
 
+// The console keeps the system's own words; the user reads them in Spanish where their cause is known.
 void muestraFallo(QWidget* screen, const QString& path, const QString& reason)
 {
-    const QString text = QStringLiteral("No se pudo guardar «%1»: %2").arg(QDir::toNativeSeparators(path), reason);
-    std::fprintf(stderr, "Error: %s\n", text.toLocal8Bit().constData());
+    const auto text = [&path](const QString& why) {
+        return QStringLiteral("No se pudo guardar «%1»: %2").arg(QDir::toNativeSeparators(path), why);
+    };
+    std::fprintf(stderr, "Error: %s\n", text(reason).toLocal8Bit().constData());
     std::fflush(stderr);
-    Herramientas::mensaje(text, QStringLiteral("Error"), true, screen);
+    Herramientas::mensaje(text(table_file::userReason(reason)), QStringLiteral("Error"), true, screen);
 }
 
 QString suffixOf(const QString& filter)

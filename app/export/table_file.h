@@ -34,6 +34,10 @@ QString suggestedName(const QString& subject, QDate day, const QString& suffix);
 // old file or the whole new one; the reason when it fails.
 std::optional<QString> save(const QString& path, const QByteArray& bytes);
 
+// A Spanish sentence for a failure's usual causes (a full disk, a file-size
+// limit); any other system text as it stands.
+QString userReason(const QString& systemText);
+
 // The table in the target's format, saved as above.
 std::optional<QString> write(const ExportTable& table, const Target& target);
 

@@ -16,8 +16,11 @@ namespace xlsx_book {
 // reason when it cannot be built.
 std::optional<QString> build(const ExportTable& table, QByteArray* book);
 
-// The module's entry point, as the module exports it.
+// The module's entry point, as the module exports it. Both paths are ASCII.
 using WriteFunction = bool (*)(const ExportTable* table, const char* path, const char* scratchFolder, QString* error);
+
+// As build() above, through the given writer in place of the module's.
+std::optional<QString> build(const ExportTable& table, QByteArray* book, WriteFunction write);
 inline constexpr char kModuleName[] = "xlsx_export";
 inline constexpr char kEntryPoint[] = "talvoro_write_xlsx";
 

@@ -5,8 +5,10 @@
 //   --report-and-close    prints "arguments A|B|...", and once shown "visible WxH min WxH title T",
 //                         then closes the window
 //   --grab=FILE           once shown: saves a picture of the screen to FILE first
+//   --write=FILE          writes 64 KiB to FILE, prints "written" or "write failed: REASON", and quits
 #include <engine/engine_context.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -135,6 +137,17 @@ void start(engine::EngineContext* context, int argc, const char* const* argv, co
     }
     if (reportAndClose || !grabFile.isEmpty())
         new ShownWatcher(context, label, reportAndClose, grabFile);
+
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QStringLiteral("--write="))) {
+            QFile file(argument.mid(8));
+            const QByteArray bytes(64 * 1024, 'x');
+            const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
+            std::fputs(written ? "written\n" : ("write failed: " + file.errorString() + "\n").toUtf8().constData(), stdout);
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+    }
 
     // After the watcher: the set-up may show the window at once.
     if (arguments.contains(QStringLiteral("--window-setup")))

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
+#include <sys/resource.h>
+
 namespace {
 
 // A copy of the executable in a fresh folder; the data folder is the test's to fill.
@@ -44,7 +48,8 @@ struct Run {
 
 // Run from a working folder other than the executable's. A desktop session
 // always has a runtime folder; without one Qt warns on standard error.
-Run run(const Installation& installation, const QStringList& arguments)
+Run run(const Installation& installation, const QStringList& arguments,
+        const std::function<void()>& childSetUp = {})
 {
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -54,6 +59,8 @@ Run run(const Installation& installation, const QStringList& arguments)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QDir::tempPath());
+    if (childSetUp)
+        process.setChildProcessModifier(childSetUp);
     process.start(installation.executable, arguments);
     Run result;
     if (!process.waitForFinished(20000)) {
@@ -81,6 +88,7 @@ private slots:
     void failsWithoutApplication();
     void showsTheApplication_data();
     void showsTheApplication();
+    void fileSizeLimitFailsWrites();
 };
 
 void TestHost::physicalPixels_data()
@@ -182,6 +190,24 @@ void TestHost::showsTheApplication()
     QCOMPARE(QString::fromUtf8(result.out),
              QStringLiteral("arguments %1\n%2 title %3\n")
                  .arg(arguments.join(QLatin1Char('|')), window, QString::fromUtf8(host::kWindowTitle)));
+}
+
+// Under a file-size limit a write past it must fail as a write, so that the
+// application can report it, instead of ending the process.
+void TestHost::fileSizeLimitFailsWrites()
+{
+    Installation installation;
+    QVERIFY(installation.makeData());
+    QVERIFY(QFile::copy(QStringLiteral(FAKE_APP_PATH), installation.appLibrary()));
+    QTemporaryDir output;
+    const QString file = output.filePath(QStringLiteral("grande.bin"));
+
+    const Run result = run(installation, {QStringLiteral("--write=") + file}, [] {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    QVERIFY2(result.exitCode == 0, "the process ended on the file-size limit");
+    QVERIFY2(result.out.startsWith("write failed: "), result.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestHost)
