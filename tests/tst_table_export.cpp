@@ -1,11 +1,12 @@
 // Exported tables without a window: the CSV bytes, the clipboard forms, the
 // workbook read back with openpyxl, the target's format and name, and writes
 // that fail without leaving anything at the chosen name.
-#include "components/summary_rows.h"
-#include "export/screen_tables.h"
 #include "export/table_file.h"
 #include "export/table_text.h"
 #include "export/zip_parts.h"
+#include "screens/charts/logic/weeks_export.h"
+#include "screens/home/logic/summary_export.h"
+#include "screens/home/logic/summary_rows.h"
 
 #include <QDir>
 #include <QFile>
