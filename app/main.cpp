@@ -1,9 +1,9 @@
 // The application library's entry routine, run by the engine in the host's view.
 #include "backend/http_post.h"
-#include "ff/internationalization.h"
-#include "ff/local_time.h"
-#include "ff/theme.h"
-#include "my_app.h"
+#include "base/internationalization.h"
+#include "base/local_time.h"
+#include "base/theme.h"
+#include "shell/my_app.h"
 
 #include <engine/engine_context.h>
 

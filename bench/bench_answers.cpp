@@ -14,10 +14,10 @@
 //   bench_answers case chunked BYTES
 #include "backend/database_connect.h"
 #include "backend/http_post.h"
-#include "components/bottom_sheet.h"
-#include "components/check_list_view.h"
-#include "components/clientes_list_model.h"
-#include "components/selecciona_cliente.h"
+#include "screens/home/bottom_sheet.h"
+#include "screens/selection/check_list_view.h"
+#include "screens/selection/logic/clientes_list_model.h"
+#include "screens/selection/selecciona_cliente.h"
 #include "support/scripted_endpoint.h"
 
 #include <httplib.h>

@@ -1,7 +1,7 @@
 // A range-slider move over three years of weeks: from the reported change to
 // the chart redrawn.
-#include "components/graficas_page.h"
-#include "components/line_chart_view.h"
+#include "screens/charts/graficas_page.h"
+#include "screens/charts/line_chart_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

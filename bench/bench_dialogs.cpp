@@ -3,12 +3,12 @@
 // opened over such a list and scrolled through it, and one keystroke of the
 // salesperson filter over 5,000 salespeople, each measured up to the end of
 // the layout and paint that it causes.
-#include "components/bottom_sheet.h"
-#include "components/check_list_view.h"
-#include "components/clientes_list_model.h"
-#include "components/search_field.h"
-#include "components/selecciona_cliente.h"
-#include "components/selecciona_vendedor.h"
+#include "screens/home/bottom_sheet.h"
+#include "screens/selection/check_list_view.h"
+#include "screens/selection/logic/clientes_list_model.h"
+#include "screens/selection/search_field.h"
+#include "screens/selection/selecciona_cliente.h"
+#include "screens/selection/selecciona_vendedor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // with the same JSON reader.
 #include "backend/answer_decoding.h"
 #include "backend/database_connect.h"
-#include "ff/local_time.h"
+#include "base/local_time.h"
 
 #include <benchmark/benchmark.h>
 

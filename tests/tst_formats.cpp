@@ -1,12 +1,12 @@
 // Number patterns, Spanish dates, the default start date, the theme mode, the
 // preference file's size limit and the supported locales.
-#include "components/home_page.h"
-#include "components/summary_rows.h"
-#include "ff/formats.h"
-#include "ff/internationalization.h"
-#include "ff/local_time.h"
-#include "ff/preferences.h"
-#include "ff/theme.h"
+#include "base/formats.h"
+#include "base/internationalization.h"
+#include "base/local_time.h"
+#include "base/preferences.h"
+#include "base/theme.h"
+#include "screens/home/home_page.h"
+#include "screens/home/logic/summary_rows.h"
 
 #include "support/private_home.h"
 

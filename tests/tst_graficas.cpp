@@ -2,17 +2,17 @@
 // and the stretch rule, the axis labels, sorting, the chosen week, and the
 // page driven from the home screen against the demo backend.
 #include "backend/database_connect.h"
-#include "components/alert_overlay.h"
-#include "components/chart_weeks.h"
-#include "components/graficas_page.h"
-#include "components/home_page.h"
-#include "components/line_chart_view.h"
-#include "components/range_slider.h"
-#include "components/summary_table.h"
-#include "ff/formats.h"
-#include "my_app.h"
+#include "base/formats.h"
+#include "screens/charts/graficas_page.h"
+#include "screens/charts/line_chart_view.h"
+#include "screens/charts/logic/chart_weeks.h"
+#include "screens/charts/range_slider.h"
+#include "screens/home/home_page.h"
+#include "screens/home/summary_table.h"
+#include "shell/my_app.h"
 #include "support/demo_server.h"
 #include "support/scripted_endpoint.h"
+#include "widgets/alert_overlay.h"
 
 #include "support/private_home.h"
 

@@ -1,19 +1,19 @@
 // The home screen driven through its real widgets against a scripted HTTPS
 // backend (fixed answers, recorded requests) and the demo backend.
 #include "backend/database_connect.h"
-#include "components/alert_overlay.h"
-#include "components/branch_dropdown.h"
-#include "components/circular_progress.h"
-#include "components/date_picker_dialog.h"
-#include "components/filter_box.h"
-#include "components/home_page.h"
-#include "components/summary_table.h"
+#include "base/theme.h"
 #include "export/export_table.h"
 #include "export/table_file.h"
-#include "ff/theme.h"
+#include "screens/home/branch_dropdown.h"
+#include "screens/home/date_picker_dialog.h"
+#include "screens/home/filter_box.h"
+#include "screens/home/home_page.h"
+#include "screens/home/summary_table.h"
 #include "support/demo_server.h"
 #include "support/fake_backend.h"
 #include "support/private_home.h"
+#include "widgets/alert_overlay.h"
+#include "widgets/circular_progress.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -563,6 +563,7 @@ private slots:
         for (auto* label : page_->findChildren<QLabel*>())
             if (label->text().startsWith(QStringLiteral("Versión")))
                 version = label;
+        QCOMPARE(version->text(), QStringLiteral("Versión " TALVORO_VERSION)); // the project's version
         const QRect v(version->mapTo(page_.get(), QPoint()), version->size());
         QVERIFY(!e.intersects(QRect(v.topLeft() + QPoint((v.width() - version->fontMetrics().horizontalAdvance(version->text())) / 2, 0),
                                     QSize(version->fontMetrics().horizontalAdvance(version->text()), v.height()))));

@@ -1,6 +1,6 @@
 // The shared message dialog: its look, how it closes, and stacking.
-#include "components/alert_overlay.h"
-#include "components/herramientas.h"
+#include "widgets/alert_overlay.h"
+#include "widgets/herramientas.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,9 +1,9 @@
 // Record conversion from JSON, by tables of answer elements.
-#include "models/clientesModel.h"
-#include "models/datosGraficasModel.h"
-#include "models/datosModel.h"
-#include "models/sucursalesModel.h"
-#include "models/vendedoresModel.h"
+#include "records/clientesModel.h"
+#include "records/datosGraficasModel.h"
+#include "records/datosModel.h"
+#include "records/sucursalesModel.h"
+#include "records/vendedoresModel.h"
 
 #include <QTest>
 

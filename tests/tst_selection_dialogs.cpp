@@ -2,18 +2,18 @@
 // through their real widgets against a scripted HTTPS backend, alone over a
 // plain window and from the home screen.
 #include "backend/database_connect.h"
-#include "components/alert_overlay.h"
-#include "components/bottom_sheet.h"
-#include "components/check_list_view.h"
-#include "components/filter_box.h"
-#include "components/home_page.h"
-#include "components/search_field.h"
-#include "components/selecciona_cliente.h"
-#include "components/selecciona_vendedor.h"
-#include "components/vendedores_list_model.h"
-#include "ff/theme.h"
+#include "base/theme.h"
+#include "screens/home/bottom_sheet.h"
+#include "screens/home/filter_box.h"
+#include "screens/home/home_page.h"
+#include "screens/selection/check_list_view.h"
+#include "screens/selection/logic/vendedores_list_model.h"
+#include "screens/selection/search_field.h"
+#include "screens/selection/selecciona_cliente.h"
+#include "screens/selection/selecciona_vendedor.h"
 #include "support/fake_backend.h"
 #include "support/private_home.h"
+#include "widgets/alert_overlay.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

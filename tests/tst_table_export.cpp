@@ -3,12 +3,13 @@
 // that fail without leaving anything at the chosen name. A full disk is a
 // small tmpfs mounted in a mount namespace of this process alone, which needs
 // the right to mount; without it those rows are skipped.
-#include "components/summary_rows.h"
-#include "export/screen_tables.h"
 #include "export/table_file.h"
 #include "export/table_text.h"
 #include "export/xlsx_book.h"
 #include "export/zip_parts.h"
+#include "screens/charts/logic/weeks_export.h"
+#include "screens/home/logic/summary_export.h"
+#include "screens/home/logic/summary_rows.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "answer_decoding.h"
 
-#include "models/json_read.h"
+#include "records/json_read.h"
 
 #include <zlib.h>
 

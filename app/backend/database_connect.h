@@ -7,11 +7,11 @@
 #pragma once
 
 #include "backend_timeouts.h"
-#include "models/clientesModel.h"
-#include "models/datosGraficasModel.h"
-#include "models/datosModel.h"
-#include "models/sucursalesModel.h"
-#include "models/vendedoresModel.h"
+#include "records/clientesModel.h"
+#include "records/datosGraficasModel.h"
+#include "records/datosModel.h"
+#include "records/sucursalesModel.h"
+#include "records/vendedoresModel.h"
 
 #include <QList>
 #include <QObject>

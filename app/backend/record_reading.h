@@ -3,7 +3,7 @@
 #pragma once
 
 #include "answer_decoding.h"
-#include "models/json_read.h"
+#include "records/json_read.h"
 
 #include <QList>
 

@@ -1,0 +1,614 @@
+#include "graficas_page.h"
+
+#include "base/formats.h"
+#include "base/theme.h"
+#include "pie_chart_view.h"
+#include "range_slider.h"
+#include "screens/charts/logic/chart_weeks.h"
+#include "screens/charts/logic/weeks_export.h"
+#include "screens/charts/logic/weeks_table_model.h"
+#include "widgets/circular_progress.h"
+#include "widgets/elided_text.h"
+#include "widgets/error_completion.h"
+#include "widgets/export_actions.h"
+#include "widgets/icons.h"
+#include "widgets/keyboard.h"
+#include "widgets/styles.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace chart_weeks;
+
+namespace {
+
+const QColor kLeyendaApagada(0x9E, 0x9E, 0x9E);
+
+QFont sized(const QFont& base, int pixels, QFont::Weight weight)
+{
+    QFont f = base;
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    return f;
+}
+
+// The chosen salespeople under the title: two lines at most, then an ellipsis.
+class TwoLineLabel : public QWidget {
+public:
+    TwoLineLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text)
+    {
+        setAccessibleName(text);
+        setFont(sized(font(), 17, QFont::DemiBold));
+        setMinimumHeight(fontMetrics().lineSpacing() * 2);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        drawElidedText(painter, rect(), text_, 2, Qt::AlignLeft);
+    }
+
+private:
+    QString text_;
+};
+
+} // namespace
+
+GraficasPage::GraficasPage(QString filtroSucursales_, QString filtroVendedores_, QString textoVendedores_,
+                           QString concepto_, QWidget* parent, QDateTime hoy_)
+    : QWidget(parent),
+      filtroSucursales(std::move(filtroSucursales_)),
+      filtroVendedores(std::move(filtroVendedores_)),
+      textoVendedores(std::move(textoVendedores_)),
+      concepto(std::move(concepto_)),
+      hoy(std::move(hoy_))
+{
+    const QDate today = hoy.date();
+    fechaMinima = fechaUtc(2024, 1, 1);
+    fechaMaxima = fechaUtc(today.year(), today.month(), today.day());
+    QDateTime inicio = fechaUtc(today.year(), today.month() - 2, today.day());
+    fechaMinima = aDomingo(fechaMinima);
+    inicio = aDomingo(inicio);
+    fechaMaxima = aSabado(fechaMaxima);
+    rango = {inicio, fechaMaxima};
+    fechaMinima = fechaUtc(fechaMinima.date().year(), fechaMinima.date().month(), fechaMinima.date().day() + 1);
+    fechaMaxima = fechaUtc(fechaMaxima.date().year(), fechaMaxima.date().month(), fechaMaxima.date().day() + 1);
+
+    buildLayout();
+    instalaAtajos();
+    redraw();
+    _consultaDatos();
+}
+
+void GraficasPage::_consultaDatos()
+{
+    const QDate minima = fechaMinima.date(), maxima = fechaMaxima.date();
+    const QString inicio = fechaUtc(minima.year(), minima.month(), minima.day() - 1).date().toString(u"yyyyMMdd");
+    const QString termino = fechaUtc(maxima.year(), maxima.month(), maxima.day() - 1).date().toString(u"yyyyMMdd");
+    // The page is the context: an answer after it closed is dropped unseen.
+    DatabaseProvider::getDatosGrafica(
+        filtroSucursales, filtroVendedores, concepto, inicio, termino, this,
+        [this](QList<datosGraficas> respuesta) { aplicaRespuesta(std::move(respuesta)); },
+        [this](const BackendFailure& failure) { errorCompletion(failure, this); });
+}
+
+void GraficasPage::aplicaRespuesta(QList<datosGraficas> respuesta)
+{
+    QList<Semana> semanas;
+    semanas.reserve(respuesta.size());
+    for (datosGraficas& semana : respuesta)
+        semanas.append(std::make_shared<datosGraficas>(std::move(semana)));
+    double factor = 0;
+    try {
+        factor = chart_weeks::escala(semanas); // an empty answer stops here
+    } catch (const std::exception&) {
+        // The lists change only with the screen: the chart and the table keep
+        // drawing from them, so a dropped answer must leave them as they were.
+        if (recarga_) { // a reload that found no weeks: the loading view, as at first
+            recarga_.reset();
+            listaGrafica.clear();
+            listaTabla.clear();
+            listasCompartidas_ = true;
+            redraw();
+        }
+        return;
+    }
+    listaGrafica = semanas;
+    listaTabla = semanas;
+    listasCompartidas_ = true;
+    for (const Semana& semana : listaGrafica)
+        semana->valor_app_Escalado = semana->valor_app.value_or(0) * factor;
+    escala = factor;
+    _ajustaLimites(true);
+    restauraVista();
+    redraw();
+}
+
+void GraficasPage::_ajustaLimites(bool inicial)
+{
+    if (!inicial)
+        _rangoSemana();
+    const QString inicio = json_read::formatDayMonthYear(rango.first);
+    const QString fin = json_read::formatDayMonthYear(rango.second);
+    minimoEje = -1;
+    maximoEje = -1;
+    for (qsizetype i = 0; i < listaGrafica.size(); ++i) {
+        if (*minimoEje < 0 && listaGrafica[i]->cFecha_Inicio == inicio)
+            minimoEje = double(i);
+        if (*maximoEje < 0 && listaGrafica[i]->cFecha_Termino == fin)
+            maximoEje = double(i);
+    }
+}
+
+void GraficasPage::_rangoSemana()
+{
+    rango = {aDomingo(rango.first), aSabado(rango.second)};
+    redrawRango();
+}
+
+QString GraficasPage::fechaFormat(const QDateTime& fecha)
+{
+    return chart_weeks::fechaFormat(fecha);
+}
+
+LineChartView::Tooltip GraficasPage::tooltip(int canal, const datosGraficas& semana) const
+{
+    const auto theme = FFTheme::of(this);
+    const double valor = canal == 0 ? semana.valor_tradicional.value_or(0) : semana.valor_app.value_or(0);
+    return {canal == 0 ? theme->tertiaryColor : theme->secondaryColor,
+            formats::decimal(valor, QStringLiteral("#,###,###.##"))};
+}
+
+void GraficasPage::_muestraGraficaPastel(const Semana& semana)
+{
+    for (const Semana& s : listaTabla)
+        s->seleccionado = s == semana;
+    listaPastel.clear();
+    periodoSeleccionado = semana->fecha_inicio ? fechaFormat(*semana->fecha_inicio) : QString();
+    listaPastel.append(datosGPastel(QStringLiteral("Tradicional"), semana->valor_tradicional));
+    listaPastel.append(datosGPastel(QStringLiteral("Aplicación"), semana->valor_app));
+    redrawSeleccion();
+}
+
+void GraficasPage::cambiaRango(const QDateTime& inicio, const QDateTime& fin)
+{
+    rango = {inicio, fin};
+    _ajustaLimites(false);
+    redrawRango();
+}
+
+void GraficasPage::tocaLeyenda(int serie)
+{
+    if (serie == 0)
+        verTradicional = !verTradicional;
+    else
+        verAplicacion = !verAplicacion;
+    redrawChart();
+}
+
+void GraficasPage::tocaEtiqueta(double valor)
+{
+    const double indice = std::trunc(valor);
+    if (indice < 0 || indice >= double(listaGrafica.size()))
+        return;
+    _muestraGraficaPastel(listaGrafica[qsizetype(indice)]);
+}
+
+void GraficasPage::ordena(int columna, bool ascendente)
+{
+    const auto clave = [columna](const Semana& s) {
+        switch (columna) {
+        case 2: return double(s->valor_app.value_or(0));
+        case 3: return double(s->valor_tradicional.value_or(0));
+        default: return double(s->fecha_inicio ? s->fecha_inicio->toMSecsSinceEpoch() : 0);
+        }
+    };
+    const auto porClave = [&](const Semana& a, const Semana& b) { return clave(a) < clave(b); };
+    const auto porInicio = [](const Semana& a, const Semana& b) {
+        return a->fecha_inicio.value_or(QDateTime()) < b->fecha_inicio.value_or(QDateTime());
+    };
+
+    columnaOrden = columna;
+    ordenAscendente = ascendente;
+    std::stable_sort(listaTabla.begin(), listaTabla.end(), porClave);
+    if (listasCompartidas_)
+        listaGrafica = listaTabla; // one list until the table takes its own
+    if (ascendente) {
+        // "Ascending" shows the largest first: the table gets its own, reversed list.
+        listaTabla = QList<Semana>(listaTabla.crbegin(), listaTabla.crend());
+        listasCompartidas_ = false;
+    }
+    if (columna == 2 || columna == 3) {
+        std::stable_sort(listaGrafica.begin(), listaGrafica.end(), porInicio);
+        if (listasCompartidas_)
+            listaTabla = listaGrafica;
+    }
+    redraw();
+}
+
+// --- layout ---
+
+QWidget* GraficasPage::buildHeader(bool conRango)
+{
+    const auto theme = FFTheme::of(this);
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    auto* back = new QToolButton(header);
+    back->setIcon(icons::back(Qt::black));
+    back->setIconSize(QSize(20, 20));
+    back->setFixedSize(40, 40);
+    back->setToolTip(QStringLiteral("Volver"));
+    back->setAccessibleName(QStringLiteral("Volver"));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setFocusPolicy(Qt::StrongFocus);
+    back->setStyleSheet(styles::roundButton(theme->primaryColor, 20));
+    activateOnReturn(back);
+    connect(back, &QToolButton::clicked, this, &GraficasPage::volver);
+    row->addWidget(back, 0, Qt::AlignTop);
+
+    auto* titleBlock = new QWidget(header);
+    titleBlock->setObjectName(QStringLiteral("titulo"));
+    auto* titleColumn = new QVBoxLayout(titleBlock);
+    titleColumn->setContentsMargins(8, 0, 0, 0);
+    auto* title = new QLabel(concepto, titleBlock);
+    title->setFont(sized(font(), 23, QFont::Bold));
+    titleColumn->addWidget(title);
+    if (conRango && filtroVendedores != QLatin1String("%"))
+        titleColumn->addWidget(new TwoLineLabel(textoVendedores, titleBlock));
+    row->addWidget(titleBlock, 0, Qt::AlignTop);
+    row->addStretch(1);
+    if (!conRango)
+        return header;
+
+    auto* rangeBlock = new QWidget(header);
+    rangeBlock->setObjectName(QStringLiteral("rango"));
+    auto* rangeColumn = new QVBoxLayout(rangeBlock);
+    rangeColumn->setContentsMargins(0, 0, 0, 0);
+    auto* labels = new QHBoxLayout;
+    rangoInicio_ = new QLabel(rangeBlock);
+    rangoFin_ = new QLabel(rangeBlock);
+    for (QLabel* label : {rangoInicio_, rangoFin_})
+        label->setFont(sized(font(), 15, QFont::DemiBold));
+    labels->addWidget(rangoInicio_);
+    labels->addStretch(1);
+    // Between the range's dates, where the header has room for them at 800 px even
+    // beside the salespeople; round like the back button, the tooltips naming their shortcuts.
+    const auto accion = [&](const QIcon& icon, const QString& name, const QKeySequence& keys) {
+        auto* button = new QToolButton(rangeBlock);
+        button->setIcon(icon);
+        button->setIconSize(QSize(20, 20));
+        button->setFixedSize(40, 40);
+        button->setToolTip(export_actions::conAtajo(name, keys));
+        button->setAccessibleName(name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setStyleSheet(styles::roundButton(theme->primaryColor, 20));
+        activateOnReturn(button);
+        return button;
+    };
+    exportar_ = accion(icons::exportar(Qt::black), QStringLiteral("Exportar"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(exportar_, &QToolButton::clicked, this, &GraficasPage::exporta);
+    imagen_ = accion(icons::imagen(Qt::black), QStringLiteral("Guardar imagen"),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(imagen_, &QToolButton::clicked, this, &GraficasPage::guardaImagen);
+    labels->addWidget(exportar_);
+    labels->addWidget(imagen_);
+    labels->addStretch(1);
+    labels->addWidget(rangoFin_);
+    rangeColumn->addLayout(labels);
+    slider_ = new RangeSlider(theme->secondaryColor, rangeBlock);
+    slider_->setBounds(fechaMinima, fechaMaxima);
+    connect(slider_, &RangeSlider::rangoCambiado, this, &GraficasPage::cambiaRango);
+    rangeColumn->addWidget(slider_);
+    row->addWidget(rangeBlock, 0, Qt::AlignTop);
+    return header;
+}
+
+void GraficasPage::buildLayout()
+{
+    const auto theme = FFTheme::of(this);
+    pages_ = new QStackedWidget(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pages_);
+
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(buildHeader(false));
+    loadingColumn->addWidget(new CircularProgress(theme->secondaryColor, loading), 1);
+    pages_->addWidget(loading);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->addWidget(buildHeader(true));
+
+    // The legend: one toggle per line, in the lines' colours.
+    auto* legend = new QHBoxLayout;
+    legend->addStretch(1);
+    const QColor colors[2] = {theme->tertiaryColor, theme->secondaryColor};
+    const char* names[2] = {"Tradicional", "Aplicación"};
+    for (int i = 0; i < 2; ++i) {
+        leyenda_[i] = new QToolButton(content);
+        leyenda_[i]->setText(QString::fromUtf8(names[i]));
+        leyenda_[i]->setAccessibleName(QString::fromUtf8(names[i]));
+        leyenda_[i]->setCheckable(true);
+        leyenda_[i]->setChecked(true);
+        leyenda_[i]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        leyenda_[i]->setAutoRaise(true);
+        leyenda_[i]->setFont(sized(font(), 15, QFont::Bold));
+        leyenda_[i]->setFocusPolicy(Qt::StrongFocus);
+        // A hidden line's item reads as off: grey swatch and grey text.
+        QPixmap swatch(14, 14), off(14, 14);
+        swatch.fill(colors[i]);
+        off.fill(kLeyendaApagada);
+        QIcon icon;
+        icon.addPixmap(swatch, QIcon::Normal, QIcon::On);
+        icon.addPixmap(off, QIcon::Normal, QIcon::Off);
+        leyenda_[i]->setIcon(icon);
+        connect(leyenda_[i], &QToolButton::toggled, leyenda_[i], [item = leyenda_[i]](bool on) {
+            QPalette palette = item->parentWidget()->palette();
+            if (!on)
+                palette.setColor(QPalette::ButtonText, kLeyendaApagada);
+            item->setPalette(palette);
+        });
+        activateOnReturn(leyenda_[i]);
+        connect(leyenda_[i], &QToolButton::clicked, this, [this, i] { tocaLeyenda(i); });
+        legend->addWidget(leyenda_[i]);
+    }
+    legend->addStretch(1);
+    column->addLayout(legend);
+
+    chart_ = new LineChartView(theme->tertiaryColor, theme->secondaryColor, content);
+    chart_->setValueLabeler([this](double valor) {
+        return etiquetaEje(valor, formats::compactLong(valor, "es"), verTradicional, verAplicacion, escala.value_or(0));
+    });
+    chart_->setTooltipBuilder([this](int serie, int indice) {
+        return tooltip(verTradicional ? serie : 1, *listaGrafica[indice]);
+    });
+    connect(chart_, &LineChartView::axisLabelTapped, this, &GraficasPage::tocaEtiqueta);
+    column->addWidget(chart_);
+
+    auto* bottom = new QHBoxLayout;
+    model_ = new WeeksTableModel(this);
+    table_ = new QTableView(content);
+    table_->setModel(model_);
+    table_->setAccessibleName(QStringLiteral("Semanas"));
+    table_->verticalHeader()->hide();
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table_->horizontalHeader()->setSortIndicatorShown(true);
+    table_->horizontalHeader()->setSectionsClickable(true);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int columna) {
+        if (columna == 1) { // "F. Termino" does not sort; the header moved its arrow there all the same
+            muestraOrden();
+            return;
+        }
+        ordena(columna, columna != columnaOrden ? true : !ordenAscendente);
+    });
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.row() < listaTabla.size())
+            _muestraGraficaPastel(listaTabla[index.row()]);
+    });
+    bottom->addWidget(table_, 0, Qt::AlignTop);
+    bottom->addStretch(1);
+
+    pie_ = new PieChartView(content);
+    pie_->setAccessibleName(QStringLiteral("Semana elegida"));
+    pieSeries_ = pie_->series();
+    bottom->addWidget(pie_, 0, Qt::AlignTop);
+    column->addLayout(bottom);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    pages_->addWidget(scroll);
+}
+
+void GraficasPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width(), h = height();
+    chart_->setFixedHeight(int(h * 0.5));
+    table_->setFixedSize(int(w * 0.6), int(h * 0.32));
+    pie_->setFixedSize(int(w * 0.35), int(h * 0.32));
+    if (auto* range = findChild<QWidget*>(QStringLiteral("rango")))
+        range->setFixedWidth(int(w * 0.5));
+    if (filtroVendedores != QLatin1String("%"))
+        for (auto* title : findChildren<QWidget*>(QStringLiteral("titulo")))
+            if (title->layout()->count() > 1)
+                title->setFixedWidth(int(w * 0.35));
+}
+
+void GraficasPage::redraw()
+{
+    pages_->setCurrentIndex(listaGrafica.isEmpty() ? 0 : 1);
+    if (listaGrafica.isEmpty())
+        return;
+    redrawRango();
+    redrawChart();
+    model_->setSemanas(listaTabla);
+    muestraOrden();
+    redrawSeleccion();
+}
+
+void GraficasPage::redrawRango()
+{
+    if (!slider_)
+        return;
+    rangoInicio_->setText(fechaFormat(rango.first));
+    rangoFin_->setText(fechaFormat(rango.second));
+    slider_->setValues(rango.first, rango.second);
+    chart_->setVisibleRange(minimoEje.value_or(-1), maximoEje.value_or(-1));
+}
+
+void GraficasPage::muestraOrden()
+{
+    table_->horizontalHeader()->setSortIndicator(columnaOrden,
+                                                 ordenAscendente ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void GraficasPage::redrawChart()
+{
+    QStringList categorias;
+    QList<double> tradicional, aplicacion;
+    for (const Semana& semana : listaGrafica) {
+        categorias << (semana->fecha_inicio ? fechaFormat(*semana->fecha_inicio) : QString());
+        tradicional << semana->valor_tradicional.value_or(0);
+        aplicacion << valorAplicacion(*semana, verTradicional, escala.value_or(0));
+    }
+    chart_->setCategories(categorias);
+    chart_->setSeriesVisible(0, verTradicional);
+    chart_->setSeriesVisible(1, verAplicacion);
+    chart_->setValues(0, tradicional);
+    chart_->setValues(1, aplicacion);
+    chart_->setVisibleRange(minimoEje.value_or(-1), maximoEje.value_or(-1));
+    chart_->setBoldCategory(periodoSeleccionado);
+    leyenda_[0]->setChecked(verTradicional);
+    leyenda_[1]->setChecked(verAplicacion);
+}
+
+void GraficasPage::redrawSeleccion()
+{
+    model_->refreshSelection();
+    table_->clearSelection();
+    for (qsizetype row = 0; row < listaTabla.size(); ++row)
+        if (listaTabla[row]->seleccionado)
+            table_->selectRow(int(row));
+    chart_->setBoldCategory(periodoSeleccionado);
+
+    const auto theme = FFTheme::of(this);
+    pieSeries_->clear();
+    const QColor colors[2] = {theme->tertiaryColor, theme->secondaryColor};
+    for (qsizetype i = 0; i < listaPastel.size(); ++i) {
+        const double valor = listaPastel[i].valor.value_or(0);
+        QPieSlice* slice = pieSeries_->append(listaPastel[i].canal.value_or(QString()), valor);
+        slice->setColor(colors[i % 2]);
+        slice->setLabel(formats::decimal(valor, QStringLiteral("#,###,###.##")));
+        slice->setLabelVisible(true);
+        slice->setLabelPosition(QPieSlice::LabelOutside);
+    }
+    pie_->fit();
+}
+
+// --- export, copy, reload and shortcuts ---
+
+void GraficasPage::instalaAtajos()
+{
+    const auto atajo = [this](const QKeySequence& keys, auto slot) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    };
+    atajo(QKeySequence(Qt::CTRL | Qt::Key_S), &GraficasPage::exporta);
+    atajo(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &GraficasPage::guardaImagen);
+    atajo(QKeySequence(Qt::CTRL | Qt::Key_C), &GraficasPage::copia);
+    atajo(QKeySequence(Qt::Key_F5), &GraficasPage::recarga);
+    atajo(QKeySequence(Qt::Key_Escape), &GraficasPage::volver);
+}
+
+ExportTable GraficasPage::tablaExportable() const
+{
+    return tablaSemanas(listaTabla, {{QStringLiteral("Concepto"), ExportCell::text(concepto)},
+                                     {QStringLiteral("Sucursal"),
+                                      ExportCell::text(textoSucursales.isEmpty() ? filtroSucursales : textoSucursales)},
+                                     {QStringLiteral("Vendedor"), ExportCell::text(textoVendedores)},
+                                     {QStringLiteral("Desde"), celdaFecha(rango.first)},
+                                     {QStringLiteral("Hasta"), celdaFecha(rango.second)}});
+}
+
+QImage GraficasPage::imagenGrafica() const
+{
+    // The chart and the legend row above it, across the chart's width.
+    QWidget* area = chart_->parentWidget();
+    QRect rect = chart_->geometry();
+    for (QToolButton* item : leyenda_)
+        rect |= QRect(item->mapTo(area, QPoint()), item->size());
+    rect = QRect(chart_->x(), rect.top(), chart_->width(), rect.height());
+
+    const qreal density = 2 * chart_->devicePixelRatioF();
+    QImage image((QSizeF(rect.size()) * density).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(density);
+    image.fill(area->palette().color(QPalette::Window));
+    area->render(&image, QPoint(), QRegion(rect));
+    const int dotsPerMeter = qRound(96 * density / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+
+QFileDialog* GraficasPage::exporta()
+{
+    if (listaGrafica.isEmpty())
+        return nullptr;
+    return export_actions::exportaTabla(this, tablaExportable(), concepto);
+}
+
+QFileDialog* GraficasPage::guardaImagen()
+{
+    if (listaGrafica.isEmpty())
+        return nullptr;
+    return export_actions::guardaImagen(this, imagenGrafica(), concepto);
+}
+
+void GraficasPage::copia()
+{
+    if (!listaGrafica.isEmpty())
+        export_actions::copiaTabla(tablaExportable());
+}
+
+void GraficasPage::recarga()
+{
+    Vista vista;
+    // The table's first sort always gives it a list of its own.
+    vista.ordenada = !listaTabla.isEmpty() && !listasCompartidas_;
+    for (const Semana& semana : listaTabla)
+        if (semana->seleccionado)
+            vista.semanaElegida = semana->fecha_inicio;
+    recarga_ = vista;
+    _consultaDatos();
+}
+
+void GraficasPage::restauraVista()
+{
+    if (!recarga_)
+        return;
+    const Vista vista = *recarga_;
+    recarga_.reset();
+    if (vista.ordenada) {
+        // The same requests again give the same order: the first one is always ascending.
+        const bool ascendente = ordenAscendente;
+        ordena(columnaOrden, true);
+        if (!ascendente)
+            ordena(columnaOrden, false);
+    }
+    periodoSeleccionado.clear();
+    listaPastel.clear();
+    if (vista.semanaElegida) {
+        for (const Semana& semana : listaTabla) {
+            if (semana->fecha_inicio == vista.semanaElegida) {
+                _muestraGraficaPastel(semana);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,35 @@
+#include "weeks_export.h"
+
+#include "base/formats.h"
+#include "chart_weeks.h"
+
+namespace {
+
+const QString kDecimales = QStringLiteral("#,##0.00");
+
+} // namespace
+
+ExportCell celdaFecha(const QDateTime& fecha)
+{
+    return ExportCell::day(fecha.date(), chart_weeks::fechaFormat(fecha), QStringLiteral("d mmm yyyy"));
+}
+
+ExportTable tablaSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas, QList<QPair<QString, ExportCell>> filtros)
+{
+    ExportTable table;
+    table.sheet = QStringLiteral("Semanas");
+    table.about = std::move(filtros);
+    table.headers = {QStringLiteral("F. Inicio"), QStringLiteral("F. Termino"), QStringLiteral("Aplicación"),
+                     QStringLiteral("Tradicional")};
+    // The table shows a missing value as 0.00, and so does the export.
+    const auto valor = [](const std::optional<double>& v) {
+        const double x = v.value_or(0);
+        return ExportCell::value(x, formats::decimal(x, QStringLiteral("#,###,##0.00")), kDecimales);
+    };
+    for (const auto& semana : semanas) {
+        table.rows.append({semana->fecha_inicio ? celdaFecha(*semana->fecha_inicio) : ExportCell(),
+                           semana->fecha_termino ? celdaFecha(*semana->fecha_termino) : ExportCell(),
+                           valor(semana->valor_app), valor(semana->valor_tradicional)});
+    }
+    return table;
+}

@@ -1,0 +1,77 @@
+#include "weeks_table_model.h"
+
+#include "base/formats.h"
+#include "chart_weeks.h"
+
+WeeksTableModel::WeeksTableModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    regular_.setPixelSize(15);
+    semiBold_ = regular_;
+    semiBold_.setWeight(QFont::DemiBold);
+}
+
+void WeeksTableModel::setSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas)
+{
+    beginResetModel();
+    semanas_ = semanas;
+    endResetModel();
+}
+
+void WeeksTableModel::refreshSelection()
+{
+    if (!semanas_.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::FontRole});
+}
+
+int WeeksTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(semanas_.size());
+}
+
+int WeeksTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant WeeksTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const datosGraficas& semana = *semanas_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        switch (index.column()) {
+        case 0: return semana.fecha_inicio ? chart_weeks::fechaFormat(*semana.fecha_inicio) : QString();
+        case 1: return semana.fecha_termino ? chart_weeks::fechaFormat(*semana.fecha_termino) : QString();
+        case 2: return formats::decimal(semana.valor_app.value_or(0), QStringLiteral("#,###,##0.00"));
+        case 3: return formats::decimal(semana.valor_tradicional.value_or(0), QStringLiteral("#,###,##0.00"));
+        }
+        break;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (index.column() >= 2 ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::FontRole:
+        return semana.seleccionado ? semiBold_ : regular_;
+    }
+    return {};
+}
+
+QVariant WeeksTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section > 3)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char* titles[4] = {"F. Inicio", "F. Termino", "Aplicación", "Tradicional"};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return QString::fromUtf8(titles[section]);
+    case Qt::FontRole: {
+        QFont bold = regular_;
+        bold.setBold(true);
+        return bold;
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignCenter);
+    }
+    return {};
+}

@@ -1,0 +1,12 @@
+// The summary as the home screen shows it, as it is exported and copied.
+#pragma once
+
+#include "export/export_table.h"
+#include "records/datosModel.h"
+#include "summary_rows.h"
+
+// "Concepto", "App", "% App", "Tradicional", "% Tradicional", "Total": one row
+// per record row of the table, with the screen's texts and the full values;
+// each value's spreadsheet format follows the row's pattern on screen.
+ExportTable tablaResumen(const QList<datos>& listaDatos, const QList<FilaTabla>& filasTabla,
+                         QList<QPair<QString, ExportCell>> filtros);

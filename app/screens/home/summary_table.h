@@ -1,0 +1,45 @@
+#pragma once
+
+#include "screens/home/logic/summary_rows.h"
+
+#include <QWidget>
+
+class QGridLayout;
+class QToolButton;
+
+// The sales summary: header cells in the accent colour, striped record rows
+// with a chart button before each concept, fractional column widths, and
+// every row shown (the screen around it scrolls). Every cell is a real label
+// and every chart button a real button, so screen readers and Tab reach them;
+// a long concept wraps and its row grows to show it in full.
+class SummaryTable : public QWidget {
+    Q_OBJECT
+public:
+    SummaryTable(QColor accent, QColor buttonColor, QWidget* parent = nullptr);
+
+    void setFilas(const QList<FilaTabla>& filas);
+
+    int rowCount() const { return int(filas_.size()); }
+    // The text a cell shows (a record row's first cell: its concept).
+    QString texto(int row, int column) const;
+    // A cell's background; invalid where there is none.
+    QColor fondo(int row, int column) const;
+    // A record row's chart button, or nullptr.
+    QToolButton* botonGraficas(int row) const;
+    // Where a cell lies in the table.
+    QRect celda(int row, int column) const;
+
+signals:
+    // The chart button of a record row, with the record's index.
+    void graficasPulsadas(int indiceRegistro);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor accent_;
+    QColor buttonColor_;
+    QList<FilaTabla> filas_;
+    QList<QToolButton*> botones_; // by row
+    QGridLayout* grid_ = nullptr;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "records/vendedoresModel.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QStringList>
+
+// The home screen's salesperson list seen as rows: one row per visible entry,
+// so hidden entries take no room. Ticks and visibility are edited in place in
+// the caller's list, which outlives the model; the model never touches it
+// when it is destroyed.
+class VendedoresListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit VendedoresListModel(QList<vendedores>& lista, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // Qt::CheckStateRole: the row's check box, with no other effect.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Shows the entries whose trimmed, upper-cased name contains the trimmed,
+    // upper-cased text; an empty text shows everybody. Ticks stay as they are.
+    void busca(const QString& texto);
+    // A tap on the row outside its check box.
+    void tocaFila(int row);
+    void muestraTodos() { busca(QString()); }
+    // Hidden entries count.
+    bool algunoSeleccionado() const;
+    // ["%", "Todos"] when "Todos" is ticked, else the ticked codes joined by
+    // "|" and the names joined by "; ", hidden entries included.
+    QStringList vendedoresString() const;
+    // The caller replaced the list's contents: rows follow the flags again.
+    void recarga();
+
+private:
+    // The entry of a row; none when the list shrank behind the model's back.
+    const vendedores* registro(int row) const;
+    void todasCambiaron();
+
+    QList<vendedores>& lista_;
+    QList<qsizetype> filas_; // list positions of the visible entries
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "records/clientesModel.h"
+#include "selection_dialog.h"
+
+#include <QList>
+#include <QPointer>
+
+class ClientesListModel;
+class QToolButton;
+struct BackendFailure;
+
+// The client dialog: a backend search by part of the name (4 to 200
+// characters), ticks on the caller's client list, edited in place.
+class SeleccionaCliente : public SelectionDialog {
+    Q_OBJECT
+public:
+    static constexpr int kMinimoBusqueda = 4;
+    static constexpr int kMaximoBusqueda = 200; // no real name is longer; the backend refuses longer searches
+
+    SeleccionaCliente(const QString& filtroSucursales, QList<clientes>& listaClientes, QWidget* parent = nullptr);
+
+    bool cargando() const { return cargando_; }
+    bool busquedaHabilitada() const { return busquedaHabilitada_; }
+    QToolButton* botonConsultar() const { return consultar_; }
+
+    // Queries the clients whose name contains the search text; a newer query
+    // or the dialog's closing drops the answer of this one.
+    void consultaClientes();
+    void limpiaLista();
+    QStringList clientesString() const;
+
+protected:
+    bool algunoSeleccionado() const override;
+    QStringList resultado() override { return clientesString(); }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void busca();
+    void redraw();
+    void errorConsulta(const BackendFailure& failure);
+
+    const QString filtroSucursales_;
+    ClientesListModel* modelo_;
+    QToolButton* consultar_;
+    QPointer<QObject> consulta_; // context of the latest query; its deletion drops the answer
+    bool cargando_ = false;
+    bool busquedaHabilitada_ = false;
+    int aspectoHabilitado_ = -1; // the look the search button was last given
+};

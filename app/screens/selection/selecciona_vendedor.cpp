@@ -1,0 +1,41 @@
+#include "selecciona_vendedor.h"
+
+#include "check_list_view.h"
+#include "screens/selection/logic/vendedores_list_model.h"
+#include "search_field.h"
+
+SeleccionaVendedor::SeleccionaVendedor(QList<vendedores>& listaVendedores, QWidget* parent)
+    : SelectionDialog(QStringLiteral("Busca el nombre del vendedor"), new VendedoresListModel(listaVendedores), parent),
+      modelo_(static_cast<VendedoresListModel*>(vista()->model()))
+{
+    // The fresh, empty search shows everybody, whatever an earlier dismissed opening left hidden.
+    _busqueda();
+    connect(campoBusqueda(), &QLineEdit::textChanged, this, &SeleccionaVendedor::_busqueda);
+    connect(vista(), &CheckListView::filaTocada, modelo_, &VendedoresListModel::tocaFila);
+}
+
+void SeleccionaVendedor::_busqueda()
+{
+    modelo_->busca(campoBusqueda()->text());
+}
+
+QStringList SeleccionaVendedor::vendedoresString() const
+{
+    return modelo_->vendedoresString();
+}
+
+void SeleccionaVendedor::recargaLista()
+{
+    _busqueda();
+}
+
+bool SeleccionaVendedor::algunoSeleccionado() const
+{
+    return modelo_->algunoSeleccionado();
+}
+
+QStringList SeleccionaVendedor::resultado()
+{
+    modelo_->muestraTodos();
+    return vendedoresString();
+}

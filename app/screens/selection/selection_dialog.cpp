@@ -1,0 +1,99 @@
+#include "selection_dialog.h"
+
+#include "base/theme.h"
+#include "check_list_view.h"
+#include "search_field.h"
+#include "widgets/alert_overlay.h"
+#include "widgets/circular_progress.h"
+#include "widgets/herramientas.h"
+#include "widgets/keyboard.h"
+#include "widgets/styles.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+SelectionDialog::SelectionDialog(const QString& etiquetaBusqueda, QAbstractItemModel* modelo, QWidget* parent)
+    : QWidget(parent)
+{
+    const auto theme = FFTheme::of(this);
+    modelo->setParent(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    busqueda_ = new SearchField(etiquetaBusqueda, theme->primaryColor, column);
+    layout->addWidget(busqueda_);
+
+    area_ = new QStackedWidget(column);
+    vista_ = new CheckListView(theme->primaryColor, area_);
+    vista_->setModel(modelo);
+    progreso_ = new CircularProgress(theme->primaryColor, area_);
+    area_->addWidget(vista_);
+    area_->addWidget(progreso_);
+    layout->addWidget(area_);
+
+    seleccionar_ = new QPushButton(QStringLiteral("Seleccionar"), column);
+    seleccionar_->setObjectName(QStringLiteral("seleccionar"));
+    seleccionar_->setAutoDefault(false);
+    seleccionar_->setCursor(Qt::PointingHandCursor);
+    activateOnReturn(seleccionar_);
+    QFont f = seleccionar_->font();
+    f.setPixelSize(16);
+    f.setWeight(QFont::Bold);
+    seleccionar_->setFont(f);
+    seleccionar_->setStyleSheet(styles::dialogButton(theme->tertiaryColor));
+    connect(seleccionar_, &QPushButton::clicked, this, &SelectionDialog::seleccionar);
+    layout->addWidget(seleccionar_, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    scroll->setWidget(column);
+
+    setFocusProxy(busqueda_);
+}
+
+void SelectionDialog::muestraProgreso(bool cargando)
+{
+    const bool tenia = vista_->hasFocus();
+    area_->setCurrentWidget(cargando ? static_cast<QWidget*>(progreso_) : vista_);
+    if (cargando && tenia)
+        busqueda_->setFocus(); // focus never stays on a hidden list
+}
+
+void SelectionDialog::seleccionar()
+{
+    if (!algunoSeleccionado()) {
+        AlertOverlay* alert = Herramientas::mensaje(QString(), QStringLiteral("Selecciona por lo menos una casilla"), false, this);
+        connect(alert, &AlertOverlay::closed, seleccionar_, [this] { seleccionar_->setFocus(); });
+        return;
+    }
+    emit seleccionado(resultado());
+}
+
+void SelectionDialog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ajustaAltura();
+}
+
+void SelectionDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ajustaAltura();
+}
+
+void SelectionDialog::ajustaAltura()
+{
+    area_->setFixedHeight(int(window()->height() * kListShare + 0.5));
+}

@@ -1,0 +1,127 @@
+#include "export_actions.h"
+
+#include "base/theme.h"
+#include "export/table_file.h"
+#include "export/table_text.h"
+#include "herramientas.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace export_actions {
+namespace {
+
+QString carpetaInicial()
+{
+    FFTheme::initialize();
+    const QString saved = FFTheme::preferences()->value(QLatin1String(kCarpeta)).toString();
+    if (!saved.isEmpty() && QFileInfo(saved).isDir())
+        return saved;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void guardaCarpeta(const QString& path)
+{
+    FFTheme::initialize();
+    FFTheme::preferences()->setValue(QLatin1String(kCarpeta), QFileInfo(path).absolutePath());
+    FFTheme::preferences()->sync();
+}
+
+// The console keeps the system's own words; the user reads them in Spanish where their cause is known.
+void muestraFallo(QWidget* screen, const QString& path, const QString& reason)
+{
+    const auto text = [&path](const QString& why) {
+        return QStringLiteral("No se pudo guardar «%1»: %2").arg(QDir::toNativeSeparators(path), why);
+    };
+    std::fprintf(stderr, "Error: %s\n", text(reason).toLocal8Bit().constData());
+    std::fflush(stderr);
+    Herramientas::mensaje(text(table_file::userReason(reason)), QStringLiteral("Error"), true, screen);
+}
+
+QString suffixOf(const QString& filter)
+{
+    const int star = filter.lastIndexOf(QLatin1String("*."));
+    return star < 0 ? QString() : filter.mid(star + 2).chopped(filter.endsWith(u')') ? 1 : 0);
+}
+
+} // namespace
+
+QFileDialog* dialogoGuardar(QWidget* screen, const QString& title, const QString& suggestedName,
+                            const QStringList& filters,
+                            std::function<void(const QString& path, const QString& filter)> chosen)
+{
+    auto* dialog = new QFileDialog(screen, title);
+    dialog->setObjectName(QStringLiteral("dialogoGuardar"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's own dialog, so that Qt's Spanish texts are the ones it shows.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(suffixOf(filters.value(0)));
+    dialog->setDirectory(carpetaInicial());
+    dialog->selectFile(suggestedName);
+    // A name typed without a suffix takes the chosen filter's.
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                     [dialog](const QString& filter) { dialog->setDefaultSuffix(suffixOf(filter)); });
+    QObject::connect(dialog, &QFileDialog::fileSelected, screen, [dialog, chosen](const QString& path) {
+        guardaCarpeta(path);
+        chosen(path, dialog->selectedNameFilter());
+    });
+    dialog->open();
+    return dialog;
+}
+
+QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject)
+{
+    const QString name = table_file::suggestedName(subject, QDate::currentDate(), QStringLiteral("xlsx"));
+    return dialogoGuardar(screen, QStringLiteral("Exportar"), name, table_file::filters(),
+                          [screen, table = std::move(table)](const QString& path, const QString& filter) {
+                              const table_file::Target target = table_file::resolve(path, filter);
+                              if (const auto failure = table_file::write(table, target))
+                                  muestraFallo(screen, target.path, *failure);
+                          });
+}
+
+QFileDialog* guardaImagen(QWidget* screen, const QImage& image, const QString& subject)
+{
+    const QString name = table_file::suggestedName(subject, QDate::currentDate(), QStringLiteral("png"));
+    return dialogoGuardar(screen, QStringLiteral("Guardar imagen"), name, {QStringLiteral("Imagen PNG (*.png)")},
+                          [screen, image](const QString& chosen, const QString&) {
+                              const QString path = QFileInfo(chosen).suffix().compare(QLatin1String("png"),
+                                                                                      Qt::CaseInsensitive) == 0
+                                                       ? chosen
+                                                       : chosen + QStringLiteral(".png");
+                              QByteArray bytes;
+                              QBuffer buffer(&bytes);
+                              buffer.open(QIODevice::WriteOnly);
+                              std::optional<QString> failure;
+                              if (!image.save(&buffer, "PNG"))
+                                  failure = QStringLiteral("no se pudo convertir la imagen a PNG");
+                              else
+                                  failure = table_file::save(path, bytes);
+                              if (failure)
+                                  muestraFallo(screen, path, *failure);
+                          });
+}
+
+void copiaTabla(const ExportTable& table)
+{
+    QGuiApplication::clipboard()->setMimeData(table_text::mimeData(table));
+}
+
+QString conAtajo(const QString& text, const QKeySequence& keys)
+{
+    return QStringLiteral("%1 (%2)").arg(text, keys.toString(QKeySequence::NativeText));
+}
+
+} // namespace export_actions

@@ -1,0 +1,20 @@
+// The style sheets that several widgets share: every focusable button shows
+// its focus as a black ring.
+#pragma once
+
+#include <QString>
+
+class QColor;
+
+namespace styles {
+
+// A QToolButton drawn as a disc (or a pill) filled with `fill`.
+QString roundButton(const QColor& fill, int radius);
+
+// A QPushButton filled with `fill`, white text, 8 px corners; `padding` as CSS, or none.
+QString filledButton(const QColor& fill, const QString& padding = QString());
+
+// A dialog's QPushButton: text in `color` on no background, tinted under the pointer.
+QString dialogButton(const QColor& color);
+
+} // namespace styles
