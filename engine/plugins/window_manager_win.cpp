@@ -65,8 +65,7 @@ void place(HWND window, const RECT& frame)
 QRect fitted(HWND window, HMONITOR monitor, QSize logical, QSize minimum)
 {
     const UINT dpi = ::GetDpiForWindow(window);
-    return placeInWorkArea(toRect(monitorArea(monitor, true)), int(dpi), frameInsets(window, dpi), logical,
-                           minimum.expandedTo({0, 0}));
+    return placeInWorkArea(toRect(monitorArea(monitor, true)), int(dpi), frameInsets(window, dpi), logical, minimum);
 }
 
 } // namespace
@@ -159,7 +158,8 @@ QSize TopLevelWindow::minimumSize() const
 void TopLevelWindow::setSize(QSize logical)
 {
     HWND window = hostWindow(m_registrar);
-    const QSize outer = fitted(window, ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), logical, m_minimum).size();
+    HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    const QSize outer = fitted(window, monitor, logical, m_minimum).size();
     ::SetWindowPos(window, nullptr, 0, 0, outer.width(), outer.height(),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

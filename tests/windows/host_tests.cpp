@@ -550,12 +550,14 @@ void engineWindow()
         WPARAM wparam;
         bool focused;
     };
-    for (const Activation& a : {Activation{"activated", WA_ACTIVE, true}, Activation{"clicked", WA_CLICKACTIVE, true},
+    for (const Activation& a : {Activation{"activated", WA_ACTIVE, true},
+                                Activation{"clicked", WA_CLICKACTIVE, true},
                                 Activation{"deactivated", WA_INACTIVE, false},
                                 Activation{"activated minimized", MAKEWPARAM(WA_ACTIVE, 1), false}}) {
         ::SetFocus(nullptr);
         ::SendMessageW(top, WM_ACTIVATE, a.wparam, 0);
-        check((::GetFocus() == view) == a.focused, a.name, __LINE__, a.focused ? "the view lacks the focus" : "the view took the focus");
+        check((::GetFocus() == view) == a.focused, a.name, __LINE__,
+              a.focused ? "the view lacks the focus" : "the view took the focus");
     }
 
     // The engine is offered every message first.
@@ -645,6 +647,8 @@ void minimizeKeepsView()
     CHECK_EQ(childRect(view), before);
     CHECK_EQ(childRect(view), clientRect(top));
     CHECK_EQ(std::string(standin_engine_view_sizes()), std::string());
+    // Restored, the window is activated as no longer minimized: the view has the focus again.
+    CHECK(::GetFocus() == view);
 }
 
 // The window object goes while its window is open, as when the host's
