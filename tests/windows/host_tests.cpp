@@ -112,6 +112,11 @@ bool pumpUntil(const std::function<bool()>& done, DWORD deadlineMs = 15000)
     return true;
 }
 
+void pumpFor(DWORD ms)
+{
+    pumpUntil([] { return false; }, ms);
+}
+
 struct Rect {
     long left, top, width, height;
     bool operator==(const Rect&) const = default;
@@ -638,12 +643,12 @@ void minimizeKeepsView()
 
     ::ShowWindow(top, SW_MINIMIZE);
     CHECK(pumpUntil([&] { return ::IsIconic(top) != FALSE; }, 5000));
-    pumpUntil([] { return false; }, 300);
+    pumpFor(300); // what the change posted
     CHECK_EQ(childRect(view), before);
 
     ::ShowWindow(top, SW_RESTORE);
     CHECK(pumpUntil([&] { return ::IsIconic(top) == FALSE; }, 5000));
-    pumpUntil([] { return false; }, 300);
+    pumpFor(300);
     CHECK_EQ(childRect(view), before);
     CHECK_EQ(childRect(view), clientRect(top));
     CHECK_EQ(std::string(standin_engine_view_sizes()), std::string());
@@ -651,8 +656,8 @@ void minimizeKeepsView()
     CHECK(::GetFocus() == view);
 }
 
-// The window object goes while its window is open, as when the host's
-// entry returns early: the controller is destroyed with the window alive.
+// The window object goes while its window is still open (as after a failed
+// OnWindowCreated): the controller is destroyed with the window alive.
 void destroyedWhileOpen()
 {
     {
@@ -711,8 +716,8 @@ void runsTheApplication(int dpi)
     }
     const Finished run = finish(talvoro);
     CHECK_EQ(run.exitCode, 0);
-    // Standard error is a pipe here: attached to this program's console, the
-    // host keeps it, and it carries the start-up trace and nothing else.
+    // The start-up trace and nothing else: the stand-in would write here of
+    // a call with a controller being destroyed.
     CHECK_EQ(run.err, std::string("talvoro: first frame\n"));
     CHECK_EQ(joined(recordedArguments(record)), joined({"2", "uno", "dos palabras"}));
     ::DeleteFileW(record.c_str());

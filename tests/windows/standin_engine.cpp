@@ -56,31 +56,30 @@ void note(const std::string& event)
     events += '\n';
 }
 
-// False, with the call recorded, for a controller whose destruction has begun.
-bool usable(const TalvoroViewController* controller, const char* entryPoint)
+// False for null, and, with the call recorded, for a controller or engine
+// whose destruction has begun.
+template <typename Part>
+bool usable(const Part* part, const std::set<const Part*>& live, const char* entryPoint)
 {
-    if (controller == nullptr)
+    if (part == nullptr)
         return false;
-    if (liveControllers.count(controller) != 0)
+    if (live.count(part) != 0)
         return true;
     lateCalls += entryPoint;
     lateCalls += '\n';
-    std::fprintf(stderr, "standin_engine: %s called with a controller being destroyed\n", entryPoint);
+    std::fprintf(stderr, "standin_engine: %s called with a part being destroyed\n", entryPoint);
     std::fflush(stderr);
     return false;
 }
 
+bool usable(const TalvoroViewController* controller, const char* entryPoint)
+{
+    return usable(controller, liveControllers, entryPoint);
+}
+
 bool usable(const TalvoroEngine* engine, const char* entryPoint)
 {
-    if (engine == nullptr)
-        return false;
-    if (liveEngines.count(engine) != 0)
-        return true;
-    lateCalls += entryPoint;
-    lateCalls += '\n';
-    std::fprintf(stderr, "standin_engine: %s called with an engine being destroyed\n", entryPoint);
-    std::fflush(stderr);
-    return false;
+    return usable(engine, liveEngines, entryPoint);
 }
 
 UINT dpiOf(HWND window)
