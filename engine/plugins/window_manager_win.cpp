@@ -4,6 +4,7 @@
 // window's DPI.
 #include "../src/win32_helpers.h"
 #include "top_level_window.h"
+#include "window_placement.h"
 
 #include <stdexcept>
 
@@ -32,6 +33,15 @@ QSize outerSize(HWND window, QSize logical)
     return {int(frame.right - frame.left), int(frame.bottom - frame.top)};
 }
 
+// The frame around the client area at `dpi`, in physical pixels.
+QMargins frameInsets(HWND window, UINT dpi)
+{
+    RECT frame{0, 0, 0, 0};
+    ::AdjustWindowRectExForDpi(&frame, DWORD(::GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                               DWORD(::GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
+    return {int(-frame.left), int(-frame.top), int(frame.right), int(frame.bottom)};
+}
+
 RECT monitorArea(HMONITOR monitor, bool workArea)
 {
     MONITORINFO info{};
@@ -40,10 +50,22 @@ RECT monitorArea(HMONITOR monitor, bool workArea)
     return workArea ? info.rcWork : info.rcMonitor;
 }
 
+QRect toRect(const RECT& r)
+{
+    return {QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top)};
+}
+
 void place(HWND window, const RECT& frame)
 {
     ::SetWindowPos(window, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Where the window goes with that client size in the monitor's work area, at the window's DPI.
+QRect fitted(HWND window, HMONITOR monitor, QSize logical, QSize minimum)
+{
+    const UINT dpi = ::GetDpiForWindow(window);
+    return placeInWorkArea(toRect(monitorArea(monitor, true)), int(dpi), frameInsets(window, dpi), logical, minimum);
 }
 
 } // namespace
@@ -132,10 +154,12 @@ QSize TopLevelWindow::minimumSize() const
     return m_minimum.isValid() ? m_minimum : QSize(0, 0);
 }
 
+// No larger than the work area of the window's monitor, unless the minimum is.
 void TopLevelWindow::setSize(QSize logical)
 {
     HWND window = hostWindow(m_registrar);
-    const QSize outer = outerSize(window, logical.expandedTo(m_minimum));
+    HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    const QSize outer = fitted(window, monitor, logical, m_minimum).size();
     ::SetWindowPos(window, nullptr, 0, 0, outer.width(), outer.height(),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -157,20 +181,15 @@ QPoint TopLevelWindow::position() const
     return win32::toLogical(frame, ::GetDpiForWindow(window)).topLeft();
 }
 
-// In physical pixels throughout: the work area of the monitor under the pointer.
+// In the work area of the monitor under the pointer, shrunk to fit it and
+// with the title bar inside it.
 void TopLevelWindow::center()
 {
     HWND window = hostWindow(m_registrar);
     POINT cursor{};
     ::GetCursorPos(&cursor);
-    const RECT area = monitorArea(::MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), true);
-    RECT frame{};
-    ::GetWindowRect(window, &frame);
-    const LONG width = frame.right - frame.left;
-    const LONG height = frame.bottom - frame.top;
-    const LONG left = area.left + (area.right - area.left - width) / 2;
-    const LONG top = area.top + (area.bottom - area.top - height) / 2;
-    place(window, {left, top, left + width, top + height});
+    const QRect frame = fitted(window, ::MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), size(), m_minimum);
+    place(window, {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
 }
 
 QString TopLevelWindow::title() const

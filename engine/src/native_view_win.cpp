@@ -2,9 +2,31 @@
 
 #include "win32_helpers.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace engine {
+
+namespace {
+
+// Qt keeps a screen's top-left corner in the monitor's own (physical)
+// coordinates and scales only its size, so the corner names the monitor.
+QScreen* screenOf(HMONITOR monitor)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor == nullptr || !::GetMonitorInfoW(monitor, &info))
+        return nullptr;
+    const QPoint corner(info.rcMonitor.left, info.rcMonitor.top);
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().topLeft() == corner)
+            return screen;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 NativeView::NativeView(QWidget* view) : m_view(view)
 {
@@ -59,6 +81,20 @@ void NativeView::adoptHostWindow()
     std::unique_ptr<QWindow> host(QWindow::fromWinId(reinterpret_cast<WId>(parent)));
     m_view->windowHandle()->setParent(host.get());
     std::swap(m_hostWindow, host);
+    followHostMonitor();
+}
+
+// Windows' screens are virtual siblings: a new screen only re-assigns the
+// foreign window, it never recreates it. The view's window, its child,
+// follows it, and with it the screen its dialogs are placed against.
+void NativeView::followHostMonitor()
+{
+    if (!m_hostWindow)
+        return;
+    HWND host = reinterpret_cast<HWND>(m_hostWindow->winId());
+    QScreen* screen = screenOf(::MonitorFromWindow(host, MONITOR_DEFAULTTONEAREST));
+    if (screen != nullptr && screen != m_hostWindow->screen())
+        m_hostWindow->setScreen(screen);
 }
 
 } // namespace engine

@@ -30,6 +30,9 @@ public:
     // Qt then places popups, menus and dialogs against the host's window
     // and makes them owned by it.
     void adoptHostWindow();
+    // Gives the host's window, as Qt knows it, the screen of the monitor
+    // that Windows has it on; call after the host's window moved.
+    void followHostMonitor();
 
 private:
     QPointer<QWidget> m_view;

@@ -92,6 +92,13 @@ QString projectPath(const wchar_t* path)
     return path ? QDir::fromNativeSeparators(QString::fromWCharArray(path)) : QString();
 }
 
+// A controller whose parts are gone is being destroyed (destroying the view
+// sends the host messages, which it may offer back): it serves no call.
+bool usable(TalvoroViewControllerRef controller)
+{
+    return controller != nullptr && controller->controller && controller->native;
+}
+
 engine::Engine* engineOf(TalvoroEngineRef engine)
 {
     return reinterpret_cast<engine::Engine*>(engine);
@@ -167,20 +174,24 @@ void talvoro_view_controller_destroy(TalvoroViewControllerRef controller)
 
 TalvoroEngineRef talvoro_view_controller_engine(TalvoroViewControllerRef controller)
 {
-    return controller ? reinterpret_cast<TalvoroEngineRef>(controller->controller->engine()) : nullptr;
+    return usable(controller) ? reinterpret_cast<TalvoroEngineRef>(controller->controller->engine()) : nullptr;
 }
 
 HWND talvoro_view_controller_view_window(TalvoroViewControllerRef controller)
 {
-    return controller ? controller->native->handle() : nullptr;
+    return usable(controller) ? controller->native->handle() : nullptr;
 }
 
 BOOL talvoro_view_controller_handle_top_level_message(TalvoroViewControllerRef controller, HWND window,
                                                      UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result)
 {
-    if (controller == nullptr)
+    if (!usable(controller))
         return FALSE;
     controller->native->adoptHostWindow();
+    // Qt never sees the host's window move: dialogs and popups would stay
+    // on the monitor it was adopted on.
+    if (message == WM_WINDOWPOSCHANGED)
+        controller->native->followHostMonitor();
     MSG msg{};
     msg.hwnd = window;
     msg.message = message;

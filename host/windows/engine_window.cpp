@@ -5,6 +5,7 @@
 #include "window_constants.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace host {
 
@@ -23,10 +24,16 @@ EngineWindow::EngineWindow(const EngineProject& project) : project(project) {}
 
 EngineWindow::~EngineWindow()
 {
-    if (viewController != nullptr) {
-        talvoro_view_controller_destroy(viewController);
-        viewController = nullptr;
-    }
+    DestroyViewController();
+}
+
+// Taken out before it is destroyed: destroying the view sends this window
+// messages (WM_PARENTNOTIFY), which must not reach the engine with a
+// controller half gone.
+void EngineWindow::DestroyViewController()
+{
+    if (TalvoroViewControllerRef controller = std::exchange(viewController, nullptr))
+        talvoro_view_controller_destroy(controller);
 }
 
 bool EngineWindow::OnWindowCreated()
@@ -64,7 +71,15 @@ bool EngineWindow::OnWindowCreated()
 
     // Shown with its first frame, never as an empty window.
     talvoro_engine_set_next_frame_callback(
-        running, [](void* self) { static_cast<EngineWindow*>(self)->ShowNormal(); }, this);
+        running,
+        [](void* self) {
+            if (::GetEnvironmentVariableW(L"TALVORO_TRACE_STARTUP", nullptr, 0) > 0) {
+                std::fputs("talvoro: first frame\n", stderr); // for measuring the start
+                std::fflush(stderr);
+            }
+            static_cast<EngineWindow*>(self)->ShowNormal();
+        },
+        this);
     return true;
 }
 
@@ -95,10 +110,7 @@ LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LP
 void EngineWindow::OnWindowDestroyed()
 {
     // Before the quit message: the engine is gone before the loop ends.
-    if (viewController != nullptr) {
-        talvoro_view_controller_destroy(viewController);
-        viewController = nullptr;
-    }
+    DestroyViewController();
 }
 
 } // namespace host

@@ -36,6 +36,7 @@ protected:
 
 private:
     void RegisterPlatformPlugIns();
+    void DestroyViewController();
 
     EngineProject project;
     TalvoroViewControllerRef viewController = nullptr;

@@ -12,7 +12,9 @@
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
 {
     // A console when started from one, or under a debugger; none from the desktop.
-    if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::IsDebuggerPresent())
+    if (::AttachConsole(ATTACH_PARENT_PROCESS))
+        host::UseAttachedConsole();
+    else if (::IsDebuggerPresent())
         host::OpenDebugConsole();
 
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

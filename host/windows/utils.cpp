@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <io.h>
 #include <iostream>
@@ -25,6 +26,18 @@ void reopenOnConsole(FILE* stream, int descriptor)
     }
 }
 
+// Whether the stream leads somewhere: a GUI program started from a console
+// has no standard handles, unless they were redirected to a file or a pipe.
+bool hasHandle(FILE* stream)
+{
+    const int descriptor = _fileno(stream);
+    if (descriptor < 0)
+        return false;
+    const intptr_t handle = _get_osfhandle(descriptor);
+    // -2: the descriptor has no stream, as the runtime marks it at start.
+    return handle != intptr_t(INVALID_HANDLE_VALUE) && handle != -2 && handle != 0;
+}
+
 } // namespace
 
 void OpenDebugConsole()
@@ -33,6 +46,16 @@ void OpenDebugConsole()
         return;
     reopenOnConsole(stdout, 1);
     reopenOnConsole(stderr, 2);
+    std::ios::sync_with_stdio();
+    talvoro_resync_output_streams();
+}
+
+void UseAttachedConsole()
+{
+    if (!hasHandle(stdout))
+        reopenOnConsole(stdout, 1);
+    if (!hasHandle(stderr))
+        reopenOnConsole(stderr, 2);
     std::ios::sync_with_stdio();
     talvoro_resync_output_streams();
 }

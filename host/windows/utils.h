@@ -10,6 +10,10 @@ namespace host {
 // standard error to it.
 void OpenDebugConsole();
 
+// After attaching to the parent's console: sends standard output and
+// standard error there when they lead nowhere; redirected ones stay as they are.
+void UseAttachedConsole();
+
 // The command-line arguments after the program path, as UTF-8.
 std::vector<std::string> CollectArguments();
 

@@ -17,6 +17,9 @@ constexpr DWORD kUseImmersiveDarkMode = 20;
 constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr wchar_t kAppsUseLightTheme[] = L"AppsUseLightTheme";
 
+// Posted at a DPI change: fits the content once it has scaled itself.
+constexpr UINT kFitContent = WM_APP + 1;
+
 } // namespace
 
 Win32Window::Win32Window()
@@ -73,9 +76,18 @@ void Win32Window::AttachContent(HWND content)
 {
     contentHandle = content;
     ::SetParent(content, windowHandle);
-    const RECT frame = ClientArea();
-    ::MoveWindow(content, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
+    FitContent();
     ::SetFocus(content);
+}
+
+// Minimized, the client area is empty: the content keeps its size, so that
+// it lays out nothing at zero size, and again on restore.
+void Win32Window::FitContent()
+{
+    if (contentHandle == nullptr || ::IsIconic(windowHandle))
+        return;
+    const RECT frame = ClientArea();
+    ::MoveWindow(contentHandle, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
 }
 
 RECT Win32Window::ClientArea() const
@@ -126,22 +138,32 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
         return 0;
 
     case WM_DPICHANGED: {
+        // After this message Windows sends the children WM_DPICHANGED_AFTERPARENT,
+        // and the content scales its own size by new DPI / old DPI: fitted
+        // here, it would be scaled twice. It is fitted after that instead:
+        // a posted message comes after every sent one.
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        changingDpi = true;
         ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                        suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        changingDpi = false;
+        ::PostMessageW(window, kFitContent, 0, 0);
         return 0;
     }
 
+    case kFitContent:
+        FitContent();
+        return 0;
+
     case WM_SIZE:
-        if (contentHandle != nullptr) {
-            const RECT frame = ClientArea();
-            ::MoveWindow(contentHandle, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                         TRUE);
-        }
+        if (wparam != SIZE_MINIMIZED && !changingDpi)
+            FitContent();
         return 0;
 
     case WM_ACTIVATE:
-        if (contentHandle != nullptr)
+        // On activation only, and not while minimized: focus taken on
+        // deactivation would bring the window forward again.
+        if (contentHandle != nullptr && LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0)
             ::SetFocus(contentHandle);
         return 0;
 

@@ -56,8 +56,11 @@ protected:
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     static void EnableFrameDpiScaling(HWND window);
+    // Moves the content over the client area, unless the window is minimized.
+    void FitContent();
 
     bool quitWhenDestroyed = false;
+    bool changingDpi = false; // inside WM_DPICHANGED
     HWND windowHandle = nullptr;
     HWND contentHandle = nullptr;
 

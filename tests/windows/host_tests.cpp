@@ -112,6 +112,11 @@ bool pumpUntil(const std::function<bool()>& done, DWORD deadlineMs = 15000)
     return true;
 }
 
+void pumpFor(DWORD ms)
+{
+    pumpUntil([] { return false; }, ms);
+}
+
 struct Rect {
     long left, top, width, height;
     bool operator==(const Rect&) const = default;
@@ -120,6 +125,13 @@ struct Rect {
 std::ostream& operator<<(std::ostream& out, const Rect& r)
 {
     return out << "(" << r.left << ", " << r.top << ") " << r.width << "x" << r.height;
+}
+
+std::string toText(const Rect& r)
+{
+    std::ostringstream text;
+    text << r;
+    return text.str();
 }
 
 Rect windowRect(HWND window)
@@ -536,9 +548,22 @@ void engineWindow()
     ::SetWindowPos(top, nullptr, 0, 0, 1000, 800, SWP_NOMOVE | SWP_NOZORDER);
     CHECK_EQ(childRect(view), clientRect(top));
 
-    ::SetFocus(nullptr);
-    ::SendMessageW(top, WM_ACTIVATE, WA_ACTIVE, 0);
-    CHECK(::GetFocus() == view);
+    // Focus on activation only: taking it on deactivation would pull the
+    // window forward again, and a minimized window keeps none.
+    struct Activation {
+        const char* name;
+        WPARAM wparam;
+        bool focused;
+    };
+    for (const Activation& a : {Activation{"activated", WA_ACTIVE, true},
+                                Activation{"clicked", WA_CLICKACTIVE, true},
+                                Activation{"deactivated", WA_INACTIVE, false},
+                                Activation{"activated minimized", MAKEWPARAM(WA_ACTIVE, 1), false}}) {
+        ::SetFocus(nullptr);
+        ::SendMessageW(top, WM_ACTIVATE, a.wparam, 0);
+        check((::GetFocus() == view) == a.focused, a.name, __LINE__,
+              a.focused ? "the view lacks the focus" : "the view took the focus");
+    }
 
     // The engine is offered every message first.
     CHECK_EQ(::SendMessageW(top, ::RegisterWindowMessageW(STANDIN_CLAIMED_MESSAGE), 0, 0), LRESULT(STANDIN_CLAIM_RESULT));
@@ -564,6 +589,84 @@ void engineWindow()
 
     ::SetEnvironmentVariableW(L"TALVORO_TEST_RECORD", nullptr);
     ::DeleteFileW(record.c_str());
+}
+
+host::EngineProject testProject()
+{
+    return host::EngineProject::FromDataFolder(host::describeDataFolder({}));
+}
+
+// Windows tells a window's children of a DPI change around the window's own
+// WM_DPICHANGED, and each child (Qt's view among them) scales itself by new
+// DPI / old DPI. The view must end over the client area exactly.
+void dpiChange()
+{
+    struct Case {
+        const char* name;
+        UINT from;
+        UINT to;
+    };
+    for (const Case& c : {Case{"100 % to 150 %", 96, 144}, Case{"150 % to 100 %", 144, 96},
+                          Case{"100 % to 125 %", 96, 120}}) {
+        standin_engine_set_window_dpi(c.from);
+        host::EngineWindow window(testProject());
+        CHECK(window.CreateTopLevel(L"t", {10, 10}, {1280, 720}));
+        HWND top = window.GetHandle();
+        HWND view = ::GetWindow(top, GW_CHILD);
+        CHECK(pumpUntil([&] { return ::IsWindowVisible(top) != FALSE; }));
+
+        const Rect old = windowRect(top);
+        RECT suggested{old.left, old.top, old.left + ::MulDiv(old.width, int(c.to), int(c.from)),
+                       old.top + ::MulDiv(old.height, int(c.to), int(c.from))};
+        standin_engine_set_window_dpi(c.to);
+        ::SendMessageW(view, WM_DPICHANGED_BEFOREPARENT, 0, 0);
+        ::SendMessageW(top, WM_DPICHANGED, MAKEWPARAM(c.to, c.to), reinterpret_cast<LPARAM>(&suggested));
+        ::SendMessageW(view, WM_DPICHANGED_AFTERPARENT, 0, 0);
+        pumpUntil([&] { return childRect(view) == clientRect(top); }, 2000);
+        check(childRect(view) == clientRect(top), c.name, __LINE__,
+              "view " + toText(childRect(view)) + ", client area " + toText(clientRect(top)));
+    }
+    standin_engine_set_window_dpi(0);
+}
+
+// The view keeps its size while the window is minimized: a 0x0 view would
+// lay out every screen at zero size, and again on restore.
+void minimizeKeepsView()
+{
+    host::EngineWindow window(testProject());
+    CHECK(window.CreateTopLevel(L"t", {10, 10}, {1280, 720}));
+    HWND top = window.GetHandle();
+    HWND view = ::GetWindow(top, GW_CHILD);
+    CHECK(pumpUntil([&] { return ::IsWindowVisible(top) != FALSE; }));
+    const Rect before = childRect(view);
+    standin_engine_clear_events();
+
+    ::ShowWindow(top, SW_MINIMIZE);
+    CHECK(pumpUntil([&] { return ::IsIconic(top) != FALSE; }, 5000));
+    pumpFor(300); // what the change posted
+    CHECK_EQ(childRect(view), before);
+
+    ::ShowWindow(top, SW_RESTORE);
+    CHECK(pumpUntil([&] { return ::IsIconic(top) == FALSE; }, 5000));
+    pumpFor(300);
+    CHECK_EQ(childRect(view), before);
+    CHECK_EQ(childRect(view), clientRect(top));
+    CHECK_EQ(std::string(standin_engine_view_sizes()), std::string());
+    // Restored, the window is activated as no longer minimized: the view has the focus again.
+    CHECK(::GetFocus() == view);
+}
+
+// The window object goes while its window is still open (as after a failed
+// OnWindowCreated): the controller is destroyed with the window alive.
+void destroyedWhileOpen()
+{
+    {
+        host::EngineWindow window(testProject());
+        CHECK(window.CreateTopLevel(L"t", {10, 10}, {1280, 720}));
+        CHECK(pumpUntil([&] { return ::IsWindowVisible(window.GetHandle()) != FALSE; }));
+        CHECK_EQ(standin_engine_live_controllers(), 1);
+    }
+    CHECK_EQ(standin_engine_live_controllers(), 0);
 }
 
 struct WindowSearch {
@@ -595,9 +698,11 @@ void runsTheApplication(int dpi)
 {
     const std::wstring record = temporaryPath(L"arg");
     ::SetEnvironmentVariableW(L"TALVORO_TEST_RECORD", record.c_str());
+    ::SetEnvironmentVariableW(L"TALVORO_TRACE_STARTUP", L"1");
     const std::wstring executable = buildFolder() + L"\\Talvoro.exe";
     Process talvoro = start(executable, L"\"" + executable + L"\" uno \"dos palabras\"");
     ::SetEnvironmentVariableW(L"TALVORO_TEST_RECORD", nullptr);
+    ::SetEnvironmentVariableW(L"TALVORO_TRACE_STARTUP", nullptr);
     CHECK(talvoro.process != nullptr);
 
     HWND top = nullptr;
@@ -611,7 +716,9 @@ void runsTheApplication(int dpi)
     }
     const Finished run = finish(talvoro);
     CHECK_EQ(run.exitCode, 0);
-    CHECK_EQ(run.err, std::string());
+    // The start-up trace and nothing else: the stand-in would write here of
+    // a call with a controller being destroyed.
+    CHECK_EQ(run.err, std::string("talvoro: first frame\n"));
     CHECK_EQ(joined(recordedArguments(record)), joined({"2", "uno", "dos palabras"}));
     ::DeleteFileW(record.c_str());
 }
@@ -661,7 +768,11 @@ void failsWithoutApplication()
 void run(const char* name, const std::function<void()>& test)
 {
     const int before = failures;
+    const size_t lateBefore = std::strlen(standin_engine_late_calls());
     test();
+    // Whatever the test did, the host never hands the engine a controller it is destroying.
+    const std::string late = standin_engine_late_calls() + lateBefore;
+    check(late.empty(), "no engine call with a controller being destroyed", __LINE__, late);
     std::printf("%s %s\n", failures == before ? "PASS" : "FAIL", name);
     std::fflush(stdout);
 }
@@ -692,6 +803,9 @@ int wmain(int argc, wchar_t** argv)
         run("resources", resources);
         run("frame theme", frameTheme);
         run("engine window", engineWindow);
+        run("engine window destroyed while open", destroyedWhileOpen);
+        run("DPI change", dpiChange);
+        run("minimized", minimizeKeepsView);
         run("Talvoro.exe without the application", failsWithoutApplication);
     }
     std::printf("%d failure(s)\n", failures);

@@ -1,6 +1,10 @@
 // Test equipment: a stand-in for the Windows engine in plain Win32, enough
 // for the host to run under Wine. It loads the application library, runs
-// its entry routine, and draws a flat colour as its view's frames.
+// its entry routine, and draws a flat colour as its view's frames. Where the
+// real engine is strict, so is it: the view goes in
+// talvoro_view_controller_destroy, as Qt destroys its window there, and a
+// call on a controller or engine being destroyed is recorded, not served;
+// the view scales itself on WM_DPICHANGED_AFTERPARENT, as Qt's child windows do.
 #include "standin_engine.h"
 
 #include <shellscalingapi.h>
@@ -8,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +34,8 @@ struct TalvoroViewController {
     HBITMAP frame = nullptr; // the last drawn frame
     int width = 0;
     int height = 0;
+    UINT dpi = 96; // the view's DPI at its last change, as Qt keeps it
+    SIZE viewSize{};
 };
 
 namespace {
@@ -37,12 +44,62 @@ constexpr wchar_t kViewClass[] = L"TalvoroStandInView";
 constexpr UINT kDrawFrame = WM_APP + 1;
 
 std::string events;
-int liveControllers = 0;
+std::string viewSizes;
+std::string lateCalls;
+std::set<const TalvoroViewController*> liveControllers;
+std::set<const TalvoroEngine*> liveEngines;
+UINT windowDpi = 0;
 
 void note(const std::string& event)
 {
     events += event;
     events += '\n';
+}
+
+// False for null, and, with the call recorded, for a controller or engine
+// whose destruction has begun.
+template <typename Part>
+bool usable(const Part* part, const std::set<const Part*>& live, const char* entryPoint)
+{
+    if (part == nullptr)
+        return false;
+    if (live.count(part) != 0)
+        return true;
+    lateCalls += entryPoint;
+    lateCalls += '\n';
+    std::fprintf(stderr, "standin_engine: %s called with a part being destroyed\n", entryPoint);
+    std::fflush(stderr);
+    return false;
+}
+
+bool usable(const TalvoroViewController* controller, const char* entryPoint)
+{
+    return usable(controller, liveControllers, entryPoint);
+}
+
+bool usable(const TalvoroEngine* engine, const char* entryPoint)
+{
+    return usable(engine, liveEngines, entryPoint);
+}
+
+UINT dpiOf(HWND window)
+{
+    return windowDpi != 0 ? windowDpi : ::GetDpiForWindow(window);
+}
+
+// As Qt does for a child window, which gets no suggested rectangle: its
+// rectangle times new DPI / old DPI.
+void scaleToNewDpi(TalvoroViewController* controller)
+{
+    const UINT dpi = dpiOf(controller->view);
+    const double scale = double(dpi) / controller->dpi;
+    controller->dpi = dpi;
+    RECT r{};
+    ::GetWindowRect(controller->view, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(controller->view), reinterpret_cast<POINT*>(&r), 2);
+    const auto scaled = [scale](LONG value) { return int(value * scale + (value < 0 ? -0.5 : 0.5)); };
+    ::SetWindowPos(controller->view, nullptr, scaled(r.left), scaled(r.top), scaled(r.right - r.left),
+                   scaled(r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::wstring besideExecutable(const wchar_t* relative)
@@ -99,8 +156,18 @@ LRESULT CALLBACK viewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
             drawFrame(controller);
         return 0;
     case WM_SIZE:
-        if (controller != nullptr)
+        if (controller != nullptr) {
+            const SIZE size{LOWORD(lparam), HIWORD(lparam)};
+            if (size.cx != controller->viewSize.cx || size.cy != controller->viewSize.cy) {
+                controller->viewSize = size;
+                viewSizes += std::to_string(size.cx) + "x" + std::to_string(size.cy) + "\n";
+            }
             ::PostMessageW(window, kDrawFrame, 0, 0);
+        }
+        return 0;
+    case WM_DPICHANGED_AFTERPARENT:
+        if (controller != nullptr)
+            scaleToNewDpi(controller);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -151,6 +218,7 @@ TalvoroEngineRef talvoro_engine_create(const TalvoroEngineProject* project)
     }
     auto* engine = new TalvoroEngine;
     engine->application = application;
+    liveEngines.insert(engine);
     note("create");
     entry(nullptr, project->argument_count, project->arguments);
     return engine;
@@ -160,6 +228,7 @@ static void destroyEngine(TalvoroEngine* engine)
 {
     if (engine == nullptr)
         return;
+    liveEngines.erase(engine);
     if (engine->application != nullptr)
         ::FreeLibrary(engine->application);
     delete engine;
@@ -187,16 +256,23 @@ TalvoroViewControllerRef talvoro_view_controller_create(int width, int height, T
         delete controller;
         return nullptr;
     }
+    RECT client{};
+    ::GetClientRect(controller->view, &client);
+    controller->viewSize = {client.right, client.bottom};
+    controller->dpi = dpiOf(controller->view);
     ::SetWindowLongPtrW(controller->view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(controller));
     ::PostMessageW(controller->view, kDrawFrame, 0, 0);
-    ++liveControllers;
+    liveControllers.insert(controller);
     return controller;
 }
 
 void talvoro_view_controller_destroy(TalvoroViewControllerRef controller)
 {
-    if (controller == nullptr)
+    if (!usable(controller, "talvoro_view_controller_destroy"))
         return;
+    // From here on the controller and its engine are being destroyed.
+    liveControllers.erase(controller);
+    liveEngines.erase(controller->engine);
     if (::IsWindow(controller->view)) {
         ::SetWindowLongPtrW(controller->view, GWLP_USERDATA, 0);
         ::DestroyWindow(controller->view);
@@ -206,23 +282,24 @@ void talvoro_view_controller_destroy(TalvoroViewControllerRef controller)
         ::DeleteObject(controller->frame);
     destroyEngine(controller->engine);
     delete controller;
-    --liveControllers;
     note("destroy");
 }
 
 TalvoroEngineRef talvoro_view_controller_engine(TalvoroViewControllerRef controller)
 {
-    return controller != nullptr ? controller->engine : nullptr;
+    return usable(controller, "talvoro_view_controller_engine") ? controller->engine : nullptr;
 }
 
 HWND talvoro_view_controller_view_window(TalvoroViewControllerRef controller)
 {
-    return controller != nullptr ? controller->view : nullptr;
+    return usable(controller, "talvoro_view_controller_view_window") ? controller->view : nullptr;
 }
 
-BOOL talvoro_view_controller_handle_top_level_message(TalvoroViewControllerRef, HWND, UINT message, WPARAM,
-                                                     LPARAM, LRESULT* result)
+BOOL talvoro_view_controller_handle_top_level_message(TalvoroViewControllerRef controller, HWND, UINT message,
+                                                     WPARAM, LPARAM, LRESULT* result)
 {
+    if (!usable(controller, "talvoro_view_controller_handle_top_level_message"))
+        return FALSE;
     // The window-management stand-in handles nothing; one private message
     // shows that the engine is asked first.
     static const UINT claimed = ::RegisterWindowMessageW(STANDIN_CLAIMED_MESSAGE);
@@ -235,6 +312,8 @@ BOOL talvoro_view_controller_handle_top_level_message(TalvoroViewControllerRef, 
 
 TalvoroPluginRegistrarRef talvoro_engine_plugin_registrar(TalvoroEngineRef engine, const char* plugin_name)
 {
+    if (!usable(engine, "talvoro_engine_plugin_registrar") || plugin_name == nullptr)
+        return nullptr;
     TalvoroPluginRegistrar& registrar = engine->registrars[plugin_name];
     registrar.name = plugin_name;
     return &registrar;
@@ -242,12 +321,16 @@ TalvoroPluginRegistrarRef talvoro_engine_plugin_registrar(TalvoroEngineRef engin
 
 void talvoro_engine_set_next_frame_callback(TalvoroEngineRef engine, TalvoroFrameCallback callback, void* context)
 {
+    if (!usable(engine, "talvoro_engine_set_next_frame_callback"))
+        return;
     engine->nextFrame = callback;
     engine->nextFrameContext = context;
 }
 
-void talvoro_engine_reload_system_fonts(TalvoroEngineRef)
+void talvoro_engine_reload_system_fonts(TalvoroEngineRef engine)
 {
+    if (!usable(engine, "talvoro_engine_reload_system_fonts"))
+        return;
     note("fonts");
 }
 
@@ -296,11 +379,27 @@ const char* standin_engine_events(void)
 void standin_engine_clear_events(void)
 {
     events.clear();
+    viewSizes.clear();
 }
 
 int standin_engine_live_controllers(void)
 {
-    return liveControllers;
+    return int(liveControllers.size());
+}
+
+const char* standin_engine_view_sizes(void)
+{
+    return viewSizes.c_str();
+}
+
+const char* standin_engine_late_calls(void)
+{
+    return lateCalls.c_str();
+}
+
+void standin_engine_set_window_dpi(UINT dpi)
+{
+    windowDpi = dpi;
 }
 
 } // extern "C"
