@@ -55,6 +55,29 @@ private slots:
         QCOMPARE(answer_decoding::charsetOf(contentType), charset);
     }
 
+    // What reaches the terminal: no escape sequence of the answer's own, the rest unchanged.
+    void consoleEcho_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("echoed");
+        QTest::newRow("plain, accents, newline and tab")
+            << QByteArray("{\"a\":\"Peñón\"}\n\t") << QByteArray("{\"a\":\"Peñón\"}\n\t");
+        QTest::newRow("colour sequence") << QByteArray("x\x1b[31my") << QByteArray("x\\x1B[31my");
+        QTest::newRow("window title (OSC)") << QByteArray("\x1b]0;hola\x07") << QByteArray("\\x1B]0;hola\\x07");
+        QTest::newRow("carriage return, NUL, DEL") << QByteArray("a\rb\0c\x7f", 6) << QByteArray("a\\x0Db\\x00c\\x7F");
+        QTest::newRow("C1 CSI in UTF-8") << QByteArray("a\xc2\x9b" "2J") << QByteArray("a\\xC2\\x9B2J");
+        QTest::newRow("invalid UTF-8 passes") << QByteArray("a\xff\xc2") << QByteArray("a\xff\xc2");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void consoleEcho()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, echoed);
+        std::string storage;
+        const std::string_view text = answer_decoding::forConsole(std::string_view(answer.constData(), answer.size()), storage);
+        QCOMPARE(QByteArray(text.data(), qsizetype(text.size())), echoed);
+    }
+
     void decoding_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@
 #include <QTimeZone>
 
 #include <ctime>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -206,6 +209,109 @@ private slots:
         if (!read)
             QCOMPARE(fingerprint(path), before);
         QFile::remove(path);
+    }
+
+    // A FIFO, a folder or a link where the file should be is neither read (a
+    // FIFO would block the start) nor replaced; the choice holds for the run.
+    void preferenceFileThatIsNotAFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a file") << "link";
+    }
+    void preferenceFileThatIsNotAFile()
+    {
+        QFETCH(QString, kind);
+        const QString path = preferenceFile();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("destino.conf"));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nsucursalesFiltro=02\n");
+            file.close();
+            QVERIFY(QFile::link(target, path));
+        }
+        const auto cleanUp = qScopeGuard([&] {
+            QFile::remove(path);
+            QDir(path).removeRecursively();
+        });
+        const QByteArray targetBefore = fingerprint(target);
+
+        const auto store = openPreferences();
+        QVERIFY(!store->value(QStringLiteral("sucursalesFiltro")).isValid());
+        store->setValue(QStringLiteral("sucursalesFiltro"), QStringList{QStringLiteral("01")});
+        store->sync();
+        QCOMPARE(store->value(QStringLiteral("sucursalesFiltro")).toStringList(), QStringList{QStringLiteral("01")});
+
+        const QFileInfo after(path);
+        QCOMPARE(after.isSymLink(), kind == QLatin1String("link"));
+        QCOMPARE(after.isDir(), kind == QLatin1String("folder"));
+        if (kind == QLatin1String("link"))
+            QCOMPARE(fingerprint(target), targetBefore);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(!after.isFile() && !after.isDir() && after.exists());
+    }
+
+    // The checks hold at every read and write, not only at the start: a file
+    // swapped in while the program runs is neither read nor replaced.
+    void preferenceFileSwappedInLater_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("over the limit") << "large";
+        QTest::newRow("link to a file") << "link";
+    }
+    void preferenceFileSwappedInLater()
+    {
+        QFETCH(QString, kind);
+        // A file of its own for each row: QSettings keeps what a store could not save for the
+        // next store of the same file.
+        const QString application = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(application + u'-' + kind);
+        const auto restoreName = qScopeGuard([&] { QCoreApplication::setApplicationName(application); });
+        const QString path = preferenceFile();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        const auto write = [](const QString& file, const QByteArray& text) {
+            QFile out(file);
+            return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size();
+        };
+        QVERIFY(write(path, "[General]\nsucursalesFiltro=02\n"));
+        const auto cleanUp = qScopeGuard([&] { QFile::remove(path); });
+
+        const auto store = openPreferences();
+        QCOMPARE(store->value(QStringLiteral("sucursalesFiltro")).toString(), QStringLiteral("02"));
+        // A good save on the way: the file is the store's own.
+        store->setValue(QStringLiteral("sucursalesFiltro"), QStringList{QStringLiteral("03")});
+        store->sync();
+        QCOMPARE(store->status(), QSettings::NoError);
+        QCOMPARE(store->fileName(), path);
+        QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("sucursalesFiltro")).toStringList(),
+                 QStringList{QStringLiteral("03")});
+
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("destino"));
+        QFile::remove(path);
+        if (kind == QLatin1String("large")) {
+            QVERIFY(write(path, "[General]\nsucursalesFiltro=99\nrelleno=" + QByteArray(1 << 20, 'x') + "\n"));
+        } else {
+            QVERIFY(write(target, "intacto\n"));
+            QVERIFY(QFile::link(target, path));
+        }
+        const QByteArray before = fingerprint(path);
+        const QByteArray targetBefore = fingerprint(target);
+
+        store->setValue(QStringLiteral("sucursalesFiltro"), QStringList{QStringLiteral("01")});
+        store->sync();
+        QCOMPARE(store->value(QStringLiteral("sucursalesFiltro")).toStringList(), QStringList{QStringLiteral("01")});
+        QCOMPARE(fingerprint(path), before);
+        QCOMPARE(QFileInfo(path).isSymLink(), kind == QLatin1String("link"));
+        QCOMPARE(fingerprint(target), targetBefore);
     }
 
     void pinnedTimeZoneKeepsLocalTime()

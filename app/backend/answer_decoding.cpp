@@ -491,6 +491,40 @@ bool forEachElement(std::string_view text, const char* key, const std::function<
     return reader.finish();
 }
 
+std::string_view forConsole(std::string_view text, std::string& storage)
+{
+    // Length of the control at i (1 for a byte, 2 for a C1 control in UTF-8), or 0.
+    const auto controlAt = [text](std::size_t i) -> std::size_t {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F)
+            return 1;
+        if (c == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            return next >= 0x80 && next <= 0x9F ? 2 : 0;
+        }
+        return 0;
+    };
+    std::size_t i = 0;
+    while (i < text.size() && !controlAt(i))
+        ++i;
+    if (i == text.size())
+        return text;
+    storage.assign(text.substr(0, i));
+    while (i < text.size()) {
+        if (const std::size_t length = controlAt(i)) {
+            for (std::size_t k = 0; k < length; ++k) {
+                char escape[5];
+                std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[i + k]));
+                storage += escape;
+            }
+            i += length;
+        } else {
+            storage += text[i++];
+        }
+    }
+    return storage;
+}
+
 std::string envelope(const std::string& dbHost, const std::string& action,
                      std::initializer_list<std::pair<const char*, std::string>> parameters)
 {

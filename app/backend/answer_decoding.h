@@ -65,6 +65,11 @@ bool forEachElement(std::string_view text, const char* key, const std::function<
                     const std::function<void(const nlohmann::ordered_json&, std::size_t)>& each,
                     const std::function<bool()>& canceled = {}, int maxDepth = 64);
 
+// The text for a terminal: control characters other than newline and tab, DEL, and the
+// C1 controls written in UTF-8, as \xHH escapes, so that an answer cannot drive the
+// terminal; the rest as it stands. A view of text itself when nothing needs escaping.
+std::string_view forConsole(std::string_view text, std::string& storage);
+
 // The request body: {"db_host", "action", parameters...} written compactly in raw UTF-8.
 std::string envelope(const std::string& dbHost, const std::string& action,
                      std::initializer_list<std::pair<const char*, std::string>> parameters);

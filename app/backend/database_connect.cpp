@@ -33,8 +33,10 @@ BackendTimeouts& timeouts()
     return current;
 }
 
-void writeToConsole(std::string_view text)
+void writeToConsole(std::string_view answer)
 {
+    std::string escaped;
+    const std::string_view text = answer_decoding::forConsole(answer, escaped);
     if (!text.empty()) // an empty view may hold no pointer at all, which fwrite may not take
         std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);

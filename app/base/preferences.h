@@ -1,10 +1,11 @@
-// The per-user preference store, read only when its file is of a sane size.
+// The per-user preference store, read only from a regular file of a sane size.
 #pragma once
 
 #include <QSettings>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // A preference file larger than this is not read: it counts as nothing saved, as a broken
 // file does, so that a huge file cannot swell the program's memory.
@@ -14,6 +15,8 @@ inline constexpr qint64 kMaxPreferenceBytes = 64 * 1024;
 // platform keeps the store elsewhere (the registry on Windows).
 QString preferenceFile();
 
-// The store. When its file is too large, a store without a file stands in: it reads nothing,
-// keeps what is set for this run only, and leaves the file as it is.
+// The store. When its file is too large or not a regular file (a FIFO, a device, a link), a
+// store without a file stands in: it reads nothing, keeps what is set for this run only, and
+// leaves the file as it is; the console says why. The checks are made again at every read and
+// write of the file, so a file swapped in while the program runs is neither read nor replaced.
 std::unique_ptr<QSettings> openPreferences();

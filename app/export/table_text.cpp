@@ -6,6 +6,14 @@
 namespace table_text {
 namespace {
 
+// A spreadsheet reads a text that begins with one of these as a formula. The
+// apostrophe keeps it a text; numbers never get one.
+QString asText(const QString& text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && formulaStarts.contains(text.front()) ? u'\'' + text : text;
+}
+
 QString csvField(const ExportCell& cell)
 {
     switch (cell.kind) {
@@ -19,7 +27,7 @@ QString csvField(const ExportCell& cell)
     case ExportCell::Kind::Text:
         break;
     }
-    QString text = cell.shown;
+    QString text = asText(cell.shown);
     if (text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n')) {
         text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
         text = u'"' + text + u'"';
@@ -65,12 +73,12 @@ QString tabSeparated(const ExportTable& table)
     QString out;
     QStringList header;
     for (const QString& h : table.headers)
-        header << flat(h);
+        header << flat(asText(h));
     out += header.join(u'\t') + u'\n';
     for (const auto& row : table.rows) {
         QStringList cells;
         for (const ExportCell& cell : row)
-            cells << flat(cell.shown);
+            cells << flat(cell.kind == ExportCell::Kind::Text ? asText(cell.shown) : cell.shown);
         out += cells.join(u'\t') + u'\n';
     }
     return out;

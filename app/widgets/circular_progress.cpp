@@ -1,6 +1,12 @@
 #include "circular_progress.h"
 
+#include "alert_overlay.h"
+
+#include <QEvent>
 #include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
 
 CircularProgress::CircularProgress(QColor color, QWidget* parent) : QWidget(parent), color_(color)
 {
@@ -24,16 +30,56 @@ void CircularProgress::timerEvent(QTimerEvent*)
     update();
 }
 
-// The animation runs only while the indicator is on screen.
 void CircularProgress::showEvent(QShowEvent*)
 {
-    if (!timer_)
-        timer_ = startTimer(16);
+    // The window tells when it is minimized and when an alert comes or goes.
+    if (watchedWindow_ != window()) {
+        if (watchedWindow_)
+            watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
+    updateAnimation();
 }
 
 void CircularProgress::hideEvent(QHideEvent*)
 {
-    if (timer_)
+    updateAnimation();
+}
+
+bool CircularProgress::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
+    case QEvent::Hide:
+    case QEvent::Show:
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+        // A new alert is shown only once it is built, so look after this turn of the loop.
+        QTimer::singleShot(0, this, &CircularProgress::updateAnimation);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CircularProgress::isSeen() const
+{
+    const QWidget* top = window();
+    if (!isVisible() || top->isMinimized())
+        return false;
+    const auto alerts = top->findChildren<AlertOverlay*>(Qt::FindDirectChildrenOnly);
+    return std::none_of(alerts.cbegin(), alerts.cend(), [](const AlertOverlay* alert) { return alert->isVisible(); });
+}
+
+void CircularProgress::updateAnimation()
+{
+    const bool seen = isSeen();
+    if (seen && !timer_) {
+        timer_ = startTimer(16);
+    } else if (!seen && timer_) {
         killTimer(timer_);
-    timer_ = 0;
+        timer_ = 0;
+    }
 }
