@@ -313,6 +313,8 @@ void HttpsListener::pollLoop()
                 ready.push_back(std::move(idle[i]));
             else if (now >= idle[i]->idleUntil)
                 finish(std::move(idle[i]));
+            else if (kept == i)
+                ++kept;
             else
                 idle[kept++] = std::move(idle[i]);
         }
