@@ -435,7 +435,8 @@ bool HttpsListener::serve(Connection &connection)
         if (!m_handling.serve(stream, last))
             return false;
         // A next request already read into TLS's buffer would never wake the poll loop.
-        if (!SSL_has_pending(connection.ssl))
+        if (!SSL_has_pending(connection.ssl)
+            && !waitFor(connection.fd, POLLIN, Clock::now() + m_limits.keepAliveLinger))
             return true;
         stream.setReadDeadline(Clock::now() + m_limits.requestDeadline);
     }

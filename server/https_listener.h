@@ -35,6 +35,10 @@ struct ListenerLimits {
     std::chrono::milliseconds requestDeadline{5000};
     // Idle wait for the next request on a kept-alive connection.
     std::chrono::milliseconds keepAliveIdle{5000};
+    // How long a worker waits for a next request itself before handing the
+    // connection to the poll loop: a client asking back to back is served
+    // on without the hand-over, and an idle one holds a worker no longer.
+    std::chrono::milliseconds keepAliveLinger{2};
     // Longest wait for the client to take more of an answer.
     std::chrono::milliseconds writeTimeout{5000};
     std::size_t requestsPerConnection = 100;
