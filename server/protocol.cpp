@@ -161,6 +161,7 @@ Json sucursales(DemoDatabase &db)
     return {{"sucursales", std::move(rows)}};
 }
 
+// The "sucursales" filter, refused past its bound.
 const std::string &branchFilter(const Json &request)
 {
     const std::string &branches = param(request, "sucursales");
