@@ -313,13 +313,18 @@ private slots:
         // Three addresses, each at its cap of kept-alive connections, each
         // connection asking again before its idle time ends: without a worker
         // each, the pool stays free for everyone else.
+        // Opened a batch at a time: each handshake has the request deadline,
+        // and a sanitizer build on a busy machine needs more for 192 at once.
         std::vector<std::unique_ptr<KeptAlive>> flood;
-        for (const char* source : {"127.0.0.4", "127.0.0.5", "127.0.0.6"})
-            for (int i = 0; i < 64; ++i)
-                flood.push_back(std::make_unique<KeptAlive>(QString::fromLatin1(source), quint16(port_), 4500));
-        QVERIFY(QTest::qWaitFor([&] {
-            return std::all_of(flood.begin(), flood.end(), [](const auto& c) { return c->encrypted(); });
-        }, 15000));
+        for (const char* source : {"127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+            for (int batch = 0; batch < 4; ++batch) {
+                for (int i = 0; i < 16; ++i)
+                    flood.push_back(std::make_unique<KeptAlive>(QString::fromLatin1(source), quint16(port_), 4500));
+                QVERIFY(QTest::qWaitFor([&] {
+                    return std::all_of(flood.begin(), flood.end(), [](const auto& c) { return c->encrypted(); });
+                }, kDeadlineMs + kSlackMs));
+            }
+        }
 
         // Ordinary requests from another address, one started every 0.5 s.
         std::vector<double> latencies;
@@ -357,13 +362,20 @@ private slots:
         server.limitOpenFiles(512);
         QVERIFY(server.start());
         std::vector<std::unique_ptr<KeptAlive>> flood;
-        for (const char* source : {"127.0.0.7", "127.0.0.8", "127.0.0.9", "127.0.0.10", "127.0.0.11"})
-            for (int i = 0; i < 64; ++i)
-                flood.push_back(std::make_unique<KeptAlive>(QString::fromLatin1(source), quint16(server.port()), 0,
-                                                            R"({"action":"comboSucursales"})"));
+        for (const char* source : {"127.0.0.7", "127.0.0.8", "127.0.0.9", "127.0.0.10", "127.0.0.11"}) {
+            for (int batch = 0; batch < 2; ++batch) { // as above, a batch at a time
+                for (int i = 0; i < 32; ++i)
+                    flood.push_back(std::make_unique<KeptAlive>(QString::fromLatin1(source), quint16(server.port()),
+                                                                4500, R"({"action":"comboSucursales"})"));
+                QVERIFY(QTest::qWaitFor([&] {
+                    return std::all_of(flood.begin(), flood.end(),
+                                       [](const auto& c) { return c->encrypted() || c->dropped(); });
+                }, kDeadlineMs + kSlackMs));
+            }
+        }
         QVERIFY(QTest::qWaitFor([&] {
             return std::all_of(flood.begin(), flood.end(), [](const auto& c) { return c->answered() || c->dropped(); });
-        }, 20000));
+        }, kDeadlineMs));
         const auto answered = std::count_if(flood.begin(), flood.end(), [](const auto& c) { return c->answered(); });
         qInfo("%lld of %zu connections answered, the others refused", static_cast<long long>(answered), flood.size());
         QVERIFY(answered > 0);
