@@ -1,16 +1,21 @@
 // Requests per second the demo backend answers for each action, with 1, 8
-// and 32 clients at once, each on its own kept-alive HTTPS connection.
-// usage: bench_server [ACTION...]; BENCH_SECONDS sets the time per figure.
+// and 32 clients at once, each on its own kept-alive HTTPS connection; then
+// the server's memory after eight bodies of 1 MiB of "[" at once.
+// usage: bench_server [ACTION...|deepJson]; BENCH_SECONDS sets the time per figure.
 #include "support/demo_server.h"
 
 #include <httplib.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +79,45 @@ double requestsPerSecond(int port, const Action& action, int clients)
     return answered / elapsed.count();
 }
 
+// The server process's resident and peak memory in MiB, from /proc.
+std::pair<double, double> residentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    double rss = 0, peak = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+            else if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        }
+    }
+    return {rss, peak};
+}
+
+void deepJson(const DemoServer& demo)
+{
+    const std::string brackets(1 << 20, '[');
+    const auto [before, peakBefore] = residentMiB(demo.processId());
+    std::vector<std::thread> threads;
+    std::atomic<int> refused = 0;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&] {
+            httplib::SSLClient client("127.0.0.1", demo.port());
+            client.set_ca_cert_path(DEMO_CA_FILE);
+            client.enable_server_certificate_verification(true);
+            const auto answer = client.Post("/talvoro.php", brackets, "application/json");
+            if (answer && answer->status == 400)
+                ++refused;
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    const auto [after, peak] = residentMiB(demo.processId());
+    std::fprintf(stdout, "deep JSON, 8 x 1 MiB of '[' at once: %d refused; server RSS %.1f MiB before, %.1f after,"
+                         " peak %.1f\n", refused.load(), before, after, std::max(peak, peakBefore));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,5 +139,7 @@ int main(int argc, char** argv)
         std::fprintf(stdout, "\n");
         std::fflush(stdout);
     }
+    if (chosen.isEmpty() || chosen.contains(QLatin1String("deepJson")))
+        deepJson(demo);
     return 0;
 }

@@ -1,50 +1,19 @@
-// Raw bytes as one connection's requests to the demo backend: HTTP parsing,
-// routing, the body reader and the protocol over a seeded database. Crashes,
-// sanitizer reports and escaping exceptions are faults; 4xx answers are not.
+// Raw bytes as one connection's requests to the demo backend: request
+// framing, HTTP parsing, routing, the body reader and the protocol over a
+// seeded database. Crashes, sanitizer reports and escaping exceptions are
+// faults; 4xx answers are not.
 #include "demo_database.h"
+#include "memory_stream.h"
 #include "protocol.h"
 #include "request_handling.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 
 namespace {
-
-// One connection's bytes in memory; what the server writes is dropped.
-class MemoryStream final : public httplib::Stream {
-public:
-    explicit MemoryStream(std::string_view input) : m_input(input) {}
-
-    bool is_readable() const override { return true; }
-    bool is_writable() const override { return true; }
-    ssize_t read(char *ptr, size_t size) override
-    {
-        size = std::min(size, m_input.size());
-        std::memcpy(ptr, m_input.data(), size);
-        m_input.remove_prefix(size);
-        return static_cast<ssize_t>(size);
-    }
-    ssize_t write(const char *, size_t size) override { return static_cast<ssize_t>(size); }
-    void get_remote_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 50000;
-    }
-    void get_local_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 8443;
-    }
-    socket_t socket() const override { return INVALID_SOCKET; }
-    bool exhausted() const { return m_input.empty(); }
-
-private:
-    std::string_view m_input;
-};
 
 struct Backend {
     Backend()
@@ -81,10 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     MemoryStream stream(std::string_view(reinterpret_cast<const char *>(data), size));
     // Kept-alive requests one after another, as the listener serves them.
-    for (int n = 0; n < 4 && !stream.exhausted(); ++n) {
-        bool closed = false;
-        if (!g_backend->handling->process_request(stream, n == 3, closed, {}) || closed)
+    for (int n = 0; n < 4 && !stream.exhausted(); ++n)
+        if (!g_backend->handling->serve(stream, n == 3))
             break;
-    }
     return 0;
 }

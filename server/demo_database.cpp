@@ -103,25 +103,51 @@ std::string_view trimmed(std::string_view s)
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// "01 | 04" -> "01|04"; "%" stays "%"; empty items dropped.
-std::string normalizedList(std::string_view list)
-{
-    if (trimmed(list) == "%")
-        return "%";
-    std::string result;
-    while (true) {
-        const auto bar = list.find('|');
-        const auto item = trimmed(list.substr(0, bar));
-        if (!item.empty()) {
-            if (!result.empty())
-                result += '|';
-            result += item;
+// A "|"-separated code list, read once per statement: blanks around items
+// ignored, empty items dropped, "%" alone for every code.
+struct CodeList {
+    bool all = false;
+    std::set<std::string, std::less<>> codes;
+
+    explicit CodeList(std::string_view list)
+    {
+        all = trimmed(list) == "%";
+        while (!all) {
+            const auto bar = list.find('|');
+            if (const auto item = trimmed(list.substr(0, bar)); !item.empty())
+                codes.emplace(item);
+            if (bar == std::string_view::npos)
+                break;
+            list.remove_prefix(bar + 1);
         }
-        if (bar == std::string_view::npos)
-            break;
-        list.remove_prefix(bar + 1);
     }
-    return result;
+};
+
+// SQL in_list(list, code): whether the code is in the list. SQLite keeps the
+// parsed list beside the statement while the list argument stays the same
+// bound parameter, so each row costs one lookup, however long the list.
+void inList(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    auto *list = static_cast<CodeList *>(sqlite3_get_auxdata(context, 0));
+    if (!list) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
+        const auto length = static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]));
+        try {
+            list = new CodeList(text ? std::string_view(text, length) : std::string_view());
+        } catch (const std::bad_alloc &) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+        sqlite3_set_auxdata(context, 0, list, [](void *p) { delete static_cast<CodeList *>(p); });
+        // On failure SQLite has deleted it already.
+        if (sqlite3_get_auxdata(context, 0) != list) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
+    const auto *code = reinterpret_cast<const char *>(sqlite3_value_text(arguments[1]));
+    const auto length = static_cast<std::size_t>(sqlite3_value_bytes(arguments[1]));
+    sqlite3_result_int(context, list->all || (code && list->codes.contains(std::string_view(code, length))));
 }
 
 // Sort key for Spanish names: case and accents ignored, ñ after n.
@@ -245,6 +271,10 @@ DemoDatabase::DemoDatabase(const std::string &path, Mode mode)
         if (sqlite3_create_collation_v2(m_db, "es", SQLITE_UTF8, nullptr, compareSpanish, nullptr)
             != SQLITE_OK)
             fail(m_db, "collation");
+        if (sqlite3_create_function_v2(m_db, "in_list", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, inList,
+                                       nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            fail(m_db, "function");
         if (mode == Mode::ReadOnly)
             return;
         // Readers on other connections then never wait for each other.
@@ -410,9 +440,9 @@ std::vector<Salesperson> DemoDatabase::salespeople(const std::string &branches)
 {
     Statement st(m_db, R"(
         SELECT persona, nombre_vendedor FROM vendedores
-        WHERE ?1 = '%' OR instr('|' || ?1 || '|', '|' || trim(sucursal) || '|') > 0
+        WHERE in_list(?1, trim(sucursal))
         ORDER BY trim(nombre_vendedor) COLLATE es, trim(persona))");
-    st.bind(1, normalizedList(branches));
+    st.bind(1, branches);
     std::vector<Salesperson> result;
     while (st.step())
         result.push_back({st.text(0), st.text(1)});
@@ -423,10 +453,9 @@ std::vector<Client> DemoDatabase::clients(const std::string &branches, const std
 {
     Statement st(m_db, R"(
         SELECT cliente, nombre_cliente, nombre_comercial FROM clientes
-        WHERE (?1 = '%' OR instr('|' || ?1 || '|', '|' || trim(sucursal) || '|') > 0)
-          AND nombre_cliente LIKE ?2
+        WHERE in_list(?1, trim(sucursal)) AND nombre_cliente LIKE ?2
         ORDER BY nombre_cliente COLLATE es, cliente)");
-    st.bind(1, normalizedList(branches)).bind(2, namePattern);
+    st.bind(1, branches).bind(2, namePattern);
     std::vector<Client> result;
     while (st.step()) {
         Client c;
@@ -444,15 +473,13 @@ namespace {
 // ?1 branches, ?2 salespeople, ?3 clients, ?4 first day, ?5 last day.
 const std::string kOrderFilter =
     " FROM pedidos WHERE fecha BETWEEN ?4 AND ?5"
-    " AND (?1 = '%' OR instr('|' || ?1 || '|', '|' || trim(sucursal) || '|') > 0)"
-    " AND (?2 = '%' OR instr('|' || ?2 || '|', '|' || trim(persona) || '|') > 0)"
-    " AND (?3 = '%' OR instr('|' || ?3 || '|', '|' || cliente || '|') > 0)";
+    " AND in_list(?1, trim(sucursal)) AND in_list(?2, trim(persona)) AND in_list(?3, cliente)";
 
 void bindFilter(Statement &st, const SalesFilter &f)
 {
-    st.bind(1, normalizedList(f.branches))
-        .bind(2, normalizedList(f.salespeople))
-        .bind(3, normalizedList(f.clients))
+    st.bind(1, f.branches)
+        .bind(2, f.salespeople)
+        .bind(3, f.clients)
         .bind(4, f.firstDay)
         .bind(5, f.lastDay);
 }

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,14 +59,6 @@ public:
     {
         return retry([this] { return SSL_accept(m_ssl); }, m_readDeadline) > 0;
     }
-
-    // True when a next request starts within the idle time.
-    bool nextRequestWithin(std::chrono::milliseconds idle)
-    {
-        return SSL_pending(m_ssl) > 0 || waitFor(m_fd, POLLIN, Clock::now() + idle);
-    }
-
-    void close() { SSL_shutdown(m_ssl); } // close_notify, without waiting for the peer's
 
     bool is_readable() const override
     {
@@ -160,8 +153,11 @@ HttpsListener::HttpsListener(RequestHandling &handling, const std::string &certF
         return;
     }
     SSL_CTX_set_min_proto_version(m_tls, TLS1_2_VERSION);
-    SSL_CTX_set_options(m_tls, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
-    if (SSL_CTX_use_certificate_chain_file(m_tls, certFile.c_str()) != 1)
+    SSL_CTX_set_options(m_tls, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+    // TLS 1.2 with forward-secret AEAD suites only; TLS 1.3 has nothing else.
+    if (SSL_CTX_set_cipher_list(m_tls, "ECDHE+AESGCM:ECDHE+CHACHA20") != 1)
+        m_error = tlsError("cannot set the cipher suites");
+    else if (SSL_CTX_use_certificate_chain_file(m_tls, certFile.c_str()) != 1)
         m_error = tlsError(("cannot load certificate " + certFile).c_str());
     else if (SSL_CTX_use_PrivateKey_file(m_tls, keyFile.c_str(), SSL_FILETYPE_PEM) != 1
              || SSL_CTX_check_private_key(m_tls) != 1)
@@ -197,7 +193,8 @@ int HttpsListener::bind(const std::string &host, int port)
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     socklen_t length = sizeof addr;
     if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, m_limits.backlog) != 0
-        || getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &length) != 0 || pipe2(m_wake, O_CLOEXEC) != 0) {
+        || getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &length) != 0
+        || pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         ::close(fd);
         return -1;
     }
@@ -209,24 +206,40 @@ bool HttpsListener::run()
 {
     if (m_listenFd < 0 || !m_error.empty())
         return false;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+    }
+    const std::size_t kept = m_limits.workers * m_limits.descriptorsPerWorker + m_limits.descriptorReserve;
+    const rlim_t available = files.rlim_cur == RLIM_INFINITY ? rlim_t(1) << 20 : files.rlim_cur;
+    constexpr std::size_t kFewest = 16; // under a limit too low for the workers, serve a few still
+    m_maxConnections = available > kept + kFewest ? static_cast<std::size_t>(available - kept) : kFewest;
+
     for (std::size_t i = 0; i < m_limits.workers; ++i)
         m_workers.emplace_back([this] { work(); });
-    accept();
+    pollLoop();
 
-    std::deque<Connection> waiting;
+    std::deque<ConnectionPtr> waiting;
+    std::vector<ConnectionPtr> handedBack;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
         waiting.swap(m_queue);
     }
     m_queued.notify_all();
-    for (const Connection &connection : waiting) {
-        ::close(connection.fd);
-        release(connection);
-    }
     for (std::thread &worker : m_workers)
         worker.join();
     m_workers.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        handedBack.swap(m_handedBack);
+    }
+    for (ConnectionPtr &connection : waiting)
+        finish(std::move(connection));
+    for (ConnectionPtr &connection : handedBack)
+        finish(std::move(connection));
     return true;
 }
 
@@ -241,117 +254,211 @@ void HttpsListener::stop()
             ::shutdown(fd, SHUT_RDWR);
     }
     m_queued.notify_all();
+    wake();
+}
+
+void HttpsListener::wake()
+{
     if (m_wake[1] >= 0) {
         const char byte = 0;
-        [[maybe_unused]] const auto written = ::write(m_wake[1], &byte, 1);
+        [[maybe_unused]] const auto written = ::write(m_wake[1], &byte, 1); // a full pipe wakes it as well
     }
 }
 
-void HttpsListener::accept()
+void HttpsListener::pollLoop()
 {
+    std::vector<ConnectionPtr> idle; // waiting for their first or next request
+    std::vector<pollfd> fds;
+    Clock::time_point acceptPausedUntil;
     for (;;) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                break;
+            for (ConnectionPtr &connection : m_handedBack)
+                idle.push_back(std::move(connection));
+            m_handedBack.clear();
+        }
+
+        const bool accepting = Clock::now() >= acceptPausedUntil;
+        fds.assign({{m_wake[0], POLLIN, 0}, {accepting ? m_listenFd : -1, POLLIN, 0}});
+        auto nearest = accepting ? Clock::time_point::max() : acceptPausedUntil;
+        for (const ConnectionPtr &connection : idle) {
+            fds.push_back({connection->fd, POLLIN, 0});
+            nearest = std::min(nearest, connection->idleUntil);
+        }
+        int timeout = -1;
+        if (nearest != Clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(nearest - Clock::now()).count();
+            timeout = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+        }
+        if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
-        if (fds[1].revents)
-            return;
-        if (!fds[0].revents)
-            continue;
+
+        if (fds[0].revents) {
+            char drained[256];
+            while (::read(m_wake[0], drained, sizeof drained) > 0) {
+            }
+        }
+
+        // Connections whose bytes arrived go to the workers; silent ones past their time are closed.
+        const auto now = Clock::now();
+        std::vector<ConnectionPtr> ready;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < idle.size(); ++i) {
+            if (fds[i + 2].revents)
+                ready.push_back(std::move(idle[i]));
+            else if (now >= idle[i]->idleUntil)
+                finish(std::move(idle[i]));
+            else if (kept == i)
+                ++kept;
+            else
+                idle[kept++] = std::move(idle[i]);
+        }
+        idle.resize(kept);
+        if (!ready.empty()) {
+            {
+                std::lock_guard lock(m_mutex);
+                for (ConnectionPtr &connection : ready)
+                    m_queue.push_back(std::move(connection));
+            }
+            if (ready.size() == 1)
+                m_queued.notify_one();
+            else
+                m_queued.notify_all();
+        }
+
+        if (fds[1].revents && !accept(idle))
+            acceptPausedUntil = now + std::chrono::milliseconds(50); // out of descriptors: let some close
+    }
+    for (ConnectionPtr &connection : idle)
+        finish(std::move(connection));
+}
+
+bool HttpsListener::accept(std::vector<ConnectionPtr> &idle)
+{
+    for (int n = 0; n < 64; ++n) {
         sockaddr_storage addr{};
         socklen_t length = sizeof addr;
         const int fd = accept4(m_listenFd, reinterpret_cast<sockaddr *>(&addr), &length,
                                SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                ::poll(nullptr, 0, 50); // out of descriptors: let workers close some
-            continue;
-        }
-        Connection connection{fd, {}, 0, Clock::now()};
+        if (fd < 0)
+            return !(errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM);
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        connection->accepted = Clock::now();
+        // A new connection has until its first request's deadline to start it.
+        connection->idleUntil = connection->accepted + m_limits.requestDeadline;
         char host[NI_MAXHOST] = "", service[NI_MAXSERV] = "0";
         getnameinfo(reinterpret_cast<sockaddr *>(&addr), length, host, sizeof host, service, sizeof service,
                     NI_NUMERICHOST | NI_NUMERICSERV);
-        connection.address = host;
-        connection.port = std::atoi(service);
+        connection->address = host;
+        connection->port = std::atoi(service);
         const int yes = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes); // headers and body go out in separate writes
 
-        bool admitted = false;
+        bool fromAddress = false, inAll = false;
         {
             std::lock_guard lock(m_mutex);
-            std::size_t &open = m_perAddress[connection.address];
-            if (!m_stopping && open < m_limits.connectionsPerAddress) {
+            std::size_t &open = m_perAddress[connection->address];
+            fromAddress = open >= m_limits.connectionsPerAddress;
+            inAll = m_open >= m_maxConnections;
+            if (!fromAddress && !inAll) {
                 ++open;
-                m_queue.push_back(connection);
-                admitted = true;
+                ++m_open;
+            } else if (open == 0) {
+                m_perAddress.erase(connection->address);
             }
         }
-        if (admitted) {
-            m_queued.notify_one();
-        } else {
-            ::close(fd);
-            std::fprintf(stderr, "refused a connection from %s: %zu already open\n", host,
+        if (fromAddress)
+            std::fprintf(stderr, "refused a connection from %s: %zu already open from there\n", host,
                          m_limits.connectionsPerAddress);
-        }
+        else if (inAll)
+            std::fprintf(stderr, "refused a connection from %s: %zu already open in all\n", host, m_maxConnections);
+        if (fromAddress || inAll)
+            ::close(fd);
+        else
+            idle.push_back(std::move(connection));
     }
+    return true;
 }
 
 void HttpsListener::work()
 {
     for (;;) {
-        Connection connection;
+        ConnectionPtr connection;
         {
             std::unique_lock lock(m_mutex);
             m_queued.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_stopping)
                 return;
-            connection = m_queue.front();
+            connection = std::move(m_queue.front());
             m_queue.pop_front();
-            m_serving.insert(connection.fd);
+            m_serving.insert(connection->fd);
         }
-        serve(connection);
+        const bool keptAlive = serve(*connection);
         {
             // Out of the set before closing, so stop() never shuts down a reused descriptor.
             std::lock_guard lock(m_mutex);
-            m_serving.erase(connection.fd);
-        }
-        ::close(connection.fd);
-        release(connection);
-    }
-}
-
-void HttpsListener::serve(const Connection &connection)
-{
-    SSL *ssl = SSL_new(m_tls);
-    if (!ssl || SSL_set_fd(ssl, connection.fd) != 1) {
-        SSL_free(ssl);
-        return;
-    }
-    TlsStream stream(connection.fd, ssl, connection.address, connection.port,
-                     connection.accepted + m_limits.requestDeadline, m_limits.writeTimeout);
-    if (stream.handshake()) {
-        for (std::size_t n = 0; n < m_limits.requestsPerConnection; ++n) {
-            if (n > 0) {
-                if (!stream.nextRequestWithin(m_limits.keepAliveIdle))
-                    break;
-                stream.setReadDeadline(Clock::now() + m_limits.requestDeadline);
+            m_serving.erase(connection->fd);
+            if (keptAlive && !m_stopping) {
+                connection->idleUntil = Clock::now() + m_limits.keepAliveIdle;
+                m_handedBack.push_back(std::move(connection));
             }
-            bool closed = false;
-            const bool last = n + 1 == m_limits.requestsPerConnection;
-            if (!m_handling.process_request(stream, last, closed, {}) || closed)
-                break;
         }
-        stream.close();
+        if (connection)
+            finish(std::move(connection));
+        else
+            wake();
     }
-    SSL_free(ssl);
 }
 
-void HttpsListener::release(const Connection &connection)
+bool HttpsListener::serve(Connection &connection)
 {
+    const bool first = !connection.ssl;
+    if (first) {
+        connection.ssl = SSL_new(m_tls);
+        if (!connection.ssl || SSL_set_fd(connection.ssl, connection.fd) != 1)
+            return false;
+    }
+    // The first request's time runs from the connection, a later one's from its first byte.
+    TlsStream stream(connection.fd, connection.ssl, connection.address, connection.port,
+                     (first ? connection.accepted : Clock::now()) + m_limits.requestDeadline,
+                     m_limits.writeTimeout);
+    if (first && !stream.handshake())
+        return false;
+    for (;;) {
+        const bool last = ++connection.served >= m_limits.requestsPerConnection;
+        if (!m_handling.serve(stream, last))
+            return false;
+        // A next request already read into TLS's buffer would never wake the poll loop.
+        if (!SSL_has_pending(connection.ssl)
+            && !waitFor(connection.fd, POLLIN, Clock::now() + m_limits.keepAliveLinger))
+            return true;
+        stream.setReadDeadline(Clock::now() + m_limits.requestDeadline);
+    }
+}
+
+void HttpsListener::finish(ConnectionPtr connection)
+{
+    if (connection->ssl) {
+        if (SSL_is_init_finished(connection->ssl))
+            SSL_shutdown(connection->ssl); // close_notify, without waiting for the peer's
+        SSL_free(connection->ssl);
+    }
+    // Bytes the client sent that were never read would make close() reset
+    // the connection, and the client could lose the answer still on its way.
+    char discarded[4096];
+    for (int n = 0; n < 16 && ::recv(connection->fd, discarded, sizeof discarded, MSG_DONTWAIT) > 0; ++n) {
+    }
+    ::close(connection->fd);
+
     std::lock_guard lock(m_mutex);
-    const auto it = m_perAddress.find(connection.address);
+    --m_open;
+    const auto it = m_perAddress.find(connection->address);
     if (it != m_perAddress.end() && --it->second == 0)
         m_perAddress.erase(it);
 }

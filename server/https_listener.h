@@ -7,7 +7,9 @@
 // a worker for as long as it likes, and its pool and listen backlog are fixed
 // when the library is built. Here every read of a request waits at most until
 // that request's deadline, so headers and body arrive in time or the
-// connection is closed.
+// connection is closed. A connection waiting for its first or next request
+// holds no worker: one poll loop watches them all and hands a connection to
+// a worker when its bytes arrive.
 #pragma once
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <cstddef>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -32,14 +35,24 @@ struct ListenerLimits {
     std::chrono::milliseconds requestDeadline{5000};
     // Idle wait for the next request on a kept-alive connection.
     std::chrono::milliseconds keepAliveIdle{5000};
+    // How long a worker waits for a next request itself before handing the
+    // connection to the poll loop: a client asking back to back is served
+    // on without the hand-over, and an idle one holds a worker no longer.
+    std::chrono::milliseconds keepAliveLinger{2};
     // Longest wait for the client to take more of an answer.
     std::chrono::milliseconds writeTimeout{5000};
     std::size_t requestsPerConnection = 100;
     std::size_t workers = 128;
     int backlog = 512;
     // Open connections from one client address; more are closed at once.
-    // Half the pool, so one address never takes every worker.
+    // Half the pool, so one address never takes every busy worker.
     std::size_t connectionsPerAddress = 64;
+    // Open connections in all are bounded by the descriptors left once
+    // these are kept aside: per worker, its database connection (the file
+    // and its WAL, and one spare), and for the process itself (the shared
+    // memory, the seeding connection, the standard streams and the like).
+    std::size_t descriptorsPerWorker = 3;
+    std::size_t descriptorReserve = 64;
 };
 
 class HttpsListener {
@@ -55,7 +68,8 @@ public:
 
     // Listens on host:port (0 picks a free port); the port, or -1.
     int bind(const std::string &host, int port);
-    // Accepts and serves until stop(); false when it could not run.
+    // Accepts and serves until stop(); false when it could not run. Raises
+    // the soft limit of open files to the hard one first.
     bool run();
     // Safe from any thread: ends run(), closing every connection.
     void stop();
@@ -66,24 +80,36 @@ private:
         std::string address;
         int port = 0;
         std::chrono::steady_clock::time_point accepted;
+        SSL *ssl = nullptr; // from its first turn with a worker
+        std::size_t served = 0;
+        std::chrono::steady_clock::time_point idleUntil; // while the poll loop holds it
     };
+    using ConnectionPtr = std::unique_ptr<Connection>;
 
-    void accept();
+    void pollLoop();
+    // Adds new connections to idle; false when out of descriptors.
+    bool accept(std::vector<ConnectionPtr> &idle);
     void work();
-    void serve(const Connection &connection);
-    void release(const Connection &connection);
+    // Serves the connection's requests while they come; true when it waits
+    // for its next request, kept alive.
+    bool serve(Connection &connection);
+    void finish(ConnectionPtr connection);
+    void wake();
 
     RequestHandling &m_handling;
     const ListenerLimits m_limits;
     SSL_CTX *m_tls = nullptr;
     std::string m_error;
     int m_listenFd = -1;
-    int m_wake[2] = {-1, -1}; // written by stop() to end the accept loop
+    int m_wake[2] = {-1, -1}; // wakes the poll loop: stop(), or a connection handed back
+    std::size_t m_maxConnections = 0;
 
     std::mutex m_mutex;
     std::condition_variable m_queued;
-    std::deque<Connection> m_queue;
-    std::map<std::string, std::size_t> m_perAddress; // open connections, queued or served
+    std::deque<ConnectionPtr> m_queue;               // requests arrived, waiting for a worker
+    std::vector<ConnectionPtr> m_handedBack;         // kept alive, for the poll loop to watch
+    std::map<std::string, std::size_t> m_perAddress; // open connections, wherever they are
+    std::size_t m_open = 0;
     std::set<int> m_serving;                         // sockets a worker holds, shut down by stop()
     bool m_stopping = false;
     std::vector<std::thread> m_workers;

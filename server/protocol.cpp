@@ -49,6 +49,38 @@ std::string quoted(const std::string &text)
     return dump(text.substr(0, cut) + "...");
 }
 
+// Characters, not bytes, of UTF-8 text.
+std::size_t characters(const std::string &text)
+{
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// True when arrays and objects nest deeper than maxDepth; brackets inside
+// strings do not count. Anything else wrong with the text is the parser's.
+bool nestedDeeperThan(std::string_view text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 const std::string &param(const Json &request, const char *name)
 {
     const auto it = request.find(name);
@@ -129,21 +161,29 @@ Json sucursales(DemoDatabase &db)
     return {{"sucursales", std::move(rows)}};
 }
 
+// The "sucursales" filter, refused past its bound.
+const std::string &branchFilter(const Json &request)
+{
+    const std::string &branches = param(request, "sucursales");
+    if (characters(branches) > kMaxBranchFilterCharacters)
+        throw BadRequest("el filtro \"sucursales\" es demasiado largo (más de "
+                         + std::to_string(kMaxBranchFilterCharacters) + " caracteres)");
+    return branches;
+}
+
 Json vendedores(DemoDatabase &db, const Json &request)
 {
     Json rows = Json::array();
-    for (const Salesperson &s : db.salespeople(param(request, "sucursales")))
+    for (const Salesperson &s : db.salespeople(branchFilter(request)))
         rows.push_back({{"persona", s.code}, {"nombre_vendedor", s.name}});
     return {{"vendedores", std::move(rows)}};
 }
 
 Json clientes(DemoDatabase &db, const Json &request)
 {
-    const std::string &branches = param(request, "sucursales");
+    const std::string &branches = branchFilter(request);
     const std::string &pattern = param(request, "valor");
-    const auto characters = std::count_if(pattern.begin(), pattern.end(),
-                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-    if (static_cast<std::size_t>(characters) > kMaxValorCharacters)
+    if (characters(pattern) > kMaxValorCharacters)
         throw BadRequest("el texto de búsqueda \"valor\" es demasiado largo (más de "
                          + std::to_string(kMaxValorCharacters) + " caracteres)");
     Json rows = Json::array();
@@ -161,7 +201,7 @@ SalesFilter salesFilter(const Json &request, sys_days first, sys_days last)
     if (first > last)
         throw BadRequest("\"inicio\" es posterior a \"termino\"");
     SalesFilter f;
-    f.branches = param(request, "sucursales");
+    f.branches = branchFilter(request);
     f.salespeople = param(request, "vendedores");
     f.firstDay = isoDate(first);
     f.lastDay = isoDate(last);
@@ -245,6 +285,8 @@ Reply Protocol::handle(DemoDatabase &db, const std::string &body) const
 {
     Reply reply;
     try {
+        if (nestedDeeperThan(body, kMaxJsonDepth))
+            throw BadRequest("el JSON de la petición anida más de " + std::to_string(kMaxJsonDepth) + " niveles");
         const Json request = Json::parse(body, nullptr, false);
         if (request.is_discarded())
             throw BadRequest("el cuerpo de la petición no es JSON válido");

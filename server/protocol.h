@@ -18,6 +18,16 @@ struct Reply {
 // SQLite refuses very long ones.
 constexpr std::size_t kMaxValorCharacters = 202;
 
+// Longest "sucursales" filter answered. A company has tens of branches; this
+// takes some 680 two-character codes, or 180 of ten characters, and keeps a
+// request's filter from costing real time.
+constexpr std::size_t kMaxBranchFilterCharacters = 2048;
+
+// Deepest nesting of arrays and objects read in a request. The protocol
+// needs one level; refusing deeper text before it is parsed keeps a body of
+// brackets from costing memory.
+constexpr int kMaxJsonDepth = 16;
+
 // Turns one request body into an answer, reading through the given
 // connection. Never throws: bad input gives 400 with {"error": ...}, internal
 // failures 500 with a generic text and the cause in Reply::detail.

@@ -1,9 +1,13 @@
 #include "request_handling.h"
 
 #include "protocol.h"
+#include "request_framing.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,23 +28,75 @@ struct RequestLog {
 thread_local RequestLog t_log;
 std::mutex g_logMutex;
 
-void logRequest(const httplib::Request &req, const httplib::Response &res)
-{
-    std::string elapsed = "-";
-    if (t_log.start) {
-        const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - *t_log.start;
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f", ms.count());
-        elapsed = text;
-    }
-    const std::string action = t_log.action && !t_log.action->empty() ? *t_log.action : "-";
+// httplib's side of one request: reads the framed request from memory and
+// writes the answer to the connection, noting whether the answer's head
+// says the connection ends.
+class AnswerStream final : public httplib::Stream {
+public:
+    AnswerStream(httplib::Stream &connection, std::string_view request)
+        : m_connection(connection), m_request(request)
     {
-        std::lock_guard lock(g_logMutex);
-        std::fprintf(stderr, "%s %s action=%s status=%d %s ms%s%s\n", req.method.c_str(), req.path.c_str(),
-                     action.c_str(), res.status, elapsed.c_str(), t_log.detail.empty() ? "" : ": ",
-                     t_log.detail.c_str());
     }
-    t_log = {};
+
+    bool closes() const { return m_closes; }
+
+    bool is_readable() const override { return true; }
+    bool is_writable() const override { return m_connection.is_writable(); }
+    ssize_t read(char *ptr, size_t size) override
+    {
+        size = std::min(size, m_request.size());
+        std::memcpy(ptr, m_request.data(), size);
+        m_request.remove_prefix(size);
+        return static_cast<ssize_t>(size);
+    }
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        if (!m_headDone) {
+            m_head.append(ptr, std::min(size, kMaxAnswerHead - m_head.size()));
+            const auto end = m_head.find("\r\n\r\n");
+            if (end != std::string::npos || m_head.size() == kMaxAnswerHead) {
+                std::string fields = m_head.substr(0, end) + "\r\n";
+                std::transform(fields.begin(), fields.end(), fields.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                m_closes = fields.find("\r\nconnection: close\r\n") != std::string::npos;
+                m_headDone = true;
+            }
+        }
+        return m_connection.write(ptr, size);
+    }
+    void get_remote_ip_and_port(std::string &ip, int &port) const override
+    {
+        m_connection.get_remote_ip_and_port(ip, port);
+    }
+    void get_local_ip_and_port(std::string &ip, int &port) const override
+    {
+        m_connection.get_local_ip_and_port(ip, port);
+    }
+    // No descriptor: httplib would answer 500 for one past FD_SETSIZE, a
+    // limit of select() that nothing here uses.
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+private:
+    static constexpr std::size_t kMaxAnswerHead = 16384;
+
+    httplib::Stream &m_connection;
+    std::string_view m_request;
+    std::string m_head;
+    bool m_headDone = false;
+    bool m_closes = false;
+};
+
+const char *reasonPhrase(int status)
+{
+    switch (status) {
+    case 400: return "Bad Request";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 417: return "Expectation Failed";
+    case 431: return "Request Header Fields Too Large";
+    case 501: return "Not Implemented";
+    default: return "Error";
+    }
 }
 
 } // namespace
@@ -125,7 +181,85 @@ RequestHandling::RequestHandling(const Protocol &protocol, std::function<DemoDat
     }));
 }
 
-void RequestHandling::logRequests()
+void RequestHandling::logRequests(LogSink sink)
 {
-    set_logger(logRequest);
+    m_log = sink ? std::move(sink) : [](const std::string &line) {
+        std::lock_guard lock(g_logMutex);
+        std::fputs(line.c_str(), stderr);
+    };
+    set_logger([this](const httplib::Request &req, const httplib::Response &res) {
+        std::string elapsed = "-";
+        if (t_log.start) {
+            const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - *t_log.start;
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f", ms.count());
+            elapsed = text;
+        }
+        log(req.method, req.path, t_log.action && !t_log.action->empty() ? *t_log.action : "-", res.status,
+            elapsed, t_log.detail);
+        t_log = {};
+    });
+}
+
+void RequestHandling::log(std::string_view method, std::string_view path, const std::string &action, int status,
+                          const std::string &elapsed, const std::string &detail) const
+{
+    if (!m_log)
+        return;
+    std::string line = printable(method) + ' ' + printable(path) + " action=" + printable(action)
+        + " status=" + std::to_string(status) + ' ' + elapsed + " ms";
+    if (!detail.empty())
+        line += ": " + printable(detail);
+    m_log(line + '\n');
+}
+
+bool RequestHandling::serve(httplib::Stream &connection, bool last)
+{
+    const FramedRequest request = readRequest(connection, kMaxBodyBytes);
+    switch (request.outcome) {
+    case FramedRequest::Outcome::NothingSent:
+        return false;
+    case FramedRequest::Outcome::Refused: {
+        // Answered here, and the connection ends: after a framing error
+        // nothing more it carries can be trusted (RFC 9112, 6.1 and 6.3).
+        const std::string body = errorBody(request.reason);
+        const std::string answer = "HTTP/1.1 " + std::to_string(request.status) + ' ' + reasonPhrase(request.status)
+            + "\r\nContent-Type: " + kJsonType + "\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\nConnection: close\r\n\r\n" + body;
+        connection.write(answer.data(), answer.size());
+        log(request.method.empty() ? "-" : request.method, request.target.empty() ? "-" : request.target, "-",
+            request.status, "-", request.reason);
+        return false;
+    }
+    case FramedRequest::Outcome::Complete:
+        break;
+    }
+    AnswerStream stream(connection, request.message);
+    bool closed = false;
+    const bool written = process_request(stream, last || request.closeRequested, closed, {});
+    return written && !closed && !stream.closes() && !last && !request.closeRequested;
+}
+
+std::string printable(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // C1 controls arrive as the UTF-8 pairs C2 80 to C2 9F.
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        char escaped[16];
+        if (c1) {
+            std::snprintf(escaped, sizeof escaped, "\\xC2\\x%02X", static_cast<unsigned char>(text[++i]));
+            result += escaped;
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            result += escaped;
+        } else if (c == '\\') {
+            result += "\\\\";
+        } else {
+            result += static_cast<char>(c);
+        }
+    }
+    return result;
 }

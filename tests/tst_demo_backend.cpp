@@ -1,19 +1,26 @@
 // The demo backend as a hostile client meets it: slow clients dripping bytes
 // before and after the TLS handshake, too many connections from one address,
-// and search texts no real search has.
+// floods of kept-alive connections, requests framed to be read two ways,
+// legacy cipher suites, and parameters no real request has.
 #include "demo_database.h"
+#include "memory_stream.h"
 #include "protocol.h"
+#include "request_handling.h"
 #include "support/demo_server.h"
 
 #include <httplib.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSslCipher>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -78,6 +85,70 @@ std::unique_ptr<httplib::SSLClient> client(int port)
     client->set_read_timeout(10);
     client->set_tcp_nodelay(true); // headers and body go in separate writes
     return client;
+}
+
+// A TLS connection kept alive, sending a small valid request every period
+// (once when the period is 0) and counting the answers.
+class KeptAlive : public QObject {
+public:
+    KeptAlive(const QString& source, quint16 port, int periodMs, const QByteArray& body = R"({"action":""})")
+        : request_("POST /talvoro.php HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
+                   "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body)
+    {
+        socket_.bind(QHostAddress(source));
+        socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
+        connect(&socket_, &QSslSocket::encrypted, this, [this, periodMs] {
+            send();
+            if (periodMs > 0)
+                timer_.start(periodMs);
+        });
+        connect(&timer_, &QTimer::timeout, this, &KeptAlive::send);
+        connect(&socket_, &QSslSocket::readyRead, this, [this] {
+            buffer_ += socket_.readAll();
+            static const QRegularExpression statusLine(QStringLiteral("HTTP/1\\.1 (\\d\\d\\d) "));
+            qsizetype end = 0;
+            for (const auto& match : statusLine.globalMatch(QString::fromLatin1(buffer_))) {
+                ++(match.captured(1) == QLatin1String("200") ? answered_ : failed_);
+                end = match.capturedEnd();
+            }
+            buffer_.remove(0, end);
+        });
+        connect(&socket_, &QAbstractSocket::disconnected, this, [this] { dropped_ = true; });
+        socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    }
+
+    bool encrypted() const { return socket_.isEncrypted(); }
+    bool dropped() const { return dropped_; }
+    int sent() const { return sent_; }
+    int answered() const { return answered_; } // with 200
+    int failed() const { return failed_; }     // answered with another status
+
+private:
+    void send()
+    {
+        socket_.write(request_);
+        ++sent_;
+    }
+
+    const QByteArray request_;
+    QSslSocket socket_;
+    QTimer timer_;
+    QByteArray buffer_;
+    int sent_ = 0;
+    int answered_ = 0;
+    int failed_ = 0;
+    bool dropped_ = false;
+};
+
+// The statuses of the answers in what the server wrote, interim ones left out.
+QList<int> statuses(const std::string& written)
+{
+    static const QRegularExpression statusLine(QStringLiteral("(?:^|\r\n)HTTP/1\\.1 ([1-5]\\d\\d) "));
+    QList<int> result;
+    for (const auto& match : statusLine.globalMatch(QString::fromStdString(written)))
+        if (match.captured(1).toInt() >= 200)
+            result.append(match.captured(1).toInt());
+    return result;
 }
 
 // Runs work on another thread while this one's event loop keeps the drippers going.
@@ -237,7 +308,368 @@ private slots:
         QVERIFY2(reply.detail.find("no such table") != std::string::npos, reply.detail.c_str()); // for the log
     }
 
+    void keptAliveConnectionsHoldNoWorker()
+    {
+        // Three addresses, each at its cap of kept-alive connections, each
+        // connection asking again before its idle time ends: without a worker
+        // each, the pool stays free for everyone else. Every 4 s rather than
+        // just under the 5 s idle time, so that a late timer in a sanitizer
+        // build on a busy machine does not let the server close it.
+        //
+        // Opened a batch at a time: each handshake has the request deadline,
+        // and a sanitizer build on a busy machine needs more for 192 at once.
+        std::vector<std::unique_ptr<KeptAlive>> flood;
+        for (const char* source : {"127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+            for (int batch = 0; batch < 4; ++batch) {
+                for (int i = 0; i < 16; ++i)
+                    flood.push_back(std::make_unique<KeptAlive>(QString::fromLatin1(source), quint16(port_), 4000));
+                QVERIFY(QTest::qWaitFor([&] {
+                    return std::all_of(flood.begin(), flood.end(),
+                                       [](const auto& c) { return c->encrypted() || c->dropped(); });
+                }, kDeadlineMs + kSlackMs));
+            }
+        }
+
+        // Ordinary requests from another address, one started every 0.5 s.
+        std::vector<double> latencies;
+        runBeside([&] {
+            const auto begin = std::chrono::steady_clock::now();
+            for (int i = 0; i < 40; ++i) {
+                std::this_thread::sleep_until(begin + std::chrono::milliseconds(500 * i));
+                const auto start = std::chrono::steady_clock::now();
+                auto c = client(port_);
+                const auto answer = c->Post("/talvoro.php", R"({"action":""})", "application/json");
+                const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
+                latencies.push_back(answer && answer->status == 200 ? ms.count() : 1e9);
+            }
+        });
+        std::sort(latencies.begin(), latencies.end());
+        const auto inTime = std::count_if(latencies.begin(), latencies.end(), [](double ms) { return ms < 2000; });
+        qInfo("%lld of %zu ordinary requests answered within 2 s; median %.1f ms, slowest %.1f ms",
+              static_cast<long long>(inTime), latencies.size(), latencies[latencies.size() / 2], latencies.back());
+        QVERIFY2(inTime * 100 >= 95 * static_cast<long long>(latencies.size()), qPrintable(QString::number(inTime)));
+
+        // The flood was real: more connections kept alive and answered all
+        // along than the server has workers (on a busy machine some miss
+        // their handshake's deadline or their idle time).
+        constexpr long long kWorkers = 128;
+        const auto kept = std::count_if(flood.begin(), flood.end(), [](const auto& c) {
+            return !c->dropped() && c->sent() >= 4 && c->answered() >= c->sent() - 1;
+        });
+        qInfo("%lld of %zu flood connections kept alive and answered", static_cast<long long>(kept), flood.size());
+        QVERIFY(kept > kWorkers);
+    }
+
+    void openConnectionsFitTheDescriptors()
+    {
+        // A server with few descriptors: connections beyond what it can hold
+        // beside its database files are refused, and every one it takes
+        // still reaches the database.
+        DemoServer server;
+        server.limitOpenFiles(512);
+        QVERIFY(server.start());
+        std::vector<std::unique_ptr<KeptAlive>> flood;
+        for (const char* source : {"127.0.0.7", "127.0.0.8", "127.0.0.9", "127.0.0.10", "127.0.0.11"}) {
+            for (int batch = 0; batch < 2; ++batch) { // as above, a batch at a time
+                for (int i = 0; i < 32; ++i)
+                    flood.push_back(std::make_unique<KeptAlive>(QString::fromLatin1(source), quint16(server.port()),
+                                                                4500, R"({"action":"comboSucursales"})"));
+                QVERIFY(QTest::qWaitFor([&] {
+                    return std::all_of(flood.begin(), flood.end(),
+                                       [](const auto& c) { return c->encrypted() || c->dropped(); });
+                }, kDeadlineMs + kSlackMs));
+            }
+        }
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::all_of(flood.begin(), flood.end(), [](const auto& c) { return c->answered() || c->dropped(); });
+        }, kDeadlineMs));
+        const auto answered = std::count_if(flood.begin(), flood.end(), [](const auto& c) { return c->answered(); });
+        qInfo("%lld of %zu connections answered, the others refused", static_cast<long long>(answered), flood.size());
+        QVERIFY(answered > 0);
+        for (const auto& c : flood)
+            QCOMPARE(c->failed(), 0);
+
+        flood.clear();
+        bool ok = false;
+        runBeside([&] {
+            auto c = client(server.port());
+            const auto answer = c->Post("/talvoro.php", R"({"action":"comboSucursales"})", "application/json");
+            ok = answer && answer->status == 200;
+        });
+        QVERIFY(ok);
+    }
+
+    void answersSayingCloseEndTheConnection_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray head("POST /talvoro.php HTTP/1.1\r\nHost: localhost\r\n");
+        QTest::newRow("the client asked to close")
+            << head + "Connection: close\r\nContent-Length: 13\r\n\r\n{\"action\":\"\"}" << 200;
+        QTest::newRow("the body never came whole") << head + "Content-Length: 20\r\n\r\n{\"action\"" << 400;
+        QTest::newRow("framing refused")
+            << head + "Content-Length: 13\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" << 400;
+    }
+    void answersSayingCloseEndTheConnection()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QSslSocket socket;
+        socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(port_));
+        QVERIFY(socket.waitForEncrypted(5000));
+        socket.write(request);
+        QVERIFY(socket.waitForReadyRead(kDeadlineMs + kSlackMs));
+        QElapsedTimer sinceAnswer;
+        sinceAnswer.start();
+        const QByteArray answer = socket.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)), answer.constData());
+        QVERIFY2(answer.toLower().contains("\r\nconnection: close\r\n"), answer.constData());
+        QVERIFY(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(3000));
+        QVERIFY2(sinceAnswer.elapsed() < 1000, qPrintable(QString::number(sinceAnswer.elapsed())));
+    }
+
+    void framing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<bool>("keptAlive");
+        const QByteArray head("POST /talvoro.php HTTP/1.1\r\nHost: localhost\r\n");
+        const QByteArray probe = head + "Content-Length: 13\r\n\r\n{\"action\":\"\"}";
+        const QByteArray chunkedProbe("d\r\n{\"action\":\"\"}\r\n0\r\n");
+        QByteArray trailer;
+        for (int i = 0; i < 100; ++i)
+            trailer += "X-Trailer-" + QByteArray::number(i) + ": a\r\n";
+
+        QTest::newRow("content length") << probe << QList<int>{200} << true;
+        QTest::newRow("two requests in a row") << probe + probe << QList<int>{200, 200} << true;
+        QTest::newRow("chunked") << head + "Transfer-Encoding: chunked\r\n\r\n" + chunkedProbe + "\r\n" + probe
+                                 << QList<int>{200, 200} << true;
+        QTest::newRow("chunked with trailer lines")
+            << head + "Transfer-Encoding: chunked\r\n\r\n" + chunkedProbe + trailer + "\r\n" + probe
+            << QList<int>{200, 200} << true;
+        QTest::newRow("expects 100-continue") << head + "Expect: 100-continue\r\n" + probe.mid(head.size())
+                                              << QList<int>{200} << true;
+        QTest::newRow("the client asks to close")
+            << head + "Connection: close\r\n" + probe.mid(head.size()) + probe << QList<int>{200} << false;
+        QTest::newRow("HTTP/1.0")
+            << "POST /talvoro.php HTTP/1.0\r\n" + probe.mid(probe.indexOf("\r\n") + 2) + probe << QList<int>{200}
+            << false;
+
+        // Refused, and whatever follows on the connection is never read as a request.
+        QTest::newRow("chunked and a content length")
+            << head + "Transfer-Encoding: chunked\r\nContent-Length: 13\r\n\r\n" + chunkedProbe + "\r\n" + probe
+            << QList<int>{400} << false;
+        QTest::newRow("unknown transfer coding")
+            << head + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunkedProbe + "\r\n" + probe << QList<int>{501}
+            << false;
+        QTest::newRow("transfer coding other than chunked")
+            << head + "Transfer-Encoding: identity\r\n\r\n" + probe << QList<int>{501} << false;
+        QTest::newRow("header line over 8 KB")
+            << head + "X-Long: " + QByteArray(9000, 'a') + "\r\n\r\n" + probe << QList<int>{431} << false;
+        QTest::newRow("header line over 8 KB whose tail reads as requests")
+            << head + "X-Long: " + QByteArray(8180, 'a') + " " + probe.left(probe.indexOf("\r\n")) + "\r\n\r\n" + probe
+            << QList<int>{431} << false;
+        QTest::newRow("head over 32 KB")
+            << head + QByteArray("X-Many: " + QByteArray(1000, 'a') + "\r\n").repeated(40) + "\r\n" + probe
+            << QList<int>{431} << false;
+        QTest::newRow("folded header line") << head + "X-Folded: a\r\n b\r\n" + probe.mid(head.size()) + probe
+                                            << QList<int>{400} << false;
+        QTest::newRow("blank before the colon") << head + "Content-Length : 13\r\n\r\n{\"action\":\"\"}" + probe
+                                                << QList<int>{400} << false;
+        QTest::newRow("two different content lengths")
+            << head + "Content-Length: 13\r\nContent-Length: 3\r\n\r\n{\"action\":\"\"}" + probe << QList<int>{400}
+            << false;
+        QTest::newRow("chunk not ended by CRLF")
+            << head + "Transfer-Encoding: chunked\r\n\r\nd\r\n{\"action\":\"\"}xx\r\n0\r\n\r\n" + probe
+            << QList<int>{400} << false;
+        QTest::newRow("body over the limit") << head + "Content-Length: 2000000\r\n\r\n" + probe << QList<int>{413}
+                                             << false;
+        QTest::newRow("chunk over the limit")
+            << head + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffffff\r\n" + probe << QList<int>{413}
+            << false;
+        QTest::newRow("body cut short") << head + "Content-Length: 20\r\n\r\n{\"action\":\"\"}" << QList<int>{400}
+                                        << false;
+    }
+    void framing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<int>, statuses);
+        QFETCH(bool, keptAlive);
+        const Served served = serveInProcess(bytes.toStdString());
+        QCOMPARE(::statuses(served.written), statuses);
+        QCOMPARE(served.keptAlive, keptAlive);
+    }
+
+    void rangesAreNotServed()
+    {
+        const QByteArray request("POST /talvoro.php HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
+                                 "Content-Length: 29\r\n");
+        const QByteArray body("{\"action\":\"comboSucursales\"}\n");
+        const std::string plain = serveInProcess((request + "\r\n" + body).toStdString()).written;
+        const std::string ranged =
+            serveInProcess((request + "Range: bytes=0-" + QByteArray(",0-").repeated(2700) + "\r\n\r\n" + body)
+                               .toStdString())
+                .written;
+        QCOMPARE(::statuses(ranged), QList<int>{200});
+        QCOMPARE(ranged.size(), plain.size());
+        QVERIFY(ranged.find("byteranges") == std::string::npos);
+    }
+
+    void loggedFieldsAreEscaped_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("a line feed, percent-encoded") << QByteArray("/talvoro.php%0aPOST%20/talvoro.php%20status=200");
+        QTest::newRow("a terminal escape, percent-encoded") << QByteArray("/x%1b]0;title%07%1b[2J");
+        QTest::newRow("a C1 control, percent-encoded") << QByteArray("/x%c2%9b31m");
+        QTest::newRow("a raw escape") << QByteArray("/x\x1b[2J\x7f");
+    }
+    void loggedFieldsAreEscaped()
+    {
+        QFETCH(QByteArray, target);
+        QStringList lines;
+        const QByteArray request = "POST " + target + " HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n";
+        serveInProcess(request.toStdString(),
+                       [&](const std::string& line) { lines.append(QString::fromStdString(line)); });
+        QCOMPARE(lines.size(), 1);
+        const QString line = lines.first();
+        QVERIFY(line.endsWith(u'\n'));
+        const auto control = std::find_if(line.begin(), line.end() - 1, [](QChar c) {
+            return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0);
+        });
+        QVERIFY2(control == line.end() - 1, qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("\\x")), qPrintable(line));
+    }
+
+    void branchFilters_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        const QString longest = QStringLiteral("01|").repeated(682) + QStringLiteral("01");
+        const QString rest = QStringLiteral(R"(","vendedores":"%","clientes":"%","valor":"%a%","tipo":"Venta",)"
+                                            R"("inicio":"20240101","termino":"20240107")");
+        for (const char* action :
+             {"comboVendedoresSucursales", "consultaClientesSucursales", "consultaVentasX", "graficas"}) {
+            const QString head = QStringLiteral(R"({"action":"%1","sucursales":")").arg(QLatin1String(action));
+            QTest::addRow("%s, longest filter", action) << head + longest + rest + u'}' << 200;
+            QTest::addRow("%s, one character more", action) << head + longest + u'|' + rest + u'}' << 400;
+            QTest::addRow("%s, 90 KB", action) << head + QStringLiteral("01|").repeated(30000) + rest + u'}' << 400;
+        }
+    }
+    void branchFilters()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        DemoDatabase database(server_.databasePath().toStdString(), DemoDatabase::Mode::ReadOnly);
+        const Reply reply = Protocol(std::nullopt).handle(database, body.toStdString());
+        QCOMPARE(reply.status, status);
+        if (status == 400)
+            QVERIFY2(reply.body.find("\"sucursales\\\" es demasiado largo") != std::string::npos, reply.body.c_str());
+    }
+
+    void branchFilterItems()
+    {
+        // Blanks, repeats and empty items change nothing; codes stored with blanks still match.
+        DemoDatabase database(server_.databasePath().toStdString(), DemoDatabase::Mode::ReadOnly);
+        const auto salespeople = [&](const std::string& filter) {
+            QStringList codes;
+            for (const Salesperson& s : database.salespeople(filter))
+                codes.append(QString::fromStdString(s.code));
+            return codes;
+        };
+        const QStringList both = salespeople("01|03");
+        QVERIFY(!salespeople("01").isEmpty());
+        QVERIFY(!salespeople("03").isEmpty());
+        QCOMPARE(both.size(), salespeople("01").size() + salespeople("03").size());
+        QCOMPARE(salespeople(" 03 | 01 |01||"), both);
+        QCOMPARE(salespeople("%").size(), 40);
+        QVERIFY(salespeople("").isEmpty());
+        QVERIFY(salespeople("0").isEmpty());
+    }
+
+    void deepJson_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const auto nested = [](int depth) {
+            // The envelope is the first level.
+            return "{\"action\":\"\",\"x\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + '}';
+        };
+        QTest::newRow("16 levels") << nested(16) << 200;
+        QTest::newRow("17 levels") << nested(17) << 400;
+        QTest::newRow("1 MiB of brackets") << QByteArray(1 << 20, '[') << 400;
+        QTest::newRow("brackets inside a text")
+            << "{\"action\":\"\",\"x\":\"" + QByteArray(100, '[') + "\\\"[{\"}" << 200;
+    }
+    void deepJson()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        DemoDatabase database(server_.databasePath().toStdString(), DemoDatabase::Mode::ReadOnly);
+        const Reply reply = Protocol(std::nullopt).handle(database, body.toStdString());
+        QCOMPARE(reply.status, status);
+        if (status == 400)
+            QVERIFY2(reply.body.find("anida más de 16 niveles") != std::string::npos, reply.body.c_str());
+    }
+
+    void cipherSuites_data()
+    {
+        QTest::addColumn<QString>("cipher");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("TLS 1.2, ECDHE with AES-GCM") << QStringLiteral("ECDHE-ECDSA-AES128-GCM-SHA256")
+                                                    << int(QSsl::TlsV1_2) << true;
+        QTest::newRow("TLS 1.2, ECDHE with ChaCha20-Poly1305") << QStringLiteral("ECDHE-ECDSA-CHACHA20-POLY1305")
+                                                              << int(QSsl::TlsV1_2) << true;
+        QTest::newRow("TLS 1.2, CBC with SHA-1") << QStringLiteral("ECDHE-ECDSA-AES128-SHA") << int(QSsl::TlsV1_2)
+                                                 << false;
+        QTest::newRow("TLS 1.2, CBC with SHA-384") << QStringLiteral("ECDHE-ECDSA-AES256-SHA384")
+                                                   << int(QSsl::TlsV1_2) << false;
+        QTest::newRow("TLS 1.3") << QString() << int(QSsl::TlsV1_3) << true;
+    }
+    void cipherSuites()
+    {
+        QFETCH(QString, cipher);
+        QFETCH(int, protocol);
+        QFETCH(bool, accepted);
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setProtocol(QSsl::SslProtocol(protocol));
+        if (!cipher.isEmpty()) {
+            const QSslCipher offered(cipher);
+            QVERIFY2(!offered.isNull(), qPrintable(cipher));
+            configuration.setCiphers({offered});
+        }
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        QSslSocket socket;
+        socket.setSslConfiguration(configuration);
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(port_));
+        QCOMPARE(socket.waitForEncrypted(5000), accepted);
+        if (accepted && !cipher.isEmpty())
+            QCOMPARE(socket.sessionCipher().name(), cipher);
+    }
+
 private:
+    struct Served {
+        std::string written;
+        bool keptAlive = false; // would read another request
+    };
+    // One connection's bytes through the request handling in this process,
+    // reading the test server's database.
+    Served serveInProcess(const std::string& bytes, RequestHandling::LogSink log = {})
+    {
+        DemoDatabase database(server_.databasePath().toStdString(), DemoDatabase::Mode::ReadOnly);
+        const Protocol protocol(std::nullopt);
+        RequestHandling handling(protocol, [&]() -> DemoDatabase& { return database; });
+        if (log)
+            handling.logRequests(std::move(log));
+        MemoryStream stream(bytes);
+        Served served;
+        while ((served.keptAlive = handling.serve(stream, false)) && !stream.exhausted()) {
+        }
+        served.written = stream.written();
+        return served;
+    }
+
     DemoServer server_;
     int port_ = 0;
 };

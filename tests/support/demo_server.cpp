@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <sys/resource.h>
+
 DemoServer::DemoServer() = default;
 
 DemoServer::~DemoServer()
@@ -17,6 +19,12 @@ DemoServer::~DemoServer()
 bool DemoServer::start(int port)
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (openFiles_ > 0) {
+        process_.setChildProcessModifier([limit = rlim_t(openFiles_)] {
+            const rlimit files{limit, limit};
+            setrlimit(RLIMIT_NOFILE, &files);
+        });
+    }
     process_.start(QStringLiteral(DEMO_SERVER_PATH),
                    {QStringLiteral("--port"), QString::number(port), QStringLiteral("--db"), databasePath(),
                     QStringLiteral("--cert"), QStringLiteral(DEMO_CERT_FILE), QStringLiteral("--key"),
