@@ -109,7 +109,7 @@ private slots:
     {
         QFETCH(QDateTime, now);
         QFETCH(QDate, start);
-        const QDateTime inicio = HomePage::inicioPorDefecto(now);
+        const QDateTime inicio = HomeState::inicioPorDefecto(now);
         QCOMPARE(inicio.timeSpec(), Qt::UTC);
         QCOMPARE(inicio.time(), QTime(0, 0));
         QCOMPARE(inicio.date(), start);

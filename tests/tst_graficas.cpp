@@ -213,10 +213,10 @@ private slots:
         QFETCH(QDate, sliderEnd);
         GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
                           nullptr, hoy);
-        QCOMPARE(page.fechaMinima, utc(2024, 1, 1));
-        QCOMPARE(page.fechaMaxima, QDateTime(sliderEnd, QTime(0, 0), Qt::UTC));
-        QCOMPARE(page.rango.first, QDateTime(rangeStart, QTime(0, 0), Qt::UTC));
-        QCOMPARE(page.rango.second, QDateTime(rangeEnd, QTime(0, 0), Qt::UTC));
+        QCOMPARE(page.state().fechaMinima(), utc(2024, 1, 1));
+        QCOMPARE(page.state().fechaMaxima(), QDateTime(sliderEnd, QTime(0, 0), Qt::UTC));
+        QCOMPARE(page.state().rango().first, QDateTime(rangeStart, QTime(0, 0), Qt::UTC));
+        QCOMPARE(page.state().rango().second, QDateTime(rangeEnd, QTime(0, 0), Qt::UTC));
 
         QTRY_COMPARE(endpoint_->received().size(), 2);
         const auto query = nlohmann::json::parse(endpoint_->received()[1].body.toStdString());
@@ -228,28 +228,13 @@ private slots:
         QCOMPARE(QString::fromStdString(query["termino"].get<std::string>()), rangeEnd.toString(u"yyyyMMdd"));
     }
 
-    void escalaAndStretch()
-    {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
-        page.aplicaRespuesta(weeks({{250000, 1000000}, {100000, 10}}));
-        QCOMPARE(*page.escala, 4.0);
-        QCOMPARE(*page.listaGrafica[1]->valor_app_Escalado, 400000.0);
-        QCOMPARE(valorAplicacion(*page.listaGrafica[1], true, 4), 400000.0);
-        QCOMPARE(valorAplicacion(*page.listaGrafica[1], false, 4), 100000.0); // "Tradicional" hidden
-        QCOMPARE(valorAplicacion(*page.listaGrafica[1], true, 1.1), 100000.0); // 1.1 never stretches
-
-        GraficasPage noApp(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
-        noApp.aplicaRespuesta(weeks({{0, 5}, {0, 7}}));
-        QCOMPARE(*noApp.escala, 0.0);
-        QCOMPARE(*noApp.listaGrafica[0]->valor_app_Escalado, 0.0);
-    }
 
     void emptyAnswerKeepsLoading()
     {
         GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
         page.aplicaRespuesta({});
-        QVERIFY(page.listaGrafica.isEmpty());
-        QVERIFY(!page.escala);
+        QVERIFY(page.state().listaGrafica().isEmpty());
+        QVERIFY(!page.state().escala());
         QCOMPARE(page.findChild<QStackedWidget*>()->currentIndex(), 0);
         QVERIFY(!page.findChild<AlertOverlay*>());
     }
@@ -305,25 +290,25 @@ private slots:
         const QList<double> chartOrder{300, 100, 200};
 
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
-        QCOMPARE(page.columnaOrden, 2);
-        QVERIFY(page.ordenAscendente);
-        QCOMPARE(apps(page.listaTabla), QList<double>({300, 200, 100})); // "ascending" shows the largest first
-        QCOMPARE(apps(page.listaGrafica), chartOrder);                    // the chart back in start-date order
+        QCOMPARE(page.state().columnaOrden(), 2);
+        QVERIFY(page.state().ordenAscendente());
+        QCOMPARE(apps(page.state().listaTabla()), QList<double>({300, 200, 100})); // "ascending" shows the largest first
+        QCOMPARE(apps(page.state().listaGrafica()), chartOrder);                    // the chart back in start-date order
 
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
-        QVERIFY(!page.ordenAscendente);
-        QCOMPARE(apps(page.listaTabla), QList<double>({100, 200, 300}));
-        QCOMPARE(apps(page.listaGrafica), chartOrder);
+        QVERIFY(!page.state().ordenAscendente());
+        QCOMPARE(apps(page.state().listaTabla()), QList<double>({100, 200, 300}));
+        QCOMPARE(apps(page.state().listaGrafica()), chartOrder);
 
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
-        QCOMPARE(page.columnaOrden, 2); // "F. Termino" does not sort
-        QCOMPARE(apps(page.listaTabla), QList<double>({100, 200, 300}));
+        QCOMPARE(page.state().columnaOrden(), 2); // "F. Termino" does not sort
+        QCOMPARE(apps(page.state().listaTabla()), QList<double>({100, 200, 300}));
         QCOMPARE(header->sortIndicatorSection(), 2); // and its arrow stays where the order is
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
-        QCOMPARE(page.columnaOrden, 0);
-        QCOMPARE(apps(page.listaTabla), QList<double>({200, 100, 300})); // the latest week first
+        QCOMPARE(page.state().columnaOrden(), 0);
+        QCOMPARE(apps(page.state().listaTabla()), QList<double>({200, 100, 300})); // the latest week first
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
     }
 
@@ -335,8 +320,8 @@ private slots:
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
         auto* table = page.findChild<QTableView*>();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
-        QVERIFY(page.listaGrafica[0]->seleccionado);
-        QCOMPARE(page.periodoSeleccionado, QStringLiteral("31 dic 23"));
+        QVERIFY(page.state().listaGrafica()[0]->seleccionado);
+        QCOMPARE(page.state().periodoSeleccionado(), QStringLiteral("31 dic 23"));
 
         auto* chart = page.findChild<LineChartView*>();
         QTest::qWait(50);
@@ -345,15 +330,15 @@ private slots:
         // A point on the slanted label, a little down-left of where it meets the axis.
         const QPointF onLabel = QPointF(label.box.right() - 4 - 12, label.box.top() + 6 + 12);
         QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, onLabel.toPoint());
-        QVERIFY(!page.listaGrafica[0]->seleccionado);
-        QVERIFY(page.listaGrafica[2]->seleccionado);
-        QCOMPARE(page.periodoSeleccionado, QStringLiteral("14 ene 24"));
+        QVERIFY(!page.state().listaGrafica()[0]->seleccionado);
+        QVERIFY(page.state().listaGrafica()[2]->seleccionado);
+        QCOMPARE(page.state().periodoSeleccionado(), QStringLiteral("14 ene 24"));
         QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(table->selectionModel()->selectedRows()[0].row(), 2);
-        QCOMPARE(page.listaPastel.size(), 2);
-        QCOMPARE(page.listaPastel[0].canal.value(), QStringLiteral("Tradicional"));
-        QCOMPARE(*page.listaPastel[0].valor, 20.0);
-        QCOMPARE(*page.listaPastel[1].valor, 200.0);
+        QCOMPARE(page.state().listaPastel().size(), 2);
+        QCOMPARE(page.state().listaPastel()[0].canal.value(), QStringLiteral("Tradicional"));
+        QCOMPARE(*page.state().listaPastel()[0].valor, 20.0);
+        QCOMPARE(*page.state().listaPastel()[1].valor, 200.0);
         QChartView* pie = nullptr;
         for (auto* view : page.findChildren<QChartView*>())
             if (view->accessibleName() == QStringLiteral("Semana elegida"))
@@ -361,20 +346,20 @@ private slots:
         auto* slices = qobject_cast<QPieSeries*>(pie->chart()->series().first());
         QCOMPARE(slices->slices()[1]->label(), QStringLiteral("200"));
 
-        page.tocaEtiqueta(-1);
-        page.tocaEtiqueta(3);
-        QCOMPARE(page.periodoSeleccionado, QStringLiteral("14 ene 24")); // nothing changed
+        page.state().tocaEtiqueta(-1);
+        page.state().tocaEtiqueta(3);
+        QCOMPARE(page.state().periodoSeleccionado(), QStringLiteral("14 ene 24")); // nothing changed
     }
 
     void tooltipsShowRealValues()
     {
         GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
         page.aplicaRespuesta(weeks({{1000, 4000}}));
-        page.listaGrafica[0]->valor_app_Escalado = 4000;
-        QCOMPARE(page.tooltip(1, *page.listaGrafica[0]).text, QStringLiteral("1,000"));
-        QCOMPARE(page.tooltip(1, *page.listaGrafica[0]).color, QColor::fromRgba(0xFF5C1AAB));
-        QCOMPARE(page.tooltip(0, *page.listaGrafica[0]).text, QStringLiteral("4,000"));
-        QCOMPARE(page.tooltip(0, *page.listaGrafica[0]).color, QColor::fromRgba(0xFFFD7613));
+        page.state().listaGrafica()[0]->valor_app_Escalado = 4000;
+        QCOMPARE(page.tooltip(1, *page.state().listaGrafica()[0]).text, QStringLiteral("1,000"));
+        QCOMPARE(page.tooltip(1, *page.state().listaGrafica()[0]).color, QColor::fromRgba(0xFF5C1AAB));
+        QCOMPARE(page.tooltip(0, *page.state().listaGrafica()[0]).text, QStringLiteral("4,000"));
+        QCOMPARE(page.tooltip(0, *page.state().listaGrafica()[0]).color, QColor::fromRgba(0xFFFD7613));
     }
 
     void legendTogglesLines()
@@ -391,7 +376,7 @@ private slots:
         QVERIFY(tradicional);
         QCOMPARE(chart->series(1)->at(0).y(), 1000.0); // stretched
         QTest::mouseClick(tradicional, Qt::LeftButton);
-        QVERIFY(!page.verTradicional);
+        QVERIFY(!page.state().verTradicional());
         QVERIFY(!chart->series(0)->isVisible());
         QCOMPARE(chart->series(1)->at(0).y(), 100.0); // its own values
     }
@@ -421,11 +406,11 @@ private slots:
         QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(0, slider->height() / 2));
         QTest::mouseMove(slider, QPoint(-50, slider->height() / 2));
         QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(0, slider->height() / 2));
-        QCOMPARE(page.rango.first.date(), lowest);
-        QCOMPARE(*page.minimoEje, 0.0);
+        QCOMPARE(page.state().rango().first.date(), lowest);
+        QCOMPARE(*page.state().minimoEje(), 0.0);
         QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, slider->height() / 2));
         QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, slider->height() / 2));
-        QCOMPARE(*page.maximoEje, maximoEje);
+        QCOMPARE(*page.state().maximoEje(), maximoEje);
         // A missing week does not blank the chart: the axis falls back to the last week.
         QCOMPARE(page.findChild<LineChartView*>()->chart()->axes(Qt::Horizontal).first()->property("max").toDouble(), 2.5);
     }
@@ -507,8 +492,8 @@ private slots:
         page.aplicaRespuesta({});
         chart->viewport()->grab(); // draws the trackball's tooltips from the page's weeks
         QCOMPARE(chart->tooltipBoxes().size(), 2);
-        QCOMPARE(page.listaGrafica.size(), 3);
-        QCOMPARE(page.listaTabla.size(), 3);
+        QCOMPARE(page.state().listaGrafica().size(), 3);
+        QCOMPARE(page.state().listaTabla().size(), 3);
     }
 
     // Both tooltips of a tapped week read in full: never over each other, inside the plot.
@@ -573,7 +558,7 @@ private slots:
         page.resize(window);
         page.show();
         page.aplicaRespuesta(weeks({{app, tradicional}}));
-        page.tocaEtiqueta(0);
+        page.state().tocaEtiqueta(0);
         QTest::qWait(50);
         QChartView* pie = nullptr;
         for (auto* view : page.findChildren<QChartView*>())
@@ -640,7 +625,7 @@ private slots:
         QVERIFY(accessible->state().checked);
 
         QTest::mouseClick(item, Qt::LeftButton);
-        QVERIFY(!page.verTradicional);
+        QVERIFY(!page.state().verTradicional());
         look(colour, darkest);
         QCOMPARE(colour, 0);
         QVERIFY2(darkest > 120, qPrintable(QString::number(darkest)));
@@ -648,7 +633,7 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Tradicional"));
 
         QTest::keyClick(item, Qt::Key_Space); // and back on from the keyboard
-        QVERIFY(page.verTradicional);
+        QVERIFY(page.state().verTradicional());
         look(colour, darkest);
         QVERIFY(colour > 50);
         QVERIFY(accessible->state().checked);
@@ -676,34 +661,34 @@ private slots:
             for (int i = 0; i < times; ++i)
                 QTest::keyClick(slider, key);
         };
-        const auto range = [&] { return qMakePair(page.rango.first.date(), page.rango.second.date()); };
+        const auto range = [&] { return qMakePair(page.state().rango().first.date(), page.state().rango().second.date()); };
         using Range = QPair<QDate, QDate>;
         QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 3, 16)));
 
         press(Qt::Key_Right);
         QCOMPARE(range(), Range(QDate(2024, 1, 14), QDate(2024, 3, 16)));
-        QCOMPARE(*page.minimoEje, 2.0);
+        QCOMPARE(*page.state().minimoEje(), 2.0);
         press(Qt::Key_Left);
         QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 3, 16)));
         press(Qt::Key_Left, 3); // down to the first week, and no further
         QCOMPARE(range(), Range(QDate(2023, 12, 31), QDate(2024, 3, 16)));
-        QCOMPARE(*page.minimoEje, 0.0);
+        QCOMPARE(*page.state().minimoEje(), 0.0);
         press(Qt::Key_Right);
         QCOMPARE(range().first, QDate(2024, 1, 7));
 
         press(Qt::Key_Down);
         QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 3, 9)));
-        QCOMPARE(*page.maximoEje, 9.0);
+        QCOMPARE(*page.state().maximoEje(), 9.0);
         press(Qt::Key_Up, 3); // up to the last week, and no further
         QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 3, 16)));
-        QCOMPARE(*page.maximoEje, 10.0);
+        QCOMPARE(*page.state().maximoEje(), 10.0);
 
         press(Qt::Key_Down, 20); // the end stops at the start's week
         QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 1, 13)));
         press(Qt::Key_Right, 5); // and the start at the end's
         QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 1, 13)));
-        QCOMPARE(*page.minimoEje, 1.0);
-        QCOMPARE(*page.maximoEje, 1.0);
+        QCOMPARE(*page.state().minimoEje(), 1.0);
+        QCOMPARE(*page.state().maximoEje(), 1.0);
     }
 
     void failureShowsErrorOverTheCharts()
@@ -734,7 +719,7 @@ private slots:
         page.resize(1000, 800);
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
-        page.ordena(2, true); // the largest "Aplicación" first
+        page.state().ordena(2, true); // the largest "Aplicación" first
         activate(&page);
 
         QToolButton* exportar = buttonNamed(&page, QStringLiteral("Exportar"));
@@ -820,16 +805,16 @@ private slots:
                           nullptr, local(2024, 1, 24));
         page.resize(1000, 800);
         page.show();
-        QTRY_COMPARE(page.listaGrafica.size(), 4);
-        page.tocaLeyenda(0);                                 // "Tradicional" hidden
-        page.ordena(3, true);                                // the largest "Tradicional" first
-        page.ordena(3, false);                               // then the smallest first
-        page._muestraGraficaPastel(page.listaGrafica[2]);     // 14 ene 24
+        QTRY_COMPARE(page.state().listaGrafica().size(), 4);
+        page.state().tocaLeyenda(0);                                 // "Tradicional" hidden
+        page.state().ordena(3, true);                                // the largest "Tradicional" first
+        page.state().ordena(3, false);                               // then the smallest first
+        page.state().muestraGraficaPastel(page.state().listaGrafica()[2]);     // 14 ene 24
         page.cambiaRango(utc(2024, 1, 7), utc(2024, 1, 20)); // weeks 1 and 2
-        const auto rango = page.rango;
+        const auto rango = page.state().rango();
         const auto tradicionales = [&page] {
             QList<double> values;
-            for (const auto& s : page.listaTabla)
+            for (const auto& s : page.state().listaTabla())
                 values << *s->valor_tradicional;
             return values;
         };
@@ -838,25 +823,25 @@ private slots:
         answerBody_ = weeksAnswer({{0, 300, 15}, {1, 100, 5}, {2, 250, 25}});
         activate(&page);
         QTest::keyClick(&page, Qt::Key_F5);
-        QTRY_COMPARE(page.listaGrafica.size(), 3);
-        QVERIFY(!page.verTradicional);
+        QTRY_COMPARE(page.state().listaGrafica().size(), 3);
+        QVERIFY(!page.state().verTradicional());
         QVERIFY(!page.findChild<LineChartView*>()->series(0)->isVisible());
-        QCOMPARE(page.columnaOrden, 3);
-        QVERIFY(!page.ordenAscendente);
+        QCOMPARE(page.state().columnaOrden(), 3);
+        QVERIFY(!page.state().ordenAscendente());
         QCOMPARE(tradicionales(), QList<double>({5, 15, 25}));
-        QCOMPARE(page.rango, rango);
-        QCOMPARE(*page.minimoEje, 1.0);
-        QCOMPARE(*page.maximoEje, 2.0);
-        QCOMPARE(page.periodoSeleccionado, QStringLiteral("14 ene 24"));
-        QCOMPARE(*page.listaPastel[1].valor, 250.0);
+        QCOMPARE(page.state().rango(), rango);
+        QCOMPARE(*page.state().minimoEje(), 1.0);
+        QCOMPARE(*page.state().maximoEje(), 2.0);
+        QCOMPARE(page.state().periodoSeleccionado(), QStringLiteral("14 ene 24"));
+        QCOMPARE(*page.state().listaPastel()[1].valor, 250.0);
         QCOMPARE(page.findChild<QTableView*>()->selectionModel()->selectedRows()[0].row(), 2);
 
         // The chosen week is gone: no week is chosen.
         answerBody_ = weeksAnswer({{0, 1, 1}, {1, 2, 2}});
         QTest::keyClick(&page, Qt::Key_F5);
-        QTRY_COMPARE(page.listaGrafica.size(), 2);
-        QVERIFY(page.periodoSeleccionado.isEmpty());
-        QVERIFY(page.listaPastel.isEmpty());
+        QTRY_COMPARE(page.state().listaGrafica().size(), 2);
+        QVERIFY(page.state().periodoSeleccionado().isEmpty());
+        QVERIFY(page.state().listaPastel().isEmpty());
         QVERIFY(page.findChild<QTableView*>()->selectionModel()->selectedRows().isEmpty());
     }
 
@@ -886,18 +871,18 @@ private slots:
         root.resize(1000, 800);
         root.show();
         HomePage* home = root.homePage();
-        QTRY_VERIFY_WITH_TIMEOUT(!home->cargandoDatos, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state().cargandoDatos(), 15000);
         auto* table = home->findChild<SummaryTable*>();
         auto* button = table->botonGraficas(1);
         QTest::mouseClick(button, Qt::LeftButton);
         GraficasPage* page = nullptr;
         QTRY_VERIFY((page = root.findChild<GraficasPage*>()));
-        QCOMPARE(page->concepto, home->listaDatos[0].concepto->trimmed());
-        QCOMPARE(page->textoSucursales, home->textoSucursales); // named in the exported heading
-        QTRY_VERIFY_WITH_TIMEOUT(!page->listaGrafica.isEmpty(), 15000);
-        QVERIFY(page->listaGrafica.size() >= 52);
-        QCOMPARE(page->listaGrafica.first()->cFecha_Inicio.value(), QStringLiteral("31 dic 2023"));
-        QVERIFY(*page->maximoEje >= 0);
+        QCOMPARE(page->state().concepto(), home->state().listaDatos()[0].concepto->trimmed());
+        QCOMPARE(page->textoSucursales, home->state().textoSucursales()); // named in the exported heading
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().listaGrafica().isEmpty(), 15000);
+        QVERIFY(page->state().listaGrafica().size() >= 52);
+        QCOMPARE(page->state().listaGrafica().first()->cFecha_Inicio.value(), QStringLiteral("31 dic 2023"));
+        QVERIFY(*page->state().maximoEje() >= 0);
         QVERIFY(page->isVisible());
 
         QPointer<GraficasPage> alive(page);

@@ -113,14 +113,14 @@ private slots:
         start();
         QCOMPARE(backend_->actions(),
                  QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX"}));
-        QVERIFY(page_->listaSucursales[0].seleccionada);
-        QVERIFY(!page_->listaSucursales[1].seleccionada);
-        QCOMPARE(page_->textoSucursales, QStringLiteral("Centro"));
+        QVERIFY(page_->state().listaSucursales()[0].seleccionada);
+        QVERIFY(!page_->state().listaSucursales()[1].seleccionada);
+        QCOMPARE(page_->state().textoSucursales(), QStringLiteral("Centro"));
         QCOMPARE(savedBranches(), QStringList({"01"}));
-        QCOMPARE(page_->listaVendedores.size(), 3);
-        QCOMPARE(page_->listaVendedores[0].persona.value(), QStringLiteral("%"));
-        QCOMPARE(page_->listaClientes.size(), 1);
-        QCOMPARE(page_->listaClientes[0].cliente.value(), 0);
+        QCOMPARE(page_->state().listaVendedores().size(), 3);
+        QCOMPARE(page_->state().listaVendedores()[0].persona.value(), QStringLiteral("%"));
+        QCOMPARE(page_->state().listaClientes().size(), 1);
+        QCOMPARE(page_->state().listaClientes()[0].cliente.value(), 0);
 
         const auto summaryRequest = backend_->requests().last();
         QCOMPARE(field(summaryRequest, "sucursales"), QStringLiteral("01"));
@@ -131,28 +131,6 @@ private slots:
         QCOMPARE(field(summaryRequest, "termino"), today.toString(u"yyyyMMdd"));
     }
 
-    void savedChoiceIsRestored_data()
-    {
-        QTest::addColumn<QStringList>("saved");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("filter");
-        QTest::newRow("blanks on both sides") << QStringList{" 03", "01 "} << "Mérida, Centro" << "01|03";
-        QTest::newRow("all, still named") << QStringList{"01", "02", "03"} << "Centro, Norte, Mérida" << "01|02|03";
-        QTest::newRow("unknown code skipped") << QStringList{"99", "02"} << "Norte" << "02";
-        QTest::newRow("none known: first run") << QStringList{"99"} << "Centro" << "01";
-    }
-    void savedChoiceIsRestored()
-    {
-        QFETCH(QStringList, saved);
-        QFETCH(QString, text);
-        QFETCH(QString, filter);
-        saveBranches(saved);
-        start();
-        QCOMPARE(page_->textoSucursales, text);
-        QCOMPARE(page_->sucursalesString(), filter);
-        QCOMPARE(field(backend_->requests()[1], "sucursales"), filter);
-        QCOMPARE(page_->findChild<BranchDropDown*>()->accessibleDescription(), text);
-    }
 
     void branchTickReloadsAndSaves()
     {
@@ -169,20 +147,20 @@ private slots:
         tap(1);
         QVERIFY(menu->isVisible()); // the menu stays open
         QVERIFY(menu->actions()[1]->isChecked());
-        QCOMPARE(page_->textoSucursales, QStringLiteral("Centro, Norte"));
+        QCOMPARE(page_->state().textoSucursales(), QStringLiteral("Centro, Norte"));
         QTRY_COMPARE(backend_->actions(), QStringList({"comboVendedoresSucursales", "consultaVentasX"}));
         QCOMPARE(field(backend_->requests()[0], "sucursales"), QStringLiteral("01|02"));
         QCOMPARE(savedBranches(), QStringList({"01", "02"}));
 
         tap(2);
-        QCOMPARE(page_->textoSucursales, QStringLiteral("Todas"));
+        QCOMPARE(page_->state().textoSucursales(), QStringLiteral("Todas"));
         QCOMPARE(dropDown->text(), QStringLiteral("Todas"));
 
         tap(0);
         tap(1);
-        QCOMPARE(page_->textoSucursales, QStringLiteral("Mérida"));
+        QCOMPARE(page_->state().textoSucursales(), QStringLiteral("Mérida"));
         tap(2); // the last ticked branch: refused
-        QVERIFY(page_->listaSucursales[2].seleccionada);
+        QVERIFY(page_->state().listaSucursales()[2].seleccionada);
         QVERIFY(menu->actions()[2]->isChecked());
         QCOMPARE(savedBranches(), QStringList({"03"}));
         menu->close();
@@ -191,23 +169,14 @@ private slots:
     void salespersonChoiceSurvivesBranchChange()
     {
         start();
-        page_->aplicaVendedores({QStringLiteral("V2"), QStringLiteral("Luis")});
+        page_->state().aplicaVendedores({QStringLiteral("V2"), QStringLiteral("Luis")});
         QTRY_COMPARE(field(backend_->requests().last(), "vendedores"), QStringLiteral("V2"));
-        page_->cambiaSucursal(1);
+        page_->state().cambiaSucursal(1);
         QTRY_COMPARE(backend_->actions().mid(3), QStringList({"consultaVentasX", "comboVendedoresSucursales", "consultaVentasX"}));
         QCOMPARE(field(backend_->requests().last(), "vendedores"), QStringLiteral("V2"));
         QCOMPARE(page_->findChildren<FilterBox*>()[0]->accessibleDescription(), QStringLiteral("Luis"));
     }
 
-    void clientResultZeroMeansAll()
-    {
-        start();
-        page_->aplicaClientes({QStringLiteral(" 0 "), QStringLiteral("Todos")});
-        QTRY_COMPARE(backend_->actions().size(), 4);
-        QCOMPARE(field(backend_->requests().last(), "clientes"), QStringLiteral("%"));
-        page_->aplicaClientes({QStringLiteral("15|16"), QStringLiteral("Ana; Luis")});
-        QTRY_COMPARE(field(backend_->requests().last(), "clientes"), QStringLiteral("15|16"));
-    }
 
     void datePickCountsOnlyChanges()
     {
@@ -215,7 +184,7 @@ private slots:
         backend_->forget();
         auto* desde = page_->findChildren<FilterBox*>()[2];
         QCOMPARE(desde->accessibleName(), QStringLiteral("Desde"));
-        const QDate shown = page_->fechaInicio.date();
+        const QDate shown = page_->state().fechaInicio().date();
 
         const auto pick = [&](QDate date) {
             QTest::mouseClick(desde, Qt::LeftButton);
@@ -229,9 +198,9 @@ private slots:
             QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
         };
         pick(shown); // the same day, but a local date replaces the UTC one: a change
-        QVERIFY(page_->cargandoDatos);
+        QVERIFY(page_->state().cargandoDatos());
         QTRY_COMPARE(backend_->actions(), QStringList({"consultaVentasX"}));
-        QTRY_VERIFY(!page_->cargandoDatos);
+        QTRY_VERIFY(!page_->state().cargandoDatos());
         pick(shown);
         QTest::qWait(100);
         QCOMPARE(backend_->actions().size(), 1);
@@ -252,8 +221,8 @@ private slots:
         QCOMPARE(table->texto(6, 1), QString()); // the separator
         QCOMPARE(table->celda(6, 1).height(), 24);
         QCOMPARE(table->texto(7, 1), QStringLiteral("1,234,567.5"));
-        QCOMPARE(table->fondo(7, 1), page_->colorFilaImpar);
-        QCOMPARE(table->fondo(8, 1), page_->colorFilaPar);
+        QCOMPARE(table->fondo(7, 1), page_->state().colorFilaImpar());
+        QCOMPARE(table->fondo(8, 1), page_->state().colorFilaPar());
         QCOMPARE(table->texto(1, 0), QStringLiteral("Ventas"));
         // The stripe is painted across the whole row.
         const QImage shown = table->grab().toImage();
@@ -306,7 +275,7 @@ private slots:
         backend_->answer("consultaVentasX", summary(2));
         auto* consultar = page_->findChild<QPushButton*>(QStringLiteral("consultar"));
         QTest::mouseClick(consultar, Qt::LeftButton);
-        QVERIFY(!page_->cargandoDatos);
+        QVERIFY(!page_->state().cargandoDatos());
         QTRY_COMPARE(page_->findChild<SummaryTable*>()->rowCount(), 3);
         QCOMPARE(backend_->actions(), QStringList({"consultaVentasX"}));
     }
@@ -321,7 +290,7 @@ private slots:
         QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
         QCOMPARE(alert->accessibleName(), QStringLiteral("Error"));
         QVERIFY(alert->acceptButton()->styleSheet().contains(QStringLiteral("#ff3b30")));
-        QVERIFY(page_->cargandoInicio);
+        QVERIFY(page_->state().cargandoInicio());
         QVERIFY(page_->findChild<QStackedWidget*>()->currentIndex() == 0);
         QTest::mouseClick(alert->acceptButton(), Qt::LeftButton);
         QTRY_VERIFY(!page_->findChild<AlertOverlay*>());
@@ -350,7 +319,7 @@ private slots:
         QVERIFY(picker && picker->isVisible());
         QVERIFY(QColor(page_->grab().toImage().pixel(4, 4)).value() < 140); // the screen dimmed behind it
         backend_->answer("consultaVentasX", "{}", 500);
-        page_->consultaDatos();
+        page_->state().consultaDatos();
         AlertOverlay* alert = nullptr;
         QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
         QPushButton* accept = alert->acceptButton();
@@ -580,8 +549,8 @@ private slots:
         QVERIFY(demo.start());
         DatabaseProvider::setOrigins(demo.origin(), demo.origin());
         start();
-        QVERIFY(page_->listaDatos.size() >= 7);
-        QCOMPARE(page_->findChild<SummaryTable*>()->rowCount(), int(page_->listaDatos.size()) + 2);
+        QVERIFY(page_->state().listaDatos().size() >= 7);
+        QCOMPARE(page_->findChild<SummaryTable*>()->rowCount(), int(page_->state().listaDatos().size()) + 2);
     }
 
 private:
@@ -622,7 +591,7 @@ private:
         page_ = std::make_unique<HomePage>();
         page_->resize(800, 700);
         page_->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!page_->cargandoDatos, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos(), 15000);
     }
 
     QTemporaryDir home_;

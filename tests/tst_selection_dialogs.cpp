@@ -499,14 +499,14 @@ private slots:
         QTRY_VERIFY(!page_->findChild<BottomSheet*>());
         QCOMPARE(result.size(), 0);
         QCOMPARE(QApplication::focusWidget(), box); // back where it was
-        QCOMPARE(page_->filtroVendedores, QStringLiteral("%"));
-        QCOMPARE(page_->filtroClientes, QStringLiteral("%"));
-        QCOMPARE(page_->textoClientes, QStringLiteral("Todos"));
+        QCOMPARE(page_->state().filtroVendedores(), QStringLiteral("%"));
+        QCOMPARE(page_->state().filtroClientes(), QStringLiteral("%"));
+        QCOMPARE(page_->state().textoClientes(), QStringLiteral("Todos"));
         // The edits stay in the screen's lists for the next opening, under an empty field.
         if (clients)
-            QCOMPARE(escribe(page_->listaClientes), QStringLiteral("0 1043* 2001 3005"));
+            QCOMPARE(escribe(page_->state().listaClientes()), QStringLiteral("0 1043* 2001 3005"));
         else
-            QCOMPARE(escribe(page_->listaVendedores), QStringLiteral("% V1* V2"));
+            QCOMPARE(escribe(page_->state().listaVendedores()), QStringLiteral("% V1* V2"));
         QTest::mouseClick(box, Qt::LeftButton);
         auto* again = static_cast<SelectionDialog*>(page_->findChild<BottomSheet*>()->content());
         QVERIFY(again->campoBusqueda()->text().isEmpty());
@@ -546,7 +546,7 @@ private slots:
                     && field(backend_->requests().last(), "action") == QStringLiteral("consultaVentasX"));
         QCOMPARE(field(backend_->requests().last(), clients ? "clientes" : "vendedores"), sent);
         QCOMPARE(box->accessibleDescription(), label);
-        QCOMPARE(clients ? page_->textoClientes : page_->textoVendedores, label);
+        QCOMPARE(clients ? page_->state().textoClientes() : page_->state().textoVendedores(), label);
     }
 
     // A salesperson answer for an earlier branch tap may land while the dialog is open.
@@ -560,11 +560,11 @@ private slots:
         backend_->answer("comboVendedoresSucursales",
                          R"({"vendedores":[{"persona":"V7","nombre_vendedor":"Marta"},{"persona":"V8","nombre_vendedor":"Olga"},)"
                          R"({"persona":"V9","nombre_vendedor":"Pedro"}]})");
-        page_->cambiaSucursal(1);
-        QTRY_COMPARE(page_->listaVendedores.size(), 4);
+        page_->state().cambiaSucursal(1);
+        QTRY_COMPARE(page_->state().listaVendedores().size(), 4);
         QCOMPARE(shownNames(dialog), QStringList({"Marta", "Olga"})); // the field's search applies
         drive(dialog, QStringLiteral("r1"));
-        QCOMPARE(escribe(page_->listaVendedores), QStringLiteral("% V7* V8 V9*"));
+        QCOMPARE(escribe(page_->state().listaVendedores()), QStringLiteral("% V7* V8 V9*"));
     }
 
     // Closing the window with a sheet open takes the sheet with it.
@@ -662,7 +662,7 @@ private:
         page_->resize(800, 700);
         page_->show();
         QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!page_->cargandoDatos, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos(), 15000);
         QApplication::setActiveWindow(page_.get());
     }
 

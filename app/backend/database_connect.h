@@ -7,6 +7,7 @@
 #pragma once
 
 #include "backend_timeouts.h"
+#include "data_source.h"
 #include "records/clientesModel.h"
 #include "records/datosGraficasModel.h"
 #include "records/datosModel.h"
@@ -19,12 +20,6 @@
 #include <QStringList>
 
 #include <functional>
-
-// A failed operation: the text the user sees, and where it happened, innermost first.
-struct BackendFailure {
-    QString text;
-    QStringList trace;
-};
 
 class DatabaseProvider {
 public:

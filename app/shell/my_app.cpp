@@ -13,7 +13,7 @@ MyApp::MyApp(QWidget* parent)
     connect(home_, &HomePage::graficasSolicitadas, this,
             [this](const QString& sucursales, const QString& vendedores, const QString& texto, const QString& concepto) {
                 auto* page = new GraficasPage(sucursales, vendedores, texto, concepto, this);
-                page->textoSucursales = home_->textoSucursales;
+                page->textoSucursales = home_->state().textoSucursales();
                 connect(page, &GraficasPage::volver, this, &MyApp::pop);
                 push(page);
             });

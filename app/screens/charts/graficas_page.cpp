@@ -68,96 +68,26 @@ private:
 
 } // namespace
 
-GraficasPage::GraficasPage(QString filtroSucursales_, QString filtroVendedores_, QString textoVendedores_,
-                           QString concepto_, QWidget* parent, QDateTime hoy_)
+GraficasPage::GraficasPage(QString filtroSucursales, QString filtroVendedores, QString textoVendedores,
+                           QString concepto, QWidget* parent, QDateTime hoy)
     : QWidget(parent),
-      filtroSucursales(std::move(filtroSucursales_)),
-      filtroVendedores(std::move(filtroVendedores_)),
-      textoVendedores(std::move(textoVendedores_)),
-      concepto(std::move(concepto_)),
-      hoy(std::move(hoy_))
+      state_(new ChartsState(DataSource::backend(), std::move(filtroSucursales), std::move(filtroVendedores),
+                             std::move(textoVendedores), std::move(concepto), std::move(hoy), this))
 {
-    const QDate today = hoy.date();
-    fechaMinima = fechaUtc(2024, 1, 1);
-    fechaMaxima = fechaUtc(today.year(), today.month(), today.day());
-    QDateTime inicio = fechaUtc(today.year(), today.month() - 2, today.day());
-    fechaMinima = aDomingo(fechaMinima);
-    inicio = aDomingo(inicio);
-    fechaMaxima = aSabado(fechaMaxima);
-    rango = {inicio, fechaMaxima};
-    fechaMinima = fechaUtc(fechaMinima.date().year(), fechaMinima.date().month(), fechaMinima.date().day() + 1);
-    fechaMaxima = fechaUtc(fechaMaxima.date().year(), fechaMaxima.date().month(), fechaMaxima.date().day() + 1);
-
-    buildLayout();
+    buildLayout(); // the table's model follows the state before the page does
     instalaAtajos();
+    connect(state_, &ChartsState::semanasCambiaron, this, &GraficasPage::redraw);
+    connect(state_, &ChartsState::rangoCambio, this, &GraficasPage::redrawRango);
+    connect(state_, &ChartsState::lineasCambiaron, this, &GraficasPage::redrawChart);
+    connect(state_, &ChartsState::ordenCambio, this, [this] {
+        redrawChart();
+        muestraOrden();
+        redrawSeleccion();
+    });
+    connect(state_, &ChartsState::seleccionCambio, this, &GraficasPage::redrawSeleccion);
+    connect(state_, &ChartsState::fallo, this, [this](const BackendFailure& failure) { errorCompletion(failure, this); });
     redraw();
-    _consultaDatos();
-}
-
-void GraficasPage::_consultaDatos()
-{
-    const QDate minima = fechaMinima.date(), maxima = fechaMaxima.date();
-    const QString inicio = fechaUtc(minima.year(), minima.month(), minima.day() - 1).date().toString(u"yyyyMMdd");
-    const QString termino = fechaUtc(maxima.year(), maxima.month(), maxima.day() - 1).date().toString(u"yyyyMMdd");
-    // The page is the context: an answer after it closed is dropped unseen.
-    DatabaseProvider::getDatosGrafica(
-        filtroSucursales, filtroVendedores, concepto, inicio, termino, this,
-        [this](QList<datosGraficas> respuesta) { aplicaRespuesta(std::move(respuesta)); },
-        [this](const BackendFailure& failure) { errorCompletion(failure, this); });
-}
-
-void GraficasPage::aplicaRespuesta(QList<datosGraficas> respuesta)
-{
-    QList<Semana> semanas;
-    semanas.reserve(respuesta.size());
-    for (datosGraficas& semana : respuesta)
-        semanas.append(std::make_shared<datosGraficas>(std::move(semana)));
-    double factor = 0;
-    try {
-        factor = chart_weeks::escala(semanas); // an empty answer stops here
-    } catch (const std::exception&) {
-        // The lists change only with the screen: the chart and the table keep
-        // drawing from them, so a dropped answer must leave them as they were.
-        if (recarga_) { // a reload that found no weeks: the loading view, as at first
-            recarga_.reset();
-            listaGrafica.clear();
-            listaTabla.clear();
-            listasCompartidas_ = true;
-            redraw();
-        }
-        return;
-    }
-    listaGrafica = semanas;
-    listaTabla = semanas;
-    listasCompartidas_ = true;
-    for (const Semana& semana : listaGrafica)
-        semana->valor_app_Escalado = semana->valor_app.value_or(0) * factor;
-    escala = factor;
-    _ajustaLimites(true);
-    restauraVista();
-    redraw();
-}
-
-void GraficasPage::_ajustaLimites(bool inicial)
-{
-    if (!inicial)
-        _rangoSemana();
-    const QString inicio = json_read::formatDayMonthYear(rango.first);
-    const QString fin = json_read::formatDayMonthYear(rango.second);
-    minimoEje = -1;
-    maximoEje = -1;
-    for (qsizetype i = 0; i < listaGrafica.size(); ++i) {
-        if (*minimoEje < 0 && listaGrafica[i]->cFecha_Inicio == inicio)
-            minimoEje = double(i);
-        if (*maximoEje < 0 && listaGrafica[i]->cFecha_Termino == fin)
-            maximoEje = double(i);
-    }
-}
-
-void GraficasPage::_rangoSemana()
-{
-    rango = {aDomingo(rango.first), aSabado(rango.second)};
-    redrawRango();
+    state_->consultaDatos();
 }
 
 QString GraficasPage::fechaFormat(const QDateTime& fecha)
@@ -171,73 +101,6 @@ LineChartView::Tooltip GraficasPage::tooltip(int canal, const datosGraficas& sem
     const double valor = canal == 0 ? semana.valor_tradicional.value_or(0) : semana.valor_app.value_or(0);
     return {canal == 0 ? theme->tertiaryColor : theme->secondaryColor,
             formats::decimal(valor, QStringLiteral("#,###,###.##"))};
-}
-
-void GraficasPage::_muestraGraficaPastel(const Semana& semana)
-{
-    for (const Semana& s : listaTabla)
-        s->seleccionado = s == semana;
-    listaPastel.clear();
-    periodoSeleccionado = semana->fecha_inicio ? fechaFormat(*semana->fecha_inicio) : QString();
-    listaPastel.append(datosGPastel(QStringLiteral("Tradicional"), semana->valor_tradicional));
-    listaPastel.append(datosGPastel(QStringLiteral("Aplicación"), semana->valor_app));
-    redrawSeleccion();
-}
-
-void GraficasPage::cambiaRango(const QDateTime& inicio, const QDateTime& fin)
-{
-    rango = {inicio, fin};
-    _ajustaLimites(false);
-    redrawRango();
-}
-
-void GraficasPage::tocaLeyenda(int serie)
-{
-    if (serie == 0)
-        verTradicional = !verTradicional;
-    else
-        verAplicacion = !verAplicacion;
-    redrawChart();
-}
-
-void GraficasPage::tocaEtiqueta(double valor)
-{
-    const double indice = std::trunc(valor);
-    if (indice < 0 || indice >= double(listaGrafica.size()))
-        return;
-    _muestraGraficaPastel(listaGrafica[qsizetype(indice)]);
-}
-
-void GraficasPage::ordena(int columna, bool ascendente)
-{
-    const auto clave = [columna](const Semana& s) {
-        switch (columna) {
-        case 2: return double(s->valor_app.value_or(0));
-        case 3: return double(s->valor_tradicional.value_or(0));
-        default: return double(s->fecha_inicio ? s->fecha_inicio->toMSecsSinceEpoch() : 0);
-        }
-    };
-    const auto porClave = [&](const Semana& a, const Semana& b) { return clave(a) < clave(b); };
-    const auto porInicio = [](const Semana& a, const Semana& b) {
-        return a->fecha_inicio.value_or(QDateTime()) < b->fecha_inicio.value_or(QDateTime());
-    };
-
-    columnaOrden = columna;
-    ordenAscendente = ascendente;
-    std::stable_sort(listaTabla.begin(), listaTabla.end(), porClave);
-    if (listasCompartidas_)
-        listaGrafica = listaTabla; // one list until the table takes its own
-    if (ascendente) {
-        // "Ascending" shows the largest first: the table gets its own, reversed list.
-        listaTabla = QList<Semana>(listaTabla.crbegin(), listaTabla.crend());
-        listasCompartidas_ = false;
-    }
-    if (columna == 2 || columna == 3) {
-        std::stable_sort(listaGrafica.begin(), listaGrafica.end(), porInicio);
-        if (listasCompartidas_)
-            listaTabla = listaGrafica;
-    }
-    redraw();
 }
 
 // --- layout ---
@@ -266,11 +129,11 @@ QWidget* GraficasPage::buildHeader(bool conRango)
     titleBlock->setObjectName(QStringLiteral("titulo"));
     auto* titleColumn = new QVBoxLayout(titleBlock);
     titleColumn->setContentsMargins(8, 0, 0, 0);
-    auto* title = new QLabel(concepto, titleBlock);
+    auto* title = new QLabel(state_->concepto(), titleBlock);
     title->setFont(sized(font(), 23, QFont::Bold));
     titleColumn->addWidget(title);
-    if (conRango && filtroVendedores != QLatin1String("%"))
-        titleColumn->addWidget(new TwoLineLabel(textoVendedores, titleBlock));
+    if (conRango && state_->filtroVendedores() != QLatin1String("%"))
+        titleColumn->addWidget(new TwoLineLabel(state_->textoVendedores(), titleBlock));
     row->addWidget(titleBlock, 0, Qt::AlignTop);
     row->addStretch(1);
     if (!conRango)
@@ -313,8 +176,8 @@ QWidget* GraficasPage::buildHeader(bool conRango)
     labels->addWidget(rangoFin_);
     rangeColumn->addLayout(labels);
     slider_ = new RangeSlider(theme->secondaryColor, rangeBlock);
-    slider_->setBounds(fechaMinima, fechaMaxima);
-    connect(slider_, &RangeSlider::rangoCambiado, this, &GraficasPage::cambiaRango);
+    slider_->setBounds(state_->fechaMinima(), state_->fechaMaxima());
+    connect(slider_, &RangeSlider::rangoCambiado, state_, &ChartsState::cambiaRango);
     rangeColumn->addWidget(slider_);
     row->addWidget(rangeBlock, 0, Qt::AlignTop);
     return header;
@@ -374,7 +237,7 @@ void GraficasPage::buildLayout()
             item->setPalette(palette);
         });
         activateOnReturn(leyenda_[i]);
-        connect(leyenda_[i], &QToolButton::clicked, this, [this, i] { tocaLeyenda(i); });
+        connect(leyenda_[i], &QToolButton::clicked, state_, [this, i] { state_->tocaLeyenda(i); });
         legend->addWidget(leyenda_[i]);
     }
     legend->addStretch(1);
@@ -382,16 +245,17 @@ void GraficasPage::buildLayout()
 
     chart_ = new LineChartView(theme->tertiaryColor, theme->secondaryColor, content);
     chart_->setValueLabeler([this](double valor) {
-        return etiquetaEje(valor, formats::compactLong(valor, "es"), verTradicional, verAplicacion, escala.value_or(0));
+        return etiquetaEje(valor, formats::compactLong(valor, "es"), state_->verTradicional(), state_->verAplicacion(),
+                           state_->escala().value_or(0));
     });
     chart_->setTooltipBuilder([this](int serie, int indice) {
-        return tooltip(verTradicional ? serie : 1, *listaGrafica[indice]);
+        return tooltip(state_->verTradicional() ? serie : 1, *state_->semanaGrafica(indice));
     });
-    connect(chart_, &LineChartView::axisLabelTapped, this, &GraficasPage::tocaEtiqueta);
+    connect(chart_, &LineChartView::axisLabelTapped, state_, &ChartsState::tocaEtiqueta);
     column->addWidget(chart_);
 
     auto* bottom = new QHBoxLayout;
-    model_ = new WeeksTableModel(this);
+    model_ = new WeeksTableModel(*state_, this);
     table_ = new QTableView(content);
     table_->setModel(model_);
     table_->setAccessibleName(QStringLiteral("Semanas"));
@@ -407,12 +271,9 @@ void GraficasPage::buildLayout()
             muestraOrden();
             return;
         }
-        ordena(columna, columna != columnaOrden ? true : !ordenAscendente);
+        state_->ordena(columna, columna != state_->columnaOrden() ? true : !state_->ordenAscendente());
     });
-    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.row() < listaTabla.size())
-            _muestraGraficaPastel(listaTabla[index.row()]);
-    });
+    connect(table_, &QTableView::clicked, state_, [this](const QModelIndex& index) { state_->tocaFila(index.row()); });
     bottom->addWidget(table_, 0, Qt::AlignTop);
     bottom->addStretch(1);
 
@@ -435,7 +296,7 @@ void GraficasPage::resizeEvent(QResizeEvent* event)
     pie_->setFixedSize(int(w * 0.35), int(h * 0.32));
     if (auto* range = findChild<QWidget*>(QStringLiteral("rango")))
         range->setFixedWidth(int(w * 0.5));
-    if (filtroVendedores != QLatin1String("%"))
+    if (state_->filtroVendedores() != QLatin1String("%"))
         for (auto* title : findChildren<QWidget*>(QStringLiteral("titulo")))
             if (title->layout()->count() > 1)
                 title->setFixedWidth(int(w * 0.35));
@@ -443,12 +304,12 @@ void GraficasPage::resizeEvent(QResizeEvent* event)
 
 void GraficasPage::redraw()
 {
-    pages_->setCurrentIndex(listaGrafica.isEmpty() ? 0 : 1);
-    if (listaGrafica.isEmpty())
+    const bool cargando = state_->cuenta() == 0;
+    pages_->setCurrentIndex(cargando ? 0 : 1);
+    if (cargando)
         return;
     redrawRango();
     redrawChart();
-    model_->setSemanas(listaTabla);
     muestraOrden();
     redrawSeleccion();
 }
@@ -457,46 +318,49 @@ void GraficasPage::redrawRango()
 {
     if (!slider_)
         return;
+    const auto& rango = state_->rango();
     rangoInicio_->setText(fechaFormat(rango.first));
     rangoFin_->setText(fechaFormat(rango.second));
     slider_->setValues(rango.first, rango.second);
-    chart_->setVisibleRange(minimoEje.value_or(-1), maximoEje.value_or(-1));
+    chart_->setVisibleRange(state_->minimoEje().value_or(-1), state_->maximoEje().value_or(-1));
 }
 
 void GraficasPage::muestraOrden()
 {
-    table_->horizontalHeader()->setSortIndicator(columnaOrden,
-                                                 ordenAscendente ? Qt::AscendingOrder : Qt::DescendingOrder);
+    table_->horizontalHeader()->setSortIndicator(state_->columnaOrden(),
+                                                 state_->ordenAscendente() ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void GraficasPage::redrawChart()
 {
     QStringList categorias;
     QList<double> tradicional, aplicacion;
-    for (const Semana& semana : listaGrafica) {
-        categorias << (semana->fecha_inicio ? fechaFormat(*semana->fecha_inicio) : QString());
-        tradicional << semana->valor_tradicional.value_or(0);
-        aplicacion << valorAplicacion(*semana, verTradicional, escala.value_or(0));
+    const ChartsState& state = *state_;
+    for (qsizetype i = 0; i < state.cuenta(); ++i) {
+        const datosGraficas& semana = *state.semanaGrafica(i);
+        categorias << (semana.fecha_inicio ? fechaFormat(*semana.fecha_inicio) : QString());
+        tradicional << semana.valor_tradicional.value_or(0);
+        aplicacion << valorAplicacion(semana, state.verTradicional(), state.escala().value_or(0));
     }
     chart_->setCategories(categorias);
-    chart_->setSeriesVisible(0, verTradicional);
-    chart_->setSeriesVisible(1, verAplicacion);
+    chart_->setSeriesVisible(0, state.verTradicional());
+    chart_->setSeriesVisible(1, state.verAplicacion());
     chart_->setValues(0, tradicional);
     chart_->setValues(1, aplicacion);
-    chart_->setVisibleRange(minimoEje.value_or(-1), maximoEje.value_or(-1));
-    chart_->setBoldCategory(periodoSeleccionado);
-    leyenda_[0]->setChecked(verTradicional);
-    leyenda_[1]->setChecked(verAplicacion);
+    chart_->setVisibleRange(state.minimoEje().value_or(-1), state.maximoEje().value_or(-1));
+    chart_->setBoldCategory(state.periodoSeleccionado());
+    leyenda_[0]->setChecked(state.verTradicional());
+    leyenda_[1]->setChecked(state.verAplicacion());
 }
 
 void GraficasPage::redrawSeleccion()
 {
-    model_->refreshSelection();
     table_->clearSelection();
-    for (qsizetype row = 0; row < listaTabla.size(); ++row)
-        if (listaTabla[row]->seleccionado)
+    for (qsizetype row = 0; row < state_->cuenta(); ++row)
+        if (state_->semanaTabla(row)->seleccionado)
             table_->selectRow(int(row));
-    chart_->setBoldCategory(periodoSeleccionado);
+    chart_->setBoldCategory(state_->periodoSeleccionado());
+    const QList<datosGPastel>& listaPastel = state_->listaPastel();
 
     const auto theme = FFTheme::of(this);
     pieSeries_->clear();
@@ -522,18 +386,20 @@ void GraficasPage::instalaAtajos()
     atajo(QKeySequence(Qt::CTRL | Qt::Key_S), &GraficasPage::exporta);
     atajo(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &GraficasPage::guardaImagen);
     atajo(QKeySequence(Qt::CTRL | Qt::Key_C), &GraficasPage::copia);
-    atajo(QKeySequence(Qt::Key_F5), &GraficasPage::recarga);
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, state_, &ChartsState::recarga);
     atajo(QKeySequence(Qt::Key_Escape), &GraficasPage::volver);
 }
 
 ExportTable GraficasPage::tablaExportable() const
 {
-    return tablaSemanas(listaTabla, {{QStringLiteral("Concepto"), ExportCell::text(concepto)},
-                                     {QStringLiteral("Sucursal"),
-                                      ExportCell::text(textoSucursales.isEmpty() ? filtroSucursales : textoSucursales)},
-                                     {QStringLiteral("Vendedor"), ExportCell::text(textoVendedores)},
-                                     {QStringLiteral("Desde"), celdaFecha(rango.first)},
-                                     {QStringLiteral("Hasta"), celdaFecha(rango.second)}});
+    const ChartsState& state = *state_;
+    return tablaSemanas(state.listaTabla(),
+                        {{QStringLiteral("Concepto"), ExportCell::text(state.concepto())},
+                         {QStringLiteral("Sucursal"),
+                          ExportCell::text(textoSucursales.isEmpty() ? state.filtroSucursales() : textoSucursales)},
+                         {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
+                         {QStringLiteral("Desde"), celdaFecha(state.rango().first)},
+                         {QStringLiteral("Hasta"), celdaFecha(state.rango().second)}});
 }
 
 QImage GraficasPage::imagenGrafica() const
@@ -558,57 +424,20 @@ QImage GraficasPage::imagenGrafica() const
 
 QFileDialog* GraficasPage::exporta()
 {
-    if (listaGrafica.isEmpty())
+    if (state_->cuenta() == 0)
         return nullptr;
-    return export_actions::exportaTabla(this, tablaExportable(), concepto);
+    return export_actions::exportaTabla(this, tablaExportable(), state_->concepto());
 }
 
 QFileDialog* GraficasPage::guardaImagen()
 {
-    if (listaGrafica.isEmpty())
+    if (state_->cuenta() == 0)
         return nullptr;
-    return export_actions::guardaImagen(this, imagenGrafica(), concepto);
+    return export_actions::guardaImagen(this, imagenGrafica(), state_->concepto());
 }
 
 void GraficasPage::copia()
 {
-    if (!listaGrafica.isEmpty())
+    if (state_->cuenta() > 0)
         export_actions::copiaTabla(tablaExportable());
-}
-
-void GraficasPage::recarga()
-{
-    Vista vista;
-    // The table's first sort always gives it a list of its own.
-    vista.ordenada = !listaTabla.isEmpty() && !listasCompartidas_;
-    for (const Semana& semana : listaTabla)
-        if (semana->seleccionado)
-            vista.semanaElegida = semana->fecha_inicio;
-    recarga_ = vista;
-    _consultaDatos();
-}
-
-void GraficasPage::restauraVista()
-{
-    if (!recarga_)
-        return;
-    const Vista vista = *recarga_;
-    recarga_.reset();
-    if (vista.ordenada) {
-        // The same requests again give the same order: the first one is always ascending.
-        const bool ascendente = ordenAscendente;
-        ordena(columnaOrden, true);
-        if (!ascendente)
-            ordena(columnaOrden, false);
-    }
-    periodoSeleccionado.clear();
-    listaPastel.clear();
-    if (vista.semanaElegida) {
-        for (const Semana& semana : listaTabla) {
-            if (semana->fecha_inicio == vista.semanaElegida) {
-                _muestraGraficaPastel(semana);
-                break;
-            }
-        }
-    }
 }

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "backend/database_connect.h"
 #include "line_chart_view.h"
-#include "records/datosGPastel.h"
+#include "screens/charts/logic/charts_state.h"
 
 #include <QDateTime>
 #include <QWidget>
-
-#include <memory>
-#include <optional>
 
 class PieChartView;
 class QFileDialog;
@@ -28,49 +24,21 @@ struct ExportTable;
 class GraficasPage : public QWidget {
     Q_OBJECT
 public:
-    using Semana = std::shared_ptr<datosGraficas>;
+    using Semana = ChartsState::Semana;
 
     // hoy: the moment the state is made (injectable for tests).
     GraficasPage(QString filtroSucursales, QString filtroVendedores, QString textoVendedores, QString concepto,
                  QWidget* parent = nullptr, QDateTime hoy = QDateTime::currentDateTime());
 
-    // Arguments.
-    const QString filtroSucursales;
-    const QString filtroVendedores;
-    const QString textoVendedores;
-    const QString concepto;
+    // What the screen shows; the page keeps no copy of it.
+    const ChartsState& state() const { return *state_; }
+    ChartsState& state() { return *state_; }
 
-    // State.
-    QList<Semana> listaGrafica;
-    QList<Semana> listaTabla;
-    QList<datosGPastel> listaPastel;
-    QDateTime hoy;
-    QDateTime fechaMinima;
-    QDateTime fechaMaxima;
-    std::optional<double> minimoEje;
-    std::optional<double> maximoEje;
-    std::optional<double> escala;
-    QPair<QDateTime, QDateTime> rango;
-    QString periodoSeleccionado;
-    bool verTradicional = true;
-    bool verAplicacion = true;
-    bool ordenAscendente = false;
-    int columnaOrden = 0;
-
-    void _consultaDatos();
-    // The query's completion: the weeks, escala and the axis limits.
-    void aplicaRespuesta(QList<datosGraficas> respuesta);
-    void _ajustaLimites(bool inicial);
-    void _rangoSemana();
+    // The query's answer and a slider move, as the state takes them.
+    void aplicaRespuesta(QList<datosGraficas> respuesta) { state_->aplicaRespuesta(std::move(respuesta)); }
+    void cambiaRango(const QDateTime& inicio, const QDateTime& fin) { state_->cambiaRango(inicio, fin); }
     static QString fechaFormat(const QDateTime& fecha);
     LineChartView::Tooltip tooltip(int canal, const datosGraficas& semana) const;
-    void _muestraGraficaPastel(const Semana& semana);
-
-    // What the controls report.
-    void cambiaRango(const QDateTime& inicio, const QDateTime& fin);
-    void tocaLeyenda(int serie);
-    void tocaEtiqueta(double valor);
-    void ordena(int columna, bool ascendente);
 
     // The home screen's branch names, for the export's heading; the branch
     // filter's codes stand in while it is empty.
@@ -86,9 +54,6 @@ public:
     QFileDialog* guardaImagen();
     // Ctrl+C: the weeks on the clipboard.
     void copia();
-    // F5: _consultaDatos again, keeping the range, the hidden lines, the sort
-    // and the chosen week where they still exist.
-    void recarga();
 
 signals:
     void volver();
@@ -105,9 +70,8 @@ private:
     void redrawSeleccion();
     void muestraOrden();
     void instalaAtajos();
-    void restauraVista();
 
-    bool listasCompartidas_ = false; // listaTabla is still listaGrafica itself
+    ChartsState* state_;
     QStackedWidget* pages_ = nullptr;
     QLabel* rangoInicio_ = nullptr;
     QLabel* rangoFin_ = nullptr;
@@ -119,12 +83,6 @@ private:
     PieChartView* pie_ = nullptr;
     QPieSeries* pieSeries_ = nullptr;
 
-    // What a reload keeps: whether the user sorted the table, and the chosen week.
-    struct Vista {
-        bool ordenada = false;
-        std::optional<QDateTime> semanaElegida;
-    };
-    std::optional<Vista> recarga_;
     QToolButton* exportar_ = nullptr;
     QToolButton* imagen_ = nullptr;
 };

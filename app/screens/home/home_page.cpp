@@ -23,14 +23,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
 
 
 namespace {
-
-const QString kSucursalesFiltro = QStringLiteral("sucursalesFiltro");
 
 // The footer's buttons stand out with the same soft shadow.
 void addFooterShadow(QWidget* button)
@@ -52,236 +49,46 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-QString trimmed(const std::optional<QString>& text)
-{
-    return text.value_or(QString()).trimmed();
-}
-
-// The saved branch codes, or nothing when the store cannot give a list of texts.
-std::optional<QStringList> savedCodes(QSettings* store)
-{
-    if (!store || store->status() != QSettings::NoError)
-        return std::nullopt;
-    const QVariant value = store->value(kSucursalesFiltro);
-    if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toStringList();
-}
-
 } // namespace
 
-HomePage::HomePage(QWidget* parent, QDateTime now) : QWidget(parent), fechaInicio(now), fechaTermino(now)
+HomePage::HomePage(QWidget* parent, QDateTime now)
+    : QWidget(parent), state_(new HomeState(DataSource::backend(), std::move(now), this))
 {
     buildLayout();
     instalaAtajos();
-    fechaInicio = inicioPorDefecto(now);
+    connect(state_, &HomeState::cambio, this, &HomePage::redraw);
+    connect(state_, &HomeState::filasCambiaron, this, [this] { table_->setFilas(state_->filasTabla()); });
+    connect(state_, &HomeState::fallo, this, [this](const BackendFailure& failure) { errorCompletion(failure, this); });
     redraw();
-    cargaSucursales();
-    cargaClientes();
-}
-
-QDateTime HomePage::inicioPorDefecto(const QDateTime& now)
-{
-    const QDate local = now.toLocalTime().date();
-    // Day arithmetic from the first of the month normalises day 3 − 7 into the previous month.
-    return QDateTime(QDate(local.year(), local.month(), 1).addDays(local.day() - 1 - 7), QTime(0, 0), Qt::UTC);
-}
-
-// --- loading chain ---
-
-void HomePage::cargaSucursales()
-{
-    FFTheme::initialize();
-    preferencias = FFTheme::preferences();
-    DatabaseProvider::getSucursales(
-        this, [this](QList<sucursales> respuesta) { aplicaSucursales(std::move(respuesta)); },
-        [this](const BackendFailure& failure) { errorCompletion(failure, this); });
-}
-
-void HomePage::aplicaSucursales(QList<sucursales> respuesta)
-{
-    listaSucursales = std::move(respuesta);
-    textoSucursales.clear();
-    if (listaSucursales.isEmpty()) {
-        // Nothing to choose from: say so instead of loading forever.
-        startupMessage_->setText(QStringLiteral("El servidor no devolvió ninguna sucursal."));
-        startupMessage_->show();
-        startupSpinner_->hide(); // nothing is loading any more
-        redraw();
-        return;
-    }
-
-    QStringList restored;
-    if (const auto saved = savedCodes(preferencias)) {
-        for (const QString& code : *saved) {
-            for (sucursales& sucursal : listaSucursales) {
-                if (trimmed(sucursal.sucursal) == code.trimmed()) {
-                    if (!sucursal.seleccionada) { // a code saved twice ticks once
-                        sucursal.seleccionada = true;
-                        restored << trimmed(sucursal.nombre_sucursal);
-                    }
-                    break;
-                }
-            }
-        }
-    }
-    if (restored.isEmpty()) {
-        // First run, or no saved code matches any branch: the first branch becomes the choice.
-        listaSucursales.first().seleccionada = true;
-        textoSucursales = trimmed(listaSucursales.first().nombre_sucursal);
-        guardaSucursales();
-    } else {
-        textoSucursales = restored.join(QStringLiteral(", "));
-    }
-    redraw();
-    cargaVendedores();
-}
-
-void HomePage::cargaVendedores()
-{
-    DatabaseProvider::getVendedores(
-        sucursalesString(), this,
-        [this](QList<vendedores> respuesta) {
-            listaVendedores = {vendedores{QStringLiteral("%"), QStringLiteral("Todos"), true, true}};
-            listaVendedores.append(std::move(respuesta));
-            if (dialogoVendedores_)
-                dialogoVendedores_->recargaLista(); // the open dialog shows the new branches' people
-            cargandoInicio = false;
-            cargandoDatos = true;
-            redraw();
-            consultaDatos();
-        },
-        [this](const BackendFailure& failure) { errorCompletion(failure, this); });
-}
-
-void HomePage::cargaClientes()
-{
-    listaClientes = {clientes{0, QStringLiteral("Todos"), true}};
-    redraw();
-}
-
-void HomePage::guardaSucursales()
-{
-    FFTheme::initialize();
-    preferencias = FFTheme::preferences();
-    QStringList codes;
-    for (const sucursales& sucursal : listaSucursales)
-        if (sucursal.seleccionada)
-            codes << trimmed(sucursal.sucursal);
-    preferencias->setValue(kSucursalesFiltro, codes);
-    preferencias->sync();
-}
-
-QString HomePage::sucursalesString() const
-{
-    QStringList codes;
-    for (const sucursales& sucursal : listaSucursales)
-        if (sucursal.seleccionada)
-            codes << trimmed(sucursal.sucursal);
-    return codes.join(u'|');
-}
-
-void HomePage::consultaDatos()
-{
-    const QString inicio = fechaInicio.date().toString(QStringLiteral("yyyyMMdd"));
-    const QString termino = fechaTermino.date().toString(QStringLiteral("yyyyMMdd"));
-    DatabaseProvider::getTalvoro(
-        sucursalesString(), filtroVendedores, filtroClientes, inicio, termino, this,
-        [this](QList<datos> respuesta) {
-            listaDatos = std::move(respuesta);
-            filasTabla = construyeFilasTabla(listaDatos, colorFilaPar, colorFilaImpar);
-            table_->setFilas(filasTabla);
-            cargandoDatos = false;
-            redraw();
-        },
-        [this](const BackendFailure& failure) { errorCompletion(failure, this); });
-}
-
-void HomePage::seleccionaSucursales()
-{
-    QStringList names;
-    for (const sucursales& sucursal : listaSucursales)
-        if (sucursal.seleccionada)
-            names << trimmed(sucursal.nombre_sucursal);
-    textoSucursales = names.size() == listaSucursales.size() ? QStringLiteral("Todas") : names.join(QStringLiteral(", "));
-    redraw();
-}
-
-void HomePage::cambiaSucursal(int index)
-{
-    if (index < 0 || index >= listaSucursales.size())
-        return;
-    sucursales& sucursal = listaSucursales[index];
-    const auto ticked = std::count_if(listaSucursales.cbegin(), listaSucursales.cend(),
-                                      [](const sucursales& s) { return s.seleccionada; });
-    if (sucursal.seleccionada && ticked == 1) {
-        redraw(); // the last ticked branch stays ticked: an empty branch filter is never sent
-        return;
-    }
-    sucursal.seleccionada = !sucursal.seleccionada;
-    seleccionaSucursales();
-    cargaVendedores();
-    guardaSucursales();
-    redraw();
-}
-
-void HomePage::cambiaFecha(QDateTime& campo, const QDate& elegida)
-{
-    const QDateTime nueva(elegida, QTime(0, 0), Qt::LocalTime);
-    if (nueva == campo && nueva.timeSpec() == campo.timeSpec())
-        return;
-    campo = nueva;
-    cargandoDatos = true;
-    redraw();
-    consultaDatos();
-}
-
-void HomePage::aplicaClientes(const QStringList& resultado)
-{
-    if (resultado.size() != 2)
-        return;
-    filtroClientes = resultado[0];
-    textoClientes = resultado[1];
-    if (filtroClientes.trimmed() == QLatin1String("0"))
-        filtroClientes = QStringLiteral("%");
-    redraw();
-    consultaDatos();
-}
-
-void HomePage::aplicaVendedores(const QStringList& resultado)
-{
-    if (resultado.size() != 2)
-        return;
-    filtroVendedores = resultado[0];
-    textoVendedores = resultado[1];
-    redraw();
-    consultaDatos();
+    state_->inicia();
 }
 
 BottomSheet* HomePage::seleccionaVendedores()
 {
-    auto* dialogo = new SeleccionaVendedor(listaVendedores);
-    dialogoVendedores_ = dialogo;
+    auto* dialogo = new SeleccionaVendedor(state_->vendedoresDelDialogo());
+    // The dialog shows the new branches' people when the state replaces them.
+    connect(state_, &HomeState::listaVendedoresCambio, dialogo, &SeleccionaVendedor::recargaLista);
     BottomSheet* sheet = BottomSheet::present(dialogo, this);
     connect(dialogo, &SelectionDialog::seleccionado, sheet, &BottomSheet::closeWith);
-    connect(sheet, &BottomSheet::result, this, &HomePage::aplicaVendedores);
+    connect(sheet, &BottomSheet::result, state_, &HomeState::aplicaVendedores);
     return sheet;
 }
 
 BottomSheet* HomePage::seleccionaClientes()
 {
-    auto* dialogo = new SeleccionaCliente(sucursalesString(), listaClientes);
+    auto* dialogo = new SeleccionaCliente(state_->sucursalesString(), state_->clientesDelDialogo());
     BottomSheet* sheet = BottomSheet::present(dialogo, this);
     connect(dialogo, &SelectionDialog::seleccionado, sheet, &BottomSheet::closeWith);
-    connect(sheet, &BottomSheet::result, this, &HomePage::aplicaClientes);
+    connect(sheet, &BottomSheet::result, state_, &HomeState::aplicaClientes);
     return sheet;
 }
 
-void HomePage::abreCalendario(QDateTime& campo)
+void HomePage::abreCalendario(HomeState::Campo campo)
 {
-    auto* picker = new DatePickerDialog(campo.date(), FFTheme::of(this)->primaryColor, this);
+    auto* picker = new DatePickerDialog(state_->fecha(campo).date(), FFTheme::of(this)->primaryColor, this);
     picker->setObjectName(QStringLiteral("datePicker"));
-    connect(picker, &QDialog::accepted, this, [this, &campo, picker] { cambiaFecha(campo, picker->selectedDate()); });
+    connect(picker, &QDialog::accepted, state_,
+            [this, campo, picker] { state_->cambiaFecha(campo, picker->selectedDate()); });
     picker->open();
 }
 
@@ -322,9 +129,9 @@ void HomePage::buildLayout()
     column->addWidget(tableSpinner_);
     table_ = new SummaryTable(theme->primaryColor, theme->tertiaryColor, content);
     connect(table_, &SummaryTable::graficasPulsadas, this, [this](int record) {
-        if (record >= 0 && record < listaDatos.size())
-            emit graficasSolicitadas(sucursalesString(), filtroVendedores, textoVendedores,
-                                     trimmed(listaDatos[record].concepto));
+        if (const auto concepto = state_->concepto(record))
+            emit graficasSolicitadas(state_->sucursalesString(), state_->filtroVendedores(), state_->textoVendedores(),
+                                     *concepto);
     });
     column->addWidget(table_);
     column->addWidget(buildFooter());
@@ -358,7 +165,7 @@ QWidget* HomePage::buildFilters()
     label(QStringLiteral("Hasta"), 1, 3);
 
     sucursalesDropDown_ = new BranchDropDown(filters);
-    connect(sucursalesDropDown_, &BranchDropDown::entryTapped, this, &HomePage::cambiaSucursal);
+    connect(sucursalesDropDown_, &BranchDropDown::entryTapped, state_, &HomeState::cambiaSucursal);
     grid->addWidget(sucursalesDropDown_, 0, 1);
 
     vendedoresBox_ = new FilterBox(FilterBox::Style::Filter, QStringLiteral("Vendedor"), theme->primaryColor, filters);
@@ -372,11 +179,11 @@ QWidget* HomePage::buildFilters()
     grid->addWidget(clientesBox_, 2, 1);
 
     desdeBox_ = new FilterBox(FilterBox::Style::Date, QStringLiteral("Desde"), theme->primaryColor, filters);
-    connect(desdeBox_, &FilterBox::clicked, this, [this] { abreCalendario(fechaInicio); });
+    connect(desdeBox_, &FilterBox::clicked, this, [this] { abreCalendario(HomeState::Campo::inicio); });
     grid->addWidget(desdeBox_, 0, 4);
 
     hastaBox_ = new FilterBox(FilterBox::Style::Date, QStringLiteral("Hasta"), theme->primaryColor, filters);
-    connect(hastaBox_, &FilterBox::clicked, this, [this] { abreCalendario(fechaTermino); });
+    connect(hastaBox_, &FilterBox::clicked, this, [this] { abreCalendario(HomeState::Campo::termino); });
     grid->addWidget(hastaBox_, 1, 4);
     return filters;
 }
@@ -404,7 +211,7 @@ QWidget* HomePage::buildFooter()
     consultar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     consultar->setStyleSheet(styles::filledButton(theme->tertiaryColor, QStringLiteral("8px 12px")));
     addFooterShadow(consultar);
-    connect(consultar, &QPushButton::clicked, this, &HomePage::consultaDatos);
+    connect(consultar, &QPushButton::clicked, state_, &HomeState::consultaDatos);
     grid->addWidget(consultar, 0, 1);
 
     // Beside "Consultar" in its style, an icon alone so that the footer keeps its room at 800 px.
@@ -438,49 +245,57 @@ void HomePage::instalaAtajos()
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this, &HomePage::exporta);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &HomePage::copia);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {
-        if (!cargandoInicio) // "Consultar" is not there yet
-            consultaDatos();
+        if (!state_->cargandoInicio()) // "Consultar" is not there yet
+            state_->consultaDatos();
     });
 }
 
 ExportTable HomePage::tablaExportable() const
 {
+    const HomeState& state = *state_;
     return tablaResumen(
-        listaDatos, filasTabla,
-        {{QStringLiteral("Sucursal"), ExportCell::text(textoSucursales)},
-         {QStringLiteral("Vendedor"), ExportCell::text(textoVendedores)},
-         {QStringLiteral("Clientes"), ExportCell::text(textoClientes)},
-         {QStringLiteral("Desde"), ExportCell::text(formats::dateSkeleton(fechaInicio.date(), "yMMMMd", "es_MX"))},
-         {QStringLiteral("Hasta"), ExportCell::text(formats::dateSkeleton(fechaTermino.date(), "yMMMMd", "es_MX"))}});
+        state.listaDatos(), state.filasTabla(),
+        {{QStringLiteral("Sucursal"), ExportCell::text(state.textoSucursales())},
+         {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
+         {QStringLiteral("Clientes"), ExportCell::text(state.textoClientes())},
+         {QStringLiteral("Desde"), ExportCell::text(formats::dateSkeleton(state.fechaInicio().date(), "yMMMMd", "es_MX"))},
+         {QStringLiteral("Hasta"),
+          ExportCell::text(formats::dateSkeleton(state.fechaTermino().date(), "yMMMMd", "es_MX"))}});
 }
 
 QFileDialog* HomePage::exporta()
 {
-    if (cargandoInicio)
+    if (state_->cargandoInicio())
         return nullptr;
     return export_actions::exportaTabla(this, tablaExportable(), QStringLiteral("resumen"));
 }
 
 void HomePage::copia()
 {
-    if (!cargandoInicio)
+    if (!state_->cargandoInicio())
         export_actions::copiaTabla(tablaExportable());
 }
 
 void HomePage::redraw()
 {
-    pages_->setCurrentIndex(cargandoInicio ? 0 : 1);
-    sucursalesDropDown_->setFaceText(textoSucursales);
+    const HomeState& state = *state_;
+    if (state.sinSucursales()) {
+        startupMessage_->setText(QStringLiteral("El servidor no devolvió ninguna sucursal."));
+        startupMessage_->show();
+        startupSpinner_->hide(); // nothing is loading any more
+    }
+    pages_->setCurrentIndex(state.cargandoInicio() ? 0 : 1);
+    sucursalesDropDown_->setFaceText(state.textoSucursales());
     QList<QPair<QString, bool>> entries;
-    for (const sucursales& sucursal : listaSucursales)
-        entries.append({trimmed(sucursal.nombre_sucursal), sucursal.seleccionada});
+    for (const sucursales& sucursal : state.listaSucursales())
+        entries.append({sucursal.nombre_sucursal.value_or(QString()).trimmed(), sucursal.seleccionada});
     sucursalesDropDown_->setEntries(entries);
-    vendedoresBox_->setShownText(textoVendedores);
-    clientesBox_->setShownText(textoClientes);
-    desdeBox_->setShownText(formats::dateSkeleton(fechaInicio.date(), "yMMMMd", "es_MX"));
-    hastaBox_->setShownText(formats::dateSkeleton(fechaTermino.date(), "yMMMMd", "es_MX"));
-    tableSpinner_->setVisible(cargandoDatos);
-    table_->setVisible(!cargandoDatos);
+    vendedoresBox_->setShownText(state.textoVendedores());
+    clientesBox_->setShownText(state.textoClientes());
+    desdeBox_->setShownText(formats::dateSkeleton(state.fechaInicio().date(), "yMMMMd", "es_MX"));
+    hastaBox_->setShownText(formats::dateSkeleton(state.fechaTermino().date(), "yMMMMd", "es_MX"));
+    tableSpinner_->setVisible(state.cargandoDatos());
+    table_->setVisible(!state.cargandoDatos());
 }
 
 void HomePage::resizeEvent(QResizeEvent* event)

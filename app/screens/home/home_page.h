@@ -1,10 +1,8 @@
 #pragma once
 
-#include "backend/database_connect.h"
-#include "screens/home/logic/summary_rows.h"
+#include "screens/home/logic/home_state.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QWidget>
 
 class BottomSheet;
@@ -13,9 +11,7 @@ class FilterBox;
 class QFileDialog;
 class QLabel;
 class QPushButton;
-class QSettings;
 class QStackedWidget;
-class SeleccionaVendedor;
 class SummaryTable;
 struct ExportTable;
 
@@ -27,44 +23,9 @@ public:
     // now: the moment the state is created (injectable for tests).
     explicit HomePage(QWidget* parent = nullptr, QDateTime now = QDateTime::currentDateTime());
 
-    // State.
-    QList<FilaTabla> filasTabla;
-    QList<datos> listaDatos;
-    QList<sucursales> listaSucursales;
-    QList<vendedores> listaVendedores;
-    QList<clientes> listaClientes;
-    QString textoSucursales;
-    QString textoVendedores = QStringLiteral("Todos");
-    QString filtroVendedores = QStringLiteral("%");
-    QString textoClientes = QStringLiteral("Todos");
-    QString filtroClientes = QStringLiteral("%");
-    QSettings* preferencias = nullptr;
-    QDateTime fechaInicio;
-    QDateTime fechaTermino;
-    bool cargandoInicio = true;
-    bool cargandoDatos = true;
-    QColor colorFilaPar = QColor::fromRgba(0x33FDB813);
-    QColor colorFilaImpar = QColor::fromRgba(0x66FDB813);
-
-    // The start of the default range: the UTC date seven days before now's local date.
-    static QDateTime inicioPorDefecto(const QDateTime& now);
-
-    void cargaSucursales();
-    void cargaVendedores();
-    void cargaClientes();
-    void guardaSucursales();
-    QString sucursalesString() const;
-    void consultaDatos();
-    void seleccionaSucursales();
-
-    // A tap on a branch entry of the drop-down.
-    void cambiaSucursal(int index);
-    // The date picker's answer for one of the two dates.
-    void cambiaFecha(QDateTime& campo, const QDate& elegida);
-
-    // The results of the selection dialogs: codes and names.
-    void aplicaClientes(const QStringList& resultado);
-    void aplicaVendedores(const QStringList& resultado);
+    // What the screen shows; the page keeps no copy of it.
+    const HomeState& state() const { return *state_; }
+    HomeState& state() { return *state_; }
 
     // Open a selection dialog as a sheet over the window, on the screen's own
     // list, and apply its result when it closes with one.
@@ -91,9 +52,10 @@ private:
     QWidget* buildFilters();
     QWidget* buildFooter();
     void redraw();
-    void aplicaSucursales(QList<sucursales> respuesta);
-    void abreCalendario(QDateTime& campo);
+    void abreCalendario(HomeState::Campo campo);
     void instalaAtajos();
+
+    HomeState* state_;
 
     QStackedWidget* pages_ = nullptr;
     QWidget* startupSpinner_ = nullptr;
@@ -105,6 +67,5 @@ private:
     FilterBox* hastaBox_ = nullptr;
     QWidget* tableSpinner_ = nullptr;
     SummaryTable* table_ = nullptr;
-    QPointer<SeleccionaVendedor> dialogoVendedores_; // open, shown over listaVendedores
     QPushButton* exportar_ = nullptr;
 };

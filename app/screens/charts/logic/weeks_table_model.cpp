@@ -2,30 +2,33 @@
 
 #include "base/formats.h"
 #include "chart_weeks.h"
+#include "charts_state.h"
 
-WeeksTableModel::WeeksTableModel(QObject* parent) : QAbstractTableModel(parent)
+WeeksTableModel::WeeksTableModel(const ChartsState& state, QObject* parent)
+    : QAbstractTableModel(parent), state_(state)
 {
     regular_.setPixelSize(15);
     semiBold_ = regular_;
     semiBold_.setWeight(QFont::DemiBold);
-}
-
-void WeeksTableModel::setSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas)
-{
-    beginResetModel();
-    semanas_ = semanas;
-    endResetModel();
+    // The state has already changed when it says so; the rows are read from it afresh.
+    const auto reset = [this] {
+        beginResetModel();
+        endResetModel();
+    };
+    connect(&state, &ChartsState::semanasCambiaron, this, reset);
+    connect(&state, &ChartsState::ordenCambio, this, reset);
+    connect(&state, &ChartsState::seleccionCambio, this, &WeeksTableModel::refreshSelection);
 }
 
 void WeeksTableModel::refreshSelection()
 {
-    if (!semanas_.isEmpty())
+    if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::FontRole});
 }
 
 int WeeksTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(semanas_.size());
+    return parent.isValid() ? 0 : int(state_.cuenta());
 }
 
 int WeeksTableModel::columnCount(const QModelIndex& parent) const
@@ -37,7 +40,7 @@ QVariant WeeksTableModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const datosGraficas& semana = *semanas_[index.row()];
+    const datosGraficas& semana = *state_.semanaTabla(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

@@ -1,21 +1,16 @@
 #pragma once
 
-#include "records/datosGraficasModel.h"
-
 #include <QAbstractTableModel>
 #include <QFont>
 
-#include <memory>
+class ChartsState;
 
-// The weeks of the charts screen as table rows: start, end, both channels.
+// The weeks of the charts screen as table rows, in the table's order: start,
+// end, both channels. It follows the state, which outlives it.
 class WeeksTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit WeeksTableModel(QObject* parent = nullptr);
-
-    void setSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas);
-    // The rows' selection flags changed.
-    void refreshSelection();
+    explicit WeeksTableModel(const ChartsState& state, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -23,7 +18,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QList<std::shared_ptr<datosGraficas>> semanas_;
+    void refreshSelection();
+
+    const ChartsState& state_;
     QFont regular_;
     QFont semiBold_;
 };

@@ -1,0 +1,62 @@
+#include "data_source.h"
+
+#include "base/theme.h"
+#include "database_connect.h"
+
+namespace {
+
+const QString kSucursalesFiltro = QStringLiteral("sucursalesFiltro");
+
+class BackendDataSource final : public DataSource {
+public:
+    void getSucursales(QObject* context, Done<sucursales> done, Failed failed) override
+    {
+        DatabaseProvider::getSucursales(context, std::move(done), std::move(failed));
+    }
+    void getVendedores(const QString& sucursales, QObject* context, Done<vendedores> done, Failed failed) override
+    {
+        DatabaseProvider::getVendedores(sucursales, context, std::move(done), std::move(failed));
+    }
+    void getTalvoro(const QString& sucursales, const QString& vendedores, const QString& clientes,
+                    const QString& inicio, const QString& termino, QObject* context, Done<datos> done,
+                    Failed failed) override
+    {
+        DatabaseProvider::getTalvoro(sucursales, vendedores, clientes, inicio, termino, context, std::move(done),
+                                     std::move(failed));
+    }
+    void getDatosGrafica(const QString& sucursales, const QString& vendedores, const QString& tipo,
+                         const QString& inicio, const QString& termino, QObject* context,
+                         Done<datosGraficas> done, Failed failed) override
+    {
+        DatabaseProvider::getDatosGrafica(sucursales, vendedores, tipo, inicio, termino, context, std::move(done),
+                                          std::move(failed));
+    }
+
+    std::optional<QStringList> sucursalesFiltro() override
+    {
+        FFTheme::initialize();
+        QSettings* store = FFTheme::preferences();
+        if (!store || store->status() != QSettings::NoError)
+            return std::nullopt;
+        const QVariant value = store->value(kSucursalesFiltro);
+        if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QString)
+            return std::nullopt;
+        return value.toStringList();
+    }
+
+    void guardaSucursalesFiltro(const QStringList& codigos) override
+    {
+        FFTheme::initialize();
+        QSettings* store = FFTheme::preferences();
+        store->setValue(kSucursalesFiltro, codigos);
+        store->sync();
+    }
+};
+
+} // namespace
+
+DataSource& DataSource::backend()
+{
+    static BackendDataSource source;
+    return source;
+}

@@ -1,0 +1,51 @@
+// What the screens' states ask of the outside world: the backend operations
+// they start and the saved branch choice. The program's own source goes to the
+// backend and the preference store; tests give a scripted one.
+#pragma once
+
+#include "records/datosGraficasModel.h"
+#include "records/datosModel.h"
+#include "records/sucursalesModel.h"
+#include "records/vendedoresModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// A failed operation: the text the user sees, and where it happened, innermost first.
+struct BackendFailure {
+    QString text;
+    QStringList trace;
+};
+
+class DataSource {
+public:
+    template <class Record>
+    using Done = std::function<void(QList<Record>)>;
+    using Failed = std::function<void(const BackendFailure&)>;
+
+    virtual ~DataSource() = default;
+
+    // Each completes later, on the caller's thread, and only while context lives.
+    virtual void getSucursales(QObject* context, Done<sucursales> done, Failed failed) = 0;
+    virtual void getVendedores(const QString& sucursales, QObject* context, Done<vendedores> done,
+                               Failed failed) = 0;
+    virtual void getTalvoro(const QString& sucursales, const QString& vendedores, const QString& clientes,
+                            const QString& inicio, const QString& termino, QObject* context, Done<datos> done,
+                            Failed failed) = 0;
+    virtual void getDatosGrafica(const QString& sucursales, const QString& vendedores, const QString& tipo,
+                                 const QString& inicio, const QString& termino, QObject* context,
+                                 Done<datosGraficas> done, Failed failed) = 0;
+
+    // "sucursalesFiltro": the saved branch codes, or nothing when none are
+    // saved or the store cannot give a list of texts.
+    virtual std::optional<QStringList> sucursalesFiltro() = 0;
+    virtual void guardaSucursalesFiltro(const QStringList& codigos) = 0;
+
+    // The program's own: DatabaseProvider and the per-user preference store.
+    static DataSource& backend();
+};

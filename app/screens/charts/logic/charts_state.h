@@ -1,0 +1,124 @@
+// The charts screen's state and rules, with no widget: the weeks of one
+// concept, the range in view and its axis limits, the hidden lines, the
+// table's sort and the chosen week. The page draws from it and hands it the
+// user's actions; every change is announced by a signal.
+#pragma once
+
+#include "backend/data_source.h"
+#include "records/datosGPastel.h"
+#include "records/datosGraficasModel.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPair>
+
+#include <memory>
+#include <optional>
+
+class ChartsState : public QObject {
+    Q_OBJECT
+public:
+    using Semana = std::shared_ptr<datosGraficas>;
+
+    // hoy: the moment the state is made. Nothing is queried until consultaDatos.
+    ChartsState(DataSource& fuente, QString filtroSucursales, QString filtroVendedores, QString textoVendedores,
+                QString concepto, QDateTime hoy = QDateTime::currentDateTime(), QObject* parent = nullptr);
+
+    const QString& filtroSucursales() const { return filtroSucursales_; }
+    const QString& filtroVendedores() const { return filtroVendedores_; }
+    const QString& textoVendedores() const { return textoVendedores_; }
+    const QString& concepto() const { return concepto_; }
+
+    // The weeks in the answer's order; the chart and the table show them in orders of their own.
+    const QList<Semana>& semanas() const { return semanas_; }
+    qsizetype cuenta() const { return semanas_.size(); }
+    // The answer's order until the table's first sort, the start dates' order from then on.
+    const Semana& semanaGrafica(qsizetype indice) const { return semanas_[ordenGrafica_[indice]]; }
+    // The table's order: the answer's until its first sort.
+    const Semana& semanaTabla(qsizetype fila) const { return semanas_[ordenTabla_[fila]]; }
+    QList<Semana> listaGrafica() const;
+    QList<Semana> listaTabla() const;
+    const QList<datosGPastel>& listaPastel() const { return listaPastel_; }
+
+    const QDateTime& hoy() const { return hoy_; }
+    const QDateTime& fechaMinima() const { return fechaMinima_; }
+    const QDateTime& fechaMaxima() const { return fechaMaxima_; }
+    const QPair<QDateTime, QDateTime>& rango() const { return rango_; }
+    // Indexes into the chart's order; -1 when the range's end matches no week.
+    std::optional<double> minimoEje() const { return minimoEje_; }
+    std::optional<double> maximoEje() const { return maximoEje_; }
+    std::optional<double> escala() const { return escala_; }
+    const QString& periodoSeleccionado() const { return periodoSeleccionado_; }
+    bool verTradicional() const { return verTradicional_; }
+    bool verAplicacion() const { return verAplicacion_; }
+    bool ordenAscendente() const { return ordenAscendente_; }
+    int columnaOrden() const { return columnaOrden_; }
+
+    // Starts the query of every week from 2023-12-31 to the current week.
+    void consultaDatos();
+    // The query's answer: the weeks, escala and the axis limits (and, after a
+    // reload, the sort and the chosen week again). An empty answer changes nothing.
+    void aplicaRespuesta(QList<datosGraficas> respuesta);
+    // The axis limits from rango; inicial false aligns rango to whole weeks first.
+    void ajustaLimites(bool inicial);
+    void rangoSemana();
+    // The chosen week: its row selected, its label bold, its pie.
+    void muestraGraficaPastel(const Semana& semana);
+
+    // What the controls report.
+    void cambiaRango(const QDateTime& inicio, const QDateTime& fin);
+    void tocaLeyenda(int serie);
+    // An axis label's value as an index into the chart's weeks; any other value changes nothing.
+    void tocaEtiqueta(double valor);
+    void tocaFila(qsizetype fila);
+    // (column, ascending) as the table reports it; "ascending" shows the largest first.
+    void ordena(int columna, bool ascendente);
+    // The query again, keeping the range, the hidden lines, the sort and the
+    // chosen week where it still exists.
+    void recarga();
+
+signals:
+    // A new answer: every week, the limits, the order and the choice may differ.
+    void semanasCambiaron();
+    void rangoCambio();
+    void lineasCambiaron();
+    void ordenCambio();
+    void seleccionCambio();
+    void fallo(const BackendFailure& failure);
+
+private:
+    void ajusta(bool inicial);
+    void aplicaOrden(int columna, bool ascendente);
+    void elige(const Semana* semana);
+
+    DataSource& fuente_;
+    const QString filtroSucursales_;
+    const QString filtroVendedores_;
+    const QString textoVendedores_;
+    const QString concepto_;
+
+    QList<Semana> semanas_;
+    QList<qsizetype> ordenTabla_;   // table row -> index into semanas_
+    QList<qsizetype> ordenGrafica_; // chart point -> index into semanas_
+    bool ordenada_ = false;         // the table was sorted at least once
+    QList<datosGPastel> listaPastel_;
+    QDateTime hoy_;
+    QDateTime fechaMinima_;
+    QDateTime fechaMaxima_;
+    std::optional<double> minimoEje_;
+    std::optional<double> maximoEje_;
+    std::optional<double> escala_;
+    QPair<QDateTime, QDateTime> rango_;
+    QString periodoSeleccionado_;
+    bool verTradicional_ = true;
+    bool verAplicacion_ = true;
+    bool ordenAscendente_ = false;
+    int columnaOrden_ = 0;
+
+    // A reload under way: whether the table was sorted, and the chosen week's start.
+    struct Vista {
+        bool ordenada = false;
+        std::optional<QDateTime> semanaElegida;
+    };
+    std::optional<Vista> recarga_;
+};

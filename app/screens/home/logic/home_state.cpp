@@ -1,0 +1,200 @@
+#include "home_state.h"
+
+#include <algorithm>
+
+namespace {
+
+QString trimmed(const std::optional<QString>& text)
+{
+    return text.value_or(QString()).trimmed();
+}
+
+} // namespace
+
+HomeState::HomeState(DataSource& fuente, QDateTime now, QObject* parent)
+    : QObject(parent), fuente_(fuente), fechaInicio_(inicioPorDefecto(now)), fechaTermino_(now)
+{
+}
+
+QDateTime HomeState::inicioPorDefecto(const QDateTime& now)
+{
+    const QDate local = now.toLocalTime().date();
+    // Day arithmetic from the first of the month normalises day 3 − 7 into the previous month.
+    return QDateTime(QDate(local.year(), local.month(), 1).addDays(local.day() - 1 - 7), QTime(0, 0), Qt::UTC);
+}
+
+void HomeState::inicia()
+{
+    cargaSucursales();
+    cargaClientes();
+}
+
+// --- loading chain ---
+
+void HomeState::cargaSucursales()
+{
+    fuente_.getSucursales(
+        this, [this](QList<sucursales> respuesta) { aplicaSucursales(std::move(respuesta)); },
+        [this](const BackendFailure& failure) { emit fallo(failure); });
+}
+
+void HomeState::aplicaSucursales(QList<sucursales> respuesta)
+{
+    listaSucursales_ = std::move(respuesta);
+    textoSucursales_.clear();
+    if (listaSucursales_.isEmpty()) {
+        sinSucursales_ = true; // nothing to choose from: the page says so instead of loading forever
+        emit cambio();
+        return;
+    }
+
+    QStringList restored;
+    if (const auto saved = fuente_.sucursalesFiltro()) {
+        for (const QString& code : *saved) {
+            for (sucursales& sucursal : listaSucursales_) {
+                if (trimmed(sucursal.sucursal) == code.trimmed()) {
+                    if (!sucursal.seleccionada) { // a code saved twice ticks once
+                        sucursal.seleccionada = true;
+                        restored << trimmed(sucursal.nombre_sucursal);
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    if (restored.isEmpty()) {
+        // First run, or no saved code matches any branch: the first branch becomes the choice.
+        listaSucursales_.first().seleccionada = true;
+        textoSucursales_ = trimmed(listaSucursales_.first().nombre_sucursal);
+        guardaSucursales();
+    } else {
+        textoSucursales_ = restored.join(QStringLiteral(", "));
+    }
+    emit cambio();
+    cargaVendedores();
+}
+
+void HomeState::cargaVendedores()
+{
+    fuente_.getVendedores(
+        sucursalesString(), this,
+        [this](QList<vendedores> respuesta) {
+            listaVendedores_ = {vendedores{QStringLiteral("%"), QStringLiteral("Todos"), true, true}};
+            listaVendedores_.append(std::move(respuesta));
+            emit listaVendedoresCambio();
+            cargandoInicio_ = false;
+            cargandoDatos_ = true;
+            emit cambio();
+            consultaDatos();
+        },
+        [this](const BackendFailure& failure) { emit fallo(failure); });
+}
+
+void HomeState::cargaClientes()
+{
+    listaClientes_ = {clientes{0, QStringLiteral("Todos"), true}};
+    emit cambio();
+}
+
+void HomeState::guardaSucursales()
+{
+    QStringList codes;
+    for (const sucursales& sucursal : listaSucursales_)
+        if (sucursal.seleccionada)
+            codes << trimmed(sucursal.sucursal);
+    fuente_.guardaSucursalesFiltro(codes);
+}
+
+QString HomeState::sucursalesString() const
+{
+    QStringList codes;
+    for (const sucursales& sucursal : listaSucursales_)
+        if (sucursal.seleccionada)
+            codes << trimmed(sucursal.sucursal);
+    return codes.join(u'|');
+}
+
+void HomeState::consultaDatos()
+{
+    const QString inicio = fechaInicio_.date().toString(QStringLiteral("yyyyMMdd"));
+    const QString termino = fechaTermino_.date().toString(QStringLiteral("yyyyMMdd"));
+    fuente_.getTalvoro(
+        sucursalesString(), filtroVendedores_, filtroClientes_, inicio, termino, this,
+        [this](QList<datos> respuesta) {
+            listaDatos_ = std::move(respuesta);
+            filasTabla_ = construyeFilasTabla(listaDatos_, colorFilaPar_, colorFilaImpar_);
+            cargandoDatos_ = false;
+            emit filasCambiaron();
+            emit cambio();
+        },
+        [this](const BackendFailure& failure) { emit fallo(failure); });
+}
+
+void HomeState::seleccionaSucursales()
+{
+    QStringList names;
+    for (const sucursales& sucursal : listaSucursales_)
+        if (sucursal.seleccionada)
+            names << trimmed(sucursal.nombre_sucursal);
+    textoSucursales_ =
+        names.size() == listaSucursales_.size() ? QStringLiteral("Todas") : names.join(QStringLiteral(", "));
+    emit cambio();
+}
+
+void HomeState::cambiaSucursal(int index)
+{
+    if (index < 0 || index >= listaSucursales_.size())
+        return;
+    sucursales& sucursal = listaSucursales_[index];
+    const auto ticked = std::count_if(listaSucursales_.cbegin(), listaSucursales_.cend(),
+                                      [](const sucursales& s) { return s.seleccionada; });
+    if (sucursal.seleccionada && ticked == 1) {
+        emit cambio(); // the last ticked branch stays ticked: an empty branch filter is never sent
+        return;
+    }
+    sucursal.seleccionada = !sucursal.seleccionada;
+    seleccionaSucursales();
+    cargaVendedores();
+    guardaSucursales();
+}
+
+void HomeState::cambiaFecha(Campo campo, const QDate& elegida)
+{
+    QDateTime& actual = campo == Campo::inicio ? fechaInicio_ : fechaTermino_;
+    const QDateTime nueva(elegida, QTime(0, 0), Qt::LocalTime);
+    if (nueva == actual && nueva.timeSpec() == actual.timeSpec())
+        return;
+    actual = nueva;
+    cargandoDatos_ = true;
+    emit cambio();
+    consultaDatos();
+}
+
+void HomeState::aplicaClientes(const QStringList& resultado)
+{
+    if (resultado.size() != 2)
+        return;
+    filtroClientes_ = resultado[0];
+    textoClientes_ = resultado[1];
+    if (filtroClientes_.trimmed() == QLatin1String("0"))
+        filtroClientes_ = QStringLiteral("%");
+    emit cambio();
+    consultaDatos();
+}
+
+void HomeState::aplicaVendedores(const QStringList& resultado)
+{
+    if (resultado.size() != 2)
+        return;
+    filtroVendedores_ = resultado[0];
+    textoVendedores_ = resultado[1];
+    emit cambio();
+    consultaDatos();
+}
+
+std::optional<QString> HomeState::concepto(int registro) const
+{
+    if (registro < 0 || registro >= listaDatos_.size())
+        return std::nullopt;
+    return trimmed(listaDatos_[registro].concepto);
+}

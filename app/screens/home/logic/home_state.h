@@ -1,0 +1,100 @@
+// The home screen's state and rules, with no widget: the start-up chain
+// (branches, saved choice, salespeople, summary), the filters and their texts,
+// the dates and the summary rows. The page draws from it and hands it the
+// user's actions; every change is announced by a signal.
+#pragma once
+
+#include "backend/data_source.h"
+#include "records/clientesModel.h"
+#include "summary_rows.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+
+class HomeState : public QObject {
+    Q_OBJECT
+public:
+    enum class Campo { inicio, termino };
+
+    // now: the moment the state is created. Nothing is asked until inicia.
+    explicit HomeState(DataSource& fuente, QDateTime now = QDateTime::currentDateTime(), QObject* parent = nullptr);
+
+    // The start of the default range: the UTC date seven days before now's local date.
+    static QDateTime inicioPorDefecto(const QDateTime& now);
+
+    const QList<FilaTabla>& filasTabla() const { return filasTabla_; }
+    const QList<datos>& listaDatos() const { return listaDatos_; }
+    const QList<sucursales>& listaSucursales() const { return listaSucursales_; }
+    const QList<vendedores>& listaVendedores() const { return listaVendedores_; }
+    const QList<clientes>& listaClientes() const { return listaClientes_; }
+    const QString& textoSucursales() const { return textoSucursales_; }
+    const QString& textoVendedores() const { return textoVendedores_; }
+    const QString& filtroVendedores() const { return filtroVendedores_; }
+    const QString& textoClientes() const { return textoClientes_; }
+    const QString& filtroClientes() const { return filtroClientes_; }
+    const QDateTime& fechaInicio() const { return fechaInicio_; }
+    const QDateTime& fechaTermino() const { return fechaTermino_; }
+    const QDateTime& fecha(Campo campo) const { return campo == Campo::inicio ? fechaInicio_ : fechaTermino_; }
+    bool cargandoInicio() const { return cargandoInicio_; }
+    bool cargandoDatos() const { return cargandoDatos_; }
+    // The backend answered no branch at all: start-up cannot go on.
+    bool sinSucursales() const { return sinSucursales_; }
+    QColor colorFilaPar() const { return colorFilaPar_; }
+    QColor colorFilaImpar() const { return colorFilaImpar_; }
+
+    // The lists the selection dialogs edit in place (ticks, visibility, found
+    // clients); listaVendedoresCambio says when the state replaced the salespeople.
+    QList<vendedores>& vendedoresDelDialogo() { return listaVendedores_; }
+    QList<clientes>& clientesDelDialogo() { return listaClientes_; }
+
+    // Start-up: the branches (and from there the whole chain), and the clients.
+    void inicia();
+    void cargaSucursales();
+    void cargaVendedores();
+    void cargaClientes();
+    void guardaSucursales();
+    QString sucursalesString() const;
+    void consultaDatos();
+    void seleccionaSucursales();
+
+    // A tap on a branch entry; the last ticked branch stays ticked.
+    void cambiaSucursal(int index);
+    // The date picker's answer: a local date at midnight, a change only when it differs.
+    void cambiaFecha(Campo campo, const QDate& elegida);
+    // The results of the selection dialogs: codes and names.
+    void aplicaClientes(const QStringList& resultado);
+    void aplicaVendedores(const QStringList& resultado);
+    // The trimmed concept of a summary record, or nothing for a row that is not one.
+    std::optional<QString> concepto(int registro) const;
+
+signals:
+    // The filters, their texts, the dates or the loading flags changed.
+    void cambio();
+    // A summary answer: new rows.
+    void filasCambiaron();
+    void listaVendedoresCambio();
+    void fallo(const BackendFailure& failure);
+
+private:
+    void aplicaSucursales(QList<sucursales> respuesta);
+
+    DataSource& fuente_;
+    QList<FilaTabla> filasTabla_;
+    QList<datos> listaDatos_;
+    QList<sucursales> listaSucursales_;
+    QList<vendedores> listaVendedores_;
+    QList<clientes> listaClientes_;
+    QString textoSucursales_;
+    QString textoVendedores_ = QStringLiteral("Todos");
+    QString filtroVendedores_ = QStringLiteral("%");
+    QString textoClientes_ = QStringLiteral("Todos");
+    QString filtroClientes_ = QStringLiteral("%");
+    QDateTime fechaInicio_;
+    QDateTime fechaTermino_;
+    bool cargandoInicio_ = true;
+    bool cargandoDatos_ = true;
+    bool sinSucursales_ = false;
+    QColor colorFilaPar_ = QColor::fromRgba(0x33FDB813);
+    QColor colorFilaImpar_ = QColor::fromRgba(0x66FDB813);
+};

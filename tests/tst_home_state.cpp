@@ -1,0 +1,278 @@
+// The home screen's rules on their own, against a scripted data source: the
+// start-up chain, the saved branch choice, the branch ticks, the filters the
+// summary query sends and the dates. No widget, no backend.
+#include "screens/home/logic/home_state.h"
+#include "support/scripted_source.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Branches from "code:name" texts, blanks kept.
+QList<sucursales> ramas(const QStringList& textos)
+{
+    QList<sucursales> lista;
+    for (const QString& texto : textos) {
+        sucursales s;
+        s.sucursal = texto.section(u':', 0, 0);
+        s.nombre_sucursal = texto.section(u':', 1);
+        lista.append(s);
+    }
+    return lista;
+}
+
+const QStringList kRamas{" 01 : Centro ", "02:Norte", "03 :Mérida"};
+
+// The ticks as "x" and "-" in list order.
+QString marcas(const QList<sucursales>& lista)
+{
+    QString texto;
+    for (const sucursales& s : lista)
+        texto += s.seleccionada ? u'x' : u'-';
+    return texto;
+}
+
+struct Home {
+    ScriptedSource fuente;
+    HomeState state{fuente, QDateTime(QDate(2025, 3, 3), QTime(15, 30), Qt::LocalTime)};
+
+    // Start-up answered through to the summary.
+    void arranca(const QStringList& branches = kRamas)
+    {
+        state.inicia();
+        fuente.sucursalesPedidas.responde(ramas(branches));
+        fuente.vendedoresPedidos.responde({vendedores{QStringLiteral("V1"), QStringLiteral("Ana"), true, true}});
+        fuente.resumenesPedidos.responde({});
+    }
+    // The last summary query's arguments: branches, salespeople, clients, start, end.
+    QStringList ultimaConsulta() const { return fuente.resumenesPedidos.argumentos.last(); }
+};
+
+} // namespace
+
+class HomeStateTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startupChain()
+    {
+        Home h;
+        QSignalSpy filas(&h.state, &HomeState::filasCambiaron);
+        QVERIFY(h.state.cargandoInicio());
+        h.state.inicia();
+        QCOMPARE(h.state.listaClientes().size(), 1);
+        QCOMPARE(h.state.listaClientes()[0].cliente.value(), 0);
+        QCOMPARE(h.fuente.sucursalesPedidas.cuenta(), 1);
+        QCOMPARE(h.fuente.vendedoresPedidos.cuenta(), 0); // each step waits for the previous answer
+        h.fuente.sucursalesPedidas.responde(ramas(kRamas));
+        QCOMPARE(h.fuente.vendedoresPedidos.argumentos, QList<QStringList>({{"01"}}));
+        QVERIFY(h.state.cargandoInicio());
+        h.fuente.vendedoresPedidos.responde({vendedores{QStringLiteral("V1"), QStringLiteral("Ana"), true, true}});
+        QVERIFY(!h.state.cargandoInicio());
+        QVERIFY(h.state.cargandoDatos());
+        QCOMPARE(h.state.listaVendedores().size(), 2);
+        QCOMPARE(h.state.listaVendedores()[0].persona.value(), QStringLiteral("%"));
+        // Start-up on the 3rd: seven days back is the 24th of February.
+        QCOMPARE(h.ultimaConsulta(), QStringList({"01", "%", "%", "20250224", "20250303"}));
+        QCOMPARE(h.state.fechaInicio().timeSpec(), Qt::UTC);
+        h.fuente.resumenesPedidos.responde({datos{}});
+        QVERIFY(!h.state.cargandoDatos());
+        QCOMPARE(h.state.filasTabla().size(), 2); // header and the one record
+        QCOMPARE(filas.size(), 1);
+    }
+
+    // (saved codes, branches) -> ticks, text, filter and what is saved.
+    void savedChoice_data()
+    {
+        QTest::addColumn<QVariant>("saved"); // a QStringList, or nothing saved
+        QTest::addColumn<QString>("ticks");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("written"); // what start-up saved, if anything
+        QTest::newRow("first run") << QVariant() << "x--" << "Centro" << "01" << QStringList{"01"};
+        QTest::newRow("blanks on both sides") << QVariant(QStringList{" 03", "01 "}) << "x-x" << "Mérida, Centro"
+                                              << "01|03" << QStringList{};
+        QTest::newRow("all, still named") << QVariant(QStringList{"01", "02", "03"}) << "xxx"
+                                          << "Centro, Norte, Mérida" << "01|02|03" << QStringList{};
+        QTest::newRow("unknown code skipped") << QVariant(QStringList{"99", "02"}) << "-x-" << "Norte" << "02"
+                                              << QStringList{};
+        QTest::newRow("code saved twice") << QVariant(QStringList{"02", "02"}) << "-x-" << "Norte" << "02"
+                                          << QStringList{};
+        QTest::newRow("none known: first run") << QVariant(QStringList{"99"}) << "x--" << "Centro" << "01"
+                                               << QStringList{"01"};
+        QTest::newRow("empty list: first run") << QVariant(QStringList{}) << "x--" << "Centro" << "01"
+                                               << QStringList{"01"};
+    }
+    void savedChoice()
+    {
+        QFETCH(QVariant, saved);
+        QFETCH(QString, ticks);
+        QFETCH(QString, text);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, written);
+        Home h;
+        if (saved.isValid())
+            h.fuente.guardado = saved.toStringList();
+        h.arranca();
+        QCOMPARE(marcas(h.state.listaSucursales()), ticks);
+        QCOMPARE(h.state.textoSucursales(), text);
+        QCOMPARE(h.state.sucursalesString(), filter);
+        QCOMPARE(h.fuente.vendedoresPedidos.argumentos.first().first(), filter);
+        QCOMPARE(h.fuente.escrituras, written.isEmpty() ? 0 : 1);
+        if (!written.isEmpty())
+            QCOMPARE(*h.fuente.guardado, written);
+    }
+
+    // Taps on branch entries, from the first branch ticked at start-up.
+    void branchTicks_data()
+    {
+        QTest::addColumn<QList<int>>("taps");
+        QTest::addColumn<QString>("ticks");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<int>("queries"); // salesperson requests after start-up
+        QTest::newRow("a second branch") << QList<int>{1} << "xx-" << "Centro, Norte" << QStringList{"01", "02"} << 1;
+        QTest::newRow("all of them") << QList<int>{1, 2} << "xxx" << "Todas" << QStringList{"01", "02", "03"} << 2;
+        QTest::newRow("the last one can't be unticked") << QList<int>{0} << "x--" << "Centro" << QStringList{"01"} << 0;
+        QTest::newRow("moved to another, then its untick refused")
+            << QList<int>{2, 0, 2} << "--x" << "Mérida" << QStringList{"03"} << 2;
+        QTest::newRow("outside the list: nothing") << QList<int>{3, -1} << "x--" << "Centro" << QStringList{"01"} << 0;
+    }
+    void branchTicks()
+    {
+        QFETCH(QList<int>, taps);
+        QFETCH(QString, ticks);
+        QFETCH(QString, text);
+        QFETCH(QStringList, saved);
+        QFETCH(int, queries);
+        Home h;
+        h.arranca();
+        for (int tap : taps)
+            h.state.cambiaSucursal(tap);
+        QCOMPARE(marcas(h.state.listaSucursales()), ticks);
+        QCOMPARE(h.state.textoSucursales(), text);
+        QCOMPARE(*h.fuente.guardado, saved);
+        QCOMPARE(h.fuente.vendedoresPedidos.cuenta(), queries);
+        if (queries > 0)
+            QCOMPARE(h.fuente.vendedoresPedidos.argumentos.last().first(), saved.join(u'|'));
+    }
+
+    void clientResult_data()
+    {
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("only Todos") << "0" << "%";
+        QTest::newRow("only Todos, with blanks") << " 0 " << "%";
+        QTest::newRow("two clients") << "15|16" << "15|16";
+        QTest::newRow("client 10") << "10" << "10";
+        QTest::newRow("zero among others") << "0|15" << "0|15";
+    }
+    void clientResult()
+    {
+        QFETCH(QString, codes);
+        QFETCH(QString, sent);
+        Home h;
+        h.arranca();
+        h.state.aplicaClientes({codes, QStringLiteral("Ana; Luis")});
+        QCOMPARE(h.state.filtroClientes(), sent);
+        QCOMPARE(h.state.textoClientes(), QStringLiteral("Ana; Luis"));
+        QCOMPARE(h.ultimaConsulta()[2], sent);
+        QVERIFY(!h.state.cargandoDatos()); // the old table stays until the answer
+    }
+
+    void dismissedDialogsChangeNothing()
+    {
+        Home h;
+        h.arranca();
+        h.state.aplicaClientes({});
+        h.state.aplicaVendedores({});
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), 1);
+        QCOMPARE(h.state.textoVendedores(), QStringLiteral("Todos"));
+    }
+
+    void salespersonChoiceSurvivesBranchChange()
+    {
+        Home h;
+        h.arranca();
+        h.state.aplicaVendedores({QStringLiteral("V2"), QStringLiteral("Luis")});
+        QCOMPARE(h.ultimaConsulta()[1], QStringLiteral("V2"));
+        h.state.cambiaSucursal(1);
+        h.fuente.vendedoresPedidos.responde({});
+        QCOMPARE(h.ultimaConsulta(), QStringList({"01|02", "V2", "%", "20250224", "20250303"}));
+        QCOMPARE(h.state.textoVendedores(), QStringLiteral("Luis"));
+    }
+
+    void salespeopleReplacedAreAnnounced()
+    {
+        Home h;
+        h.arranca();
+        QSignalSpy cambio(&h.state, &HomeState::listaVendedoresCambio);
+        h.state.cambiaSucursal(1);
+        QCOMPARE(cambio.size(), 0);
+        h.fuente.vendedoresPedidos.responde({vendedores{QStringLiteral("V7"), QStringLiteral("Eva"), true, true}});
+        QCOMPARE(cambio.size(), 1);
+        QCOMPARE(h.state.listaVendedores().size(), 2);
+        QCOMPARE(h.state.listaVendedores()[1].persona.value(), QStringLiteral("V7"));
+    }
+
+    void datePickCountsOnlyChanges()
+    {
+        Home h;
+        h.arranca();
+        const QDate shown = h.state.fechaInicio().date();
+        h.state.cambiaFecha(HomeState::Campo::inicio, shown); // a local date replaces the UTC one: a change
+        QVERIFY(h.state.cargandoDatos());
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), 2);
+        h.state.cambiaFecha(HomeState::Campo::inicio, shown);
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), 2);
+        h.state.cambiaFecha(HomeState::Campo::termino, QDate(2025, 3, 3)); // the end held the time of day
+        h.state.cambiaFecha(HomeState::Campo::termino, QDate(2025, 2, 1)); // before the start: sent as it is
+        QCOMPARE(h.ultimaConsulta().mid(3), QStringList({"20250224", "20250201"}));
+    }
+
+    void failuresKeepTheFlags()
+    {
+        Home h;
+        QSignalSpy fallo(&h.state, &HomeState::fallo);
+        h.state.inicia();
+        h.fuente.sucursalesPedidas.falla(QStringLiteral("Error de conexión"));
+        QCOMPARE(fallo.size(), 1);
+        QVERIFY(h.state.cargandoInicio());
+        QCOMPARE(h.fuente.vendedoresPedidos.cuenta(), 0);
+
+        Home later;
+        later.arranca();
+        later.state.consultaDatos();
+        later.fuente.resumenesPedidos.falla(QStringLiteral("Error de conexión"));
+        QVERIFY(!later.state.cargandoDatos());
+        QCOMPARE(later.state.filasTabla().size(), 1); // the previous (empty) table stays
+    }
+
+    void noBranchesStopsStartup()
+    {
+        Home h;
+        h.state.inicia();
+        h.fuente.sucursalesPedidas.responde({});
+        QVERIFY(h.state.sinSucursales());
+        QVERIFY(h.state.cargandoInicio());
+        QCOMPARE(h.fuente.vendedoresPedidos.cuenta(), 0);
+        QCOMPARE(h.fuente.escrituras, 0);
+    }
+
+    void chartArguments()
+    {
+        Home h;
+        h.arranca();
+        QVERIFY(!h.state.concepto(0));
+        h.state.consultaDatos();
+        datos fila;
+        fila.concepto = QStringLiteral("  Ventas ");
+        h.fuente.resumenesPedidos.responde({fila});
+        QCOMPARE(h.state.concepto(0).value_or(QStringLiteral("none")), QStringLiteral("Ventas"));
+        QVERIFY(!h.state.concepto(1));
+        QVERIFY(!h.state.concepto(-1));
+    }
+};
+
+QTEST_GUILESS_MAIN(HomeStateTest)
+#include "tst_home_state.moc"
