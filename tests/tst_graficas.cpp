@@ -211,7 +211,7 @@ private slots:
         QFETCH(QDate, rangeStart);
         QFETCH(QDate, rangeEnd);
         QFETCH(QDate, sliderEnd);
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, hoy);
         QCOMPARE(page.fechaMinima, utc(2024, 1, 1));
         QCOMPARE(page.fechaMaxima, QDateTime(sliderEnd, QTime(0, 0), Qt::UTC));
@@ -230,7 +230,7 @@ private slots:
 
     void escalaAndStretch()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.aplicaRespuesta(weeks({{250000, 1000000}, {100000, 10}}));
         QCOMPARE(*page.escala, 4.0);
         QCOMPARE(*page.listaGrafica[1]->valor_app_Escalado, 400000.0);
@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(valorAplicacion(*page.listaGrafica[1], false, 4), 100000.0); // "Tradicional" hidden
         QCOMPARE(valorAplicacion(*page.listaGrafica[1], true, 1.1), 100000.0); // 1.1 never stretches
 
-        GraficasPage noApp(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage noApp({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         noApp.aplicaRespuesta(weeks({{0, 5}, {0, 7}}));
         QCOMPARE(*noApp.escala, 0.0);
         QCOMPARE(*noApp.listaGrafica[0]->valor_app_Escalado, 0.0);
@@ -246,7 +246,7 @@ private slots:
 
     void emptyAnswerKeepsLoading()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.aplicaRespuesta({});
         QVERIFY(page.listaGrafica.isEmpty());
         QVERIFY(!page.escala);
@@ -289,7 +289,7 @@ private slots:
 
     void sortRequests()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -329,7 +329,7 @@ private slots:
 
     void chosenWeekFromTableThenLabel()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -368,7 +368,7 @@ private slots:
 
     void tooltipsShowRealValues()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.aplicaRespuesta(weeks({{1000, 4000}}));
         page.listaGrafica[0]->valor_app_Escalado = 4000;
         QCOMPARE(page.tooltip(1, *page.listaGrafica[0]).text, QStringLiteral("1,000"));
@@ -379,7 +379,7 @@ private slots:
 
     void legendTogglesLines()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
@@ -412,7 +412,7 @@ private slots:
         QFETCH(QDate, lowest);
         QFETCH(double, maximoEje);
         setTimeZone(zone.constData());
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 1, 17));
         page.resize(1000, 800);
         page.show();
@@ -445,7 +445,7 @@ private slots:
     void labelsFollowTheLayout()
     {
         QFETCH(QString, action);
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(800, 700);
         page.show();
@@ -495,7 +495,7 @@ private slots:
     // A late empty answer (a second query in flight) leaves the shown weeks as they were.
     void lateEmptyAnswerKeepsWeeks()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         page.aplicaRespuesta(weeks({{1000, 900}, {500, 530}, {800, 700}}));
@@ -528,7 +528,7 @@ private slots:
     {
         QFETCH(WeekValues, values);
         QFETCH(int, week);
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         page.aplicaRespuesta(weeks(values));
@@ -569,7 +569,7 @@ private slots:
         QFETCH(QSize, window);
         QFETCH(double, app);
         QFETCH(double, tradicional);
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(window);
         page.show();
         page.aplicaRespuesta(weeks({{app, tradicional}}));
@@ -614,7 +614,7 @@ private slots:
     // and unchecked for a screen reader.
     void legendShowsHiddenLines()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 700);
         page.show();
         page.aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
@@ -666,7 +666,7 @@ private slots:
     {
         QFETCH(QByteArray, zone);
         setTimeZone(zone.constData());
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
@@ -709,7 +709,7 @@ private slots:
     void failureShowsErrorOverTheCharts()
     {
         answerStatus_ = 500;
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         AlertOverlay* alert = nullptr;
@@ -722,7 +722,7 @@ private slots:
     {
         answerDelayMs_ = 200;
         answerBody_ = R"({"datos_grafica":[{"fecha_inicio":"2024-01-07","fecha_termino":"2024-01-13","valor_app":"1","valor_tradicional":"2"}]})";
-        auto* page = new GraficasPage(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        auto* page = new GraficasPage({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         QTest::qWait(50);
         delete page;
         QTest::qWait(400); // the answer arrives for nobody
@@ -730,7 +730,7 @@ private slots:
 
     void exportAndCopyFollowTheTableOrder()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral(" Venta "));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral(" Venta ")});
         page.resize(1000, 800);
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -774,7 +774,7 @@ private slots:
 
     void chartImageAtTwiceTheDensity()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -816,7 +816,7 @@ private slots:
     void reloadKeepsTheView()
     {
         answerBody_ = weeksAnswer({{0, 300, 10}, {1, 100, 30}, {2, 200, 20}, {3, 50, 40}});
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 1, 24));
         page.resize(1000, 800);
         page.show();
@@ -863,7 +863,7 @@ private slots:
     void escapeClosesTheAlertThenGoesBack()
     {
         answerStatus_ = 500;
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         QSignalSpy back(&page, &GraficasPage::volver);

@@ -68,13 +68,13 @@ private:
 
 } // namespace
 
-GraficasPage::GraficasPage(QString filtroSucursales_, QString filtroVendedores_, QString textoVendedores_,
-                           QString concepto_, QWidget* parent, QDateTime hoy_)
+GraficasPage::GraficasPage(const ChartsRequest& solicitud, QWidget* parent, QDateTime hoy_)
     : QWidget(parent),
-      filtroSucursales(std::move(filtroSucursales_)),
-      filtroVendedores(std::move(filtroVendedores_)),
-      textoVendedores(std::move(textoVendedores_)),
-      concepto(std::move(concepto_)),
+      filtroSucursales(solicitud.filtroSucursales),
+      filtroVendedores(solicitud.filtroVendedores),
+      textoVendedores(solicitud.textoVendedores),
+      concepto(solicitud.concepto),
+      textoSucursales(solicitud.textoSucursales),
       hoy(std::move(hoy_))
 {
     const QDate today = hoy.date();

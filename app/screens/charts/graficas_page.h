@@ -2,6 +2,7 @@
 
 #include "backend/database_connect.h"
 #include "line_chart_view.h"
+#include "records/charts_request.h"
 #include "records/datosGPastel.h"
 
 #include <QDateTime>
@@ -31,14 +32,17 @@ public:
     using Semana = std::shared_ptr<datosGraficas>;
 
     // hoy: the moment the state is made (injectable for tests).
-    GraficasPage(QString filtroSucursales, QString filtroVendedores, QString textoVendedores, QString concepto,
-                 QWidget* parent = nullptr, QDateTime hoy = QDateTime::currentDateTime());
+    explicit GraficasPage(const ChartsRequest& solicitud, QWidget* parent = nullptr,
+                          QDateTime hoy = QDateTime::currentDateTime());
 
     // Arguments.
     const QString filtroSucursales;
     const QString filtroVendedores;
     const QString textoVendedores;
     const QString concepto;
+    // The home screen's branch names, for the export's heading; the branch
+    // filter's codes stand in while it is empty.
+    const QString textoSucursales;
 
     // State.
     QList<Semana> listaGrafica;
@@ -71,10 +75,6 @@ public:
     void tocaLeyenda(int serie);
     void tocaEtiqueta(double valor);
     void ordena(int columna, bool ascendente);
-
-    // The home screen's branch names, for the export's heading; the branch
-    // filter's codes stand in while it is empty.
-    QString textoSucursales;
 
     // Every week of the table in its order, under the concept, the filters and the range.
     ExportTable tablaExportable() const;

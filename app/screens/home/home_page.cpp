@@ -323,8 +323,8 @@ void HomePage::buildLayout()
     table_ = new SummaryTable(theme->primaryColor, theme->tertiaryColor, content);
     connect(table_, &SummaryTable::graficasPulsadas, this, [this](int record) {
         if (record >= 0 && record < listaDatos.size())
-            emit graficasSolicitadas(sucursalesString(), filtroVendedores, textoVendedores,
-                                     trimmed(listaDatos[record].concepto));
+            emit graficasSolicitadas({sucursalesString(), filtroVendedores, textoVendedores,
+                                      trimmed(listaDatos[record].concepto), textoSucursales});
     });
     column->addWidget(table_);
     column->addWidget(buildFooter());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/database_connect.h"
+#include "records/charts_request.h"
 #include "screens/home/logic/summary_rows.h"
 
 #include <QDateTime>
@@ -79,9 +80,8 @@ public:
     void copia();
 
 signals:
-    // A row's chart button: branch filter, salesperson filter and label, concept.
-    void graficasSolicitadas(const QString& filtroSucursales, const QString& filtroVendedores,
-                             const QString& textoVendedores, const QString& concepto);
+    // A row's chart button: the filters, their texts and the row's concept.
+    void graficasSolicitadas(const ChartsRequest& solicitud);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
