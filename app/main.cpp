@@ -1,5 +1,6 @@
 // The application library's entry routine, run by the engine in the host's view.
 #include "backend/http_post.h"
+#include "base/formats.h"
 #include "base/internationalization.h"
 #include "base/local_time.h"
 #include "base/theme.h"
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -25,13 +27,43 @@ void warn(const char* text)
     std::fprintf(stderr, "Talvoro: %s\n", text);
 }
 
-// Poppins from the asset folder; without it the system's font stands in.
-void loadFonts(const QString& assetFolder)
+// Runs a task once, after the first paint of a widget.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* widget, std::function<void()> task) : QObject(widget), task_(std::move(task))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, task_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> task_;
+};
+
+// Poppins from the asset folder; without it the system's font stands in. The
+// upright faces load now; the italic ones, which no text of the first frame
+// uses, after the view's first paint.
+void loadFonts(const QString& assetFolder, QWidget* view)
 {
     const QDir fonts(QDir(assetFolder).filePath(QStringLiteral("fonts")));
     bool loaded = false;
-    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
-        loaded |= QFontDatabase::addApplicationFont(fonts.filePath(file)) >= 0;
+    QStringList italics;
+    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+        if (file.contains(QLatin1String("Italic")))
+            italics << fonts.filePath(file);
+        else
+            loaded |= QFontDatabase::addApplicationFont(fonts.filePath(file)) >= 0;
+    }
     if (!loaded) {
         warn("no se pudo cargar la fuente Poppins; se usa la fuente del sistema");
         return;
@@ -39,6 +71,10 @@ void loadFonts(const QString& assetFolder)
     QFont font(QStringLiteral("Poppins"));
     font.setPixelSize(14);
     QApplication::setFont(font);
+    new AfterFirstPaint(view, [italics] {
+        for (const QString& file : italics)
+            QFontDatabase::addApplicationFont(file);
+    });
 }
 
 // The toolkit's default theme, light, in every theme mode.
@@ -73,6 +109,7 @@ extern "C" Q_DECL_EXPORT void talvoro_app_main(engine::EngineContext* context, i
 {
     pinLocalTimeZone();
     HttpPost::prepare(); // the TLS library loads while the window is built
+    formats::prepareDateSkeleton("yMMMMd", "es_MX"); // the home screen's dates
     // Names first: they decide where the preference store lives.
     QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Talvoro"));
@@ -89,7 +126,7 @@ extern "C" Q_DECL_EXPORT void talvoro_app_main(engine::EngineContext* context, i
     QTimer::singleShot(0, context->view(), [context] { whenReadyToShow(context); });
 
     applyBaseTheme();
-    loadFonts(context->assetFolder());
+    loadFonts(context->assetFolder(), context->view());
     if (!installPlatformTranslations(context->assetFolder()))
         warn("no se encontraron las traducciones de Qt al español");
 

@@ -1,6 +1,7 @@
 // Start-up of Talvoro against the demo backend on loopback: time to the first
-// frame and to the filled summary table, and peak memory; against a minimal Qt
-// Widgets window and curl sending the six POSTs of the start-up chain.
+// frame and to the filled summary table, and peak memory; against two minimal
+// Qt Widgets windows, one without text and one with twenty labels in Poppins,
+// and curl sending the six POSTs of the start-up chain.
 #include "curl_posts.h"
 #include "support/demo_server.h"
 
@@ -95,11 +96,13 @@ int main(int argc, char** argv)
     const QString dir = QCoreApplication::applicationDirPath();
     const QString talvoro = dir + QStringLiteral("/../Talvoro");
     const QString minimal = dir + QStringLiteral("/minimal_window");
+    const QString text = dir + QStringLiteral("/text_window");
 
-    std::vector<double> firstFrame, table, peak, minimalFrame, curl;
+    std::vector<double> firstFrame, table, peak, minimalFrame, textFrame, curl;
     for (int i = 0; i < kRounds + 1; ++i) {
         const Run t = run(talvoro, true);
         const Run m = run(minimal, false);
+        const Run w = run(text, false);
         const double c = curlChainMs(demo.origin());
         if (i == 0)
             continue; // warm-up
@@ -107,6 +110,7 @@ int main(int argc, char** argv)
         table.push_back(t.doneMs);
         peak.push_back(t.peak);
         minimalFrame.push_back(m.firstFrameMs);
+        textFrame.push_back(w.firstFrameMs);
         curl.push_back(c);
     }
     // The minimal program quits at its first frame: its peak comes from a separate run under /usr/bin/time.
@@ -120,11 +124,12 @@ int main(int argc, char** argv)
     const double minimalPeakMiB = report.mid(report.lastIndexOf("peak ") + 5).trimmed().toDouble() / 1024.0;
 
     const double f = median(firstFrame), t = median(table), p = median(peak), mf = median(minimalFrame),
-                 c = median(curl);
-    std::printf("Talvoro first frame       %8.1f ms   minimal window %8.1f ms   ratio %.2f (target <= 1.5)\n", f, mf, f / mf);
+                 tf = median(textFrame), c = median(curl);
+    std::printf("Talvoro first frame       %8.1f ms   text window    %8.1f ms   ratio %.2f (target <= 1.3)\n", f, tf, f / tf);
+    std::printf("Talvoro first frame       %8.1f ms   window without text %8.1f ms   ratio %.2f\n", f, mf, f / mf);
     std::printf("Talvoro table filled      %8.1f ms   first frame + 1.5 x curl six POSTs (%.1f ms) = %.1f ms   ratio %.2f (target <= 0.9)\n",
                 t, c, f + 1.5 * c, t / (f + 1.5 * c));
-    std::printf("Talvoro peak memory       %8.1f MiB  minimal window %8.1f MiB  ratio %.2f (target <= 2)\n", p,
+    std::printf("Talvoro peak memory       %8.1f MiB  window without text %8.1f MiB  ratio %.2f (target <= 2)\n", p,
                 minimalPeakMiB, p / minimalPeakMiB);
     return 0;
 }

@@ -2,7 +2,8 @@
 #
 # `cmake --install` lays out an ordinary prefix:
 #   lib/talvoro/Talvoro          the program; its folder "data" lies beside it
-#   lib/talvoro/data/app.so      the application library, and data/assets/ its fonts and texts
+#   lib/talvoro/data/app.so      the application library, data/xlsx_export.so and data/charts.so
+#                                its modules, and data/assets/ its fonts and texts
 #   bin/Talvoro                  a link to lib/talvoro/Talvoro (the host resolves the link,
 #                                so "data" is found beside the real executable)
 #   share/applications/, share/metainfo/, share/icons/hicolor/   the desktop entry, the
@@ -28,7 +29,7 @@ target_compile_definitions(Talvoro PRIVATE TALVORO_DESKTOP_FILE_NAME="${TALVORO_
 
 # ---- The program
 install(TARGETS Talvoro RUNTIME DESTINATION "${TALVORO_INSTALL_DIR}" COMPONENT talvoro)
-install(TARGETS app xlsx_export LIBRARY DESTINATION "${TALVORO_INSTALL_DIR}/data" COMPONENT talvoro)
+install(TARGETS app xlsx_export charts LIBRARY DESTINATION "${TALVORO_INSTALL_DIR}/data" COMPONENT talvoro)
 install(DIRECTORY "${CMAKE_BINARY_DIR}/data/assets" DESTINATION "${TALVORO_INSTALL_DIR}/data" COMPONENT talvoro)
 
 # A relative link, so the prefix can move (DESTDIR, CPack's staging folder).

@@ -211,7 +211,7 @@ private slots:
         QFETCH(QDate, rangeStart);
         QFETCH(QDate, rangeEnd);
         QFETCH(QDate, sliderEnd);
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, hoy);
         QCOMPARE(page.state().fechaMinima(), utc(2024, 1, 1));
         QCOMPARE(page.state().fechaMaxima(), QDateTime(sliderEnd, QTime(0, 0), Qt::UTC));
@@ -231,7 +231,7 @@ private slots:
 
     void emptyAnswerKeepsLoading()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.aplicaRespuesta({});
         QVERIFY(page.state().listaGrafica().isEmpty());
         QVERIFY(!page.state().escala());
@@ -274,7 +274,7 @@ private slots:
 
     void sortRequests()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -314,7 +314,7 @@ private slots:
 
     void chosenWeekFromTableThenLabel()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -353,7 +353,7 @@ private slots:
 
     void tooltipsShowRealValues()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.aplicaRespuesta(weeks({{1000, 4000}}));
         page.state().listaGrafica()[0]->valor_app_Escalado = 4000;
         QCOMPARE(page.tooltip(1, *page.state().listaGrafica()[0]).text, QStringLiteral("1,000"));
@@ -364,7 +364,7 @@ private slots:
 
     void legendTogglesLines()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
@@ -397,7 +397,7 @@ private slots:
         QFETCH(QDate, lowest);
         QFETCH(double, maximoEje);
         setTimeZone(zone.constData());
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 1, 17));
         page.resize(1000, 800);
         page.show();
@@ -430,7 +430,7 @@ private slots:
     void labelsFollowTheLayout()
     {
         QFETCH(QString, action);
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(800, 700);
         page.show();
@@ -480,7 +480,7 @@ private slots:
     // A late empty answer (a second query in flight) leaves the shown weeks as they were.
     void lateEmptyAnswerKeepsWeeks()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         page.aplicaRespuesta(weeks({{1000, 900}, {500, 530}, {800, 700}}));
@@ -513,7 +513,7 @@ private slots:
     {
         QFETCH(WeekValues, values);
         QFETCH(int, week);
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         page.aplicaRespuesta(weeks(values));
@@ -554,7 +554,7 @@ private slots:
         QFETCH(QSize, window);
         QFETCH(double, app);
         QFETCH(double, tradicional);
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(window);
         page.show();
         page.aplicaRespuesta(weeks({{app, tradicional}}));
@@ -599,7 +599,7 @@ private slots:
     // and unchecked for a screen reader.
     void legendShowsHiddenLines()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 700);
         page.show();
         page.aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
@@ -651,7 +651,7 @@ private slots:
     {
         QFETCH(QByteArray, zone);
         setTimeZone(zone.constData());
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
@@ -694,7 +694,7 @@ private slots:
     void failureShowsErrorOverTheCharts()
     {
         answerStatus_ = 500;
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         AlertOverlay* alert = nullptr;
@@ -707,7 +707,7 @@ private slots:
     {
         answerDelayMs_ = 200;
         answerBody_ = R"({"datos_grafica":[{"fecha_inicio":"2024-01-07","fecha_termino":"2024-01-13","valor_app":"1","valor_tradicional":"2"}]})";
-        auto* page = new GraficasPage(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        auto* page = new GraficasPage({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         QTest::qWait(50);
         delete page;
         QTest::qWait(400); // the answer arrives for nobody
@@ -715,7 +715,7 @@ private slots:
 
     void exportAndCopyFollowTheTableOrder()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral(" Venta "));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral(" Venta ")});
         page.resize(1000, 800);
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -759,7 +759,7 @@ private slots:
 
     void chartImageAtTwiceTheDensity()
     {
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -801,7 +801,7 @@ private slots:
     void reloadKeepsTheView()
     {
         answerBody_ = weeksAnswer({{0, 300, 10}, {1, 100, 30}, {2, 200, 20}, {3, 50, 40}});
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"),
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 1, 24));
         page.resize(1000, 800);
         page.show();
@@ -848,7 +848,7 @@ private slots:
     void escapeClosesTheAlertThenGoesBack()
     {
         answerStatus_ = 500;
-        GraficasPage page(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta"));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         QSignalSpy back(&page, &GraficasPage::volver);

@@ -236,7 +236,10 @@ private slots:
         QSignalSpy opened(page_.get(), &HomePage::graficasSolicitadas);
         QTest::mouseClick(chart, Qt::LeftButton);
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened[0], QVariantList({"01", "%", "Todos", "Ventas"}));
+        const auto solicitud = opened[0][0].value<ChartsRequest>();
+        QCOMPARE(QStringList({solicitud.filtroSucursales, solicitud.filtroVendedores, solicitud.textoVendedores,
+                              solicitud.concepto, solicitud.textoSucursales}),
+                 QStringList({"01", "%", "Todos", "Ventas", page_->textoSucursales}));
     }
 
     // A long concept wraps and its row grows: every line of it lies inside its row.
@@ -348,7 +351,7 @@ private slots:
         QSignalSpy opened(page_.get(), &HomePage::graficasSolicitadas);
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened[0][3].toString(), QStringLiteral("Ventas"));
+        QCOMPARE(opened[0][0].value<ChartsRequest>().concepto, QStringLiteral("Ventas"));
         QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(page_.get()), QStringLiteral("Gráficas de C6")));
         // The figures are there too.
         QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(page_.get()), QStringLiteral("$ 1,234,568")));
@@ -357,7 +360,7 @@ private slots:
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
             QTest::keyClick(table->botonGraficas(2), key);
         QCOMPARE(opened.size(), 4);
-        QCOMPARE(opened[3][3].toString(), QStringLiteral("C1"));
+        QCOMPARE(opened[3][0].value<ChartsRequest>().concepto, QStringLiteral("C1"));
     }
 
     void keyboardReachesEveryControl()

@@ -7,8 +7,11 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <QThreadPool>
+
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace formats {
@@ -94,17 +97,39 @@ QString compactLong(double value, const char* locale)
     return U_SUCCESS(status) ? toQString(text) : QString::number(value);
 }
 
-QString dateSkeleton(QDate date, const char* skeleton, const char* locale)
+namespace {
+
+// Skeleton formats may be made on a worker thread (prepareDateSkeleton); the
+// lock is held while one is made, so a caller waits for it rather than make it twice.
+std::mutex skeletonFormatsMutex;
+
+icu::DateFormat* skeletonFormat(const std::string& skeleton, const std::string& locale)
 {
     static std::map<std::string, std::unique_ptr<icu::DateFormat>> cache;
-    auto& slot = cache[std::string(skeleton) + '@' + locale];
+    auto& slot = cache[skeleton + '@' + locale];
     if (!slot) {
         UErrorCode status = U_ZERO_ERROR;
         slot = inUtc(icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString::fromUTF8(skeleton),
-                                                                icu::Locale(locale), status),
+                                                                icu::Locale(locale.c_str()), status),
                      status);
     }
-    return formatWith(slot.get(), date);
+    return slot.get();
+}
+
+} // namespace
+
+QString dateSkeleton(QDate date, const char* skeleton, const char* locale)
+{
+    const std::lock_guard lock(skeletonFormatsMutex);
+    return formatWith(skeletonFormat(skeleton, locale), date);
+}
+
+void prepareDateSkeleton(const char* skeleton, const char* locale)
+{
+    QThreadPool::globalInstance()->start([skeleton = std::string(skeleton), locale = std::string(locale)] {
+        const std::lock_guard lock(skeletonFormatsMutex);
+        skeletonFormat(skeleton, locale);
+    });
 }
 
 QString datePattern(QDate date, const char* pattern, const char* locale)

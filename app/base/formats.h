@@ -18,6 +18,9 @@ QString compactLong(double value, const char* locale);
 // A calendar date through a skeleton ("yMMMMd") or a pattern ("d MMM yy") of a
 // locale ("es", "es_MX"), from the date's own year, month and day.
 QString dateSkeleton(QDate date, const char* skeleton, const char* locale);
+// Makes a skeleton's format on a worker thread (reading the locale's data
+// takes a while), so that its first use waits less or not at all.
+void prepareDateSkeleton(const char* skeleton, const char* locale);
 QString datePattern(QDate date, const char* pattern, const char* locale);
 
 } // namespace formats

@@ -1,7 +1,8 @@
 #include "my_app.h"
 
-#include "screens/charts/graficas_page.h"
+#include "charts_loader.h"
 #include "screens/home/home_page.h"
+#include "widgets/herramientas.h"
 
 #include <QStackedLayout>
 
@@ -10,13 +11,13 @@ MyApp::MyApp(QWidget* parent)
 {
     pages_->setContentsMargins(0, 0, 0, 0);
     pages_->addWidget(home_);
-    connect(home_, &HomePage::graficasSolicitadas, this,
-            [this](const QString& sucursales, const QString& vendedores, const QString& texto, const QString& concepto) {
-                auto* page = new GraficasPage(sucursales, vendedores, texto, concepto, this);
-                page->textoSucursales = home_->state().textoSucursales();
-                connect(page, &GraficasPage::volver, this, &MyApp::pop);
-                push(page);
-            });
+    connect(home_, &HomePage::graficasSolicitadas, this, [this](const ChartsRequest& solicitud) {
+        QString failure;
+        if (QWidget* page = charts_loader::open(solicitud, [this] { pop(); }, this, &failure))
+            push(page);
+        else
+            Herramientas::mensaje(failure, QStringLiteral("Error"), true, home_);
+    });
 }
 
 void MyApp::push(QWidget* page)

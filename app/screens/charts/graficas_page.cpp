@@ -68,11 +68,11 @@ private:
 
 } // namespace
 
-GraficasPage::GraficasPage(QString filtroSucursales, QString filtroVendedores, QString textoVendedores,
-                           QString concepto, QWidget* parent, QDateTime hoy)
+GraficasPage::GraficasPage(const ChartsRequest& solicitud, QWidget* parent, QDateTime hoy)
     : QWidget(parent),
-      state_(new ChartsState(DataSource::backend(), std::move(filtroSucursales), std::move(filtroVendedores),
-                             std::move(textoVendedores), std::move(concepto), std::move(hoy), this))
+      textoSucursales(solicitud.textoSucursales),
+      state_(new ChartsState(DataSource::backend(), solicitud.filtroSucursales, solicitud.filtroVendedores,
+                             solicitud.textoVendedores, solicitud.concepto, std::move(hoy), this))
 {
     buildLayout(); // the table's model follows the state before the page does
     instalaAtajos();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "line_chart_view.h"
+#include "records/charts_request.h"
 #include "screens/charts/logic/charts_state.h"
 
 #include <QDateTime>
@@ -27,8 +28,8 @@ public:
     using Semana = ChartsState::Semana;
 
     // hoy: the moment the state is made (injectable for tests).
-    GraficasPage(QString filtroSucursales, QString filtroVendedores, QString textoVendedores, QString concepto,
-                 QWidget* parent = nullptr, QDateTime hoy = QDateTime::currentDateTime());
+    explicit GraficasPage(const ChartsRequest& solicitud, QWidget* parent = nullptr,
+                          QDateTime hoy = QDateTime::currentDateTime());
 
     // What the screen shows; the page keeps no copy of it.
     const ChartsState& state() const { return *state_; }
@@ -42,7 +43,7 @@ public:
 
     // The home screen's branch names, for the export's heading; the branch
     // filter's codes stand in while it is empty.
-    QString textoSucursales;
+    const QString textoSucursales;
 
     // Every week of the table in its order, under the concept, the filters and the range.
     ExportTable tablaExportable() const;

@@ -130,8 +130,8 @@ void HomePage::buildLayout()
     table_ = new SummaryTable(theme->primaryColor, theme->tertiaryColor, content);
     connect(table_, &SummaryTable::graficasPulsadas, this, [this](int record) {
         if (const auto concepto = state_->concepto(record))
-            emit graficasSolicitadas(state_->sucursalesString(), state_->filtroVendedores(), state_->textoVendedores(),
-                                     *concepto);
+            emit graficasSolicitadas({state_->sucursalesString(), state_->filtroVendedores(),
+                                      state_->textoVendedores(), *concepto, state_->textoSucursales()});
     });
     column->addWidget(table_);
     column->addWidget(buildFooter());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/charts_request.h"
 #include "screens/home/logic/home_state.h"
 
 #include <QDateTime>
@@ -40,9 +41,8 @@ public:
     void copia();
 
 signals:
-    // A row's chart button: branch filter, salesperson filter and label, concept.
-    void graficasSolicitadas(const QString& filtroSucursales, const QString& filtroVendedores,
-                             const QString& textoVendedores, const QString& concepto);
+    // A row's chart button: the filters, their texts and the row's concept.
+    void graficasSolicitadas(const ChartsRequest& solicitud);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

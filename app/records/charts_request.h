@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// What the home screen hands the charts screen of one concept: the branch and
+// salesperson filters of the query, the texts that name them, and the concept.
+struct ChartsRequest {
+    QString filtroSucursales;
+    QString filtroVendedores;
+    QString textoVendedores;
+    QString concepto;
+    // The branches' names, for the export's heading; the branch filter's
+    // codes stand in while it is empty.
+    QString textoSucursales = {};
+};

@@ -1,0 +1,20 @@
+// The charts screen as a module of its own beside the application library,
+// loaded the first time a concept's charts open, so that Qt Charts and the
+// OpenGL libraries it pulls in never slow the start.
+#pragma once
+
+#include "records/charts_request.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace charts_module {
+
+// The module's entry point, as the module exports it: the charts screen of
+// the request, which calls volver when the user leaves it.
+using OpenFunction = QWidget* (*)(const ChartsRequest* solicitud, const std::function<void()>* volver, QWidget* parent);
+inline constexpr char kModuleName[] = "charts";
+inline constexpr char kEntryPoint[] = "talvoro_open_charts";
+
+} // namespace charts_module

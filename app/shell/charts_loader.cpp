@@ -1,0 +1,68 @@
+#include "charts_loader.h"
+
+#include "screens/charts/charts_module.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#ifndef Q_OS_WIN
+#include <dlfcn.h>
+#endif
+
+namespace charts_loader {
+namespace {
+
+QString modulePath_;
+
+// The folder of the application library, where the module lies beside it.
+QString libraryFolder()
+{
+#ifdef Q_OS_WIN
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+#else
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&libraryFolder), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return QCoreApplication::applicationDirPath();
+#endif
+}
+
+charts_module::OpenFunction loadModule(QString* failure)
+{
+    static charts_module::OpenFunction entry = nullptr; // kept once found
+    if (entry)
+        return entry;
+    const QString path = modulePath_.isEmpty()
+                             ? QDir(libraryFolder()).filePath(QString::fromLatin1(charts_module::kModuleName))
+                             : modulePath_;
+    // A failed load is tried afresh the next time; a loaded module stays.
+    QLibrary module(path);
+    const QString reason = QStringLiteral("No se pudo cargar el módulo de gráficas: ");
+    if (!module.load()) {
+        *failure = reason + module.errorString();
+        return nullptr;
+    }
+    entry = reinterpret_cast<charts_module::OpenFunction>(module.resolve(charts_module::kEntryPoint));
+    if (!entry) {
+        *failure = reason + QStringLiteral("%1 no tiene %2").arg(path, QLatin1String(charts_module::kEntryPoint));
+        module.unload();
+    }
+    return entry;
+}
+
+} // namespace
+
+QWidget* open(const ChartsRequest& solicitud, const std::function<void()>& volver, QWidget* parent, QString* failure)
+{
+    const charts_module::OpenFunction entry = loadModule(failure);
+    return entry ? entry(&solicitud, &volver, parent) : nullptr;
+}
+
+void setModulePath(const QString& path)
+{
+    modulePath_ = path;
+}
+
+} // namespace charts_loader

@@ -1,0 +1,191 @@
+// The charts screen as a module: not in the process until a concept's charts
+// first open, then loaded and kept; when it cannot be loaded, the "Error"
+// dialog gives the reason and the home screen stays usable. This program
+// links none of the screen's code, so what opens comes from data/charts.so.
+#include "backend/database_connect.h"
+#include "screens/home/home_page.h"
+#include "screens/home/summary_table.h"
+#include "shell/charts_loader.h"
+#include "shell/my_app.h"
+#include "support/fake_backend.h"
+#include "support/private_home.h"
+#include "widgets/alert_overlay.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+std::string summary()
+{
+    nlohmann::ordered_json ventas = nlohmann::ordered_json::array();
+    for (int i = 0; i < 3; ++i)
+        ventas.push_back({{"orden", i + 1}, {"concepto", "C" + std::to_string(i)}, {"valor_app", 10},
+                          {"valor_tradicional", 20}, {"valor_total", 30}, {"porcentaje_app", 33},
+                          {"porcentaje_tradicional", 67}});
+    return nlohmann::ordered_json{{"ventas", ventas}}.dump();
+}
+
+std::string weeks()
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (int i = 0; i < 60; ++i) {
+        const QDate start = QDate(2023, 12, 31).addDays(7 * i);
+        list.push_back({{"fecha_inicio", start.toString(Qt::ISODate).toStdString()},
+                        {"fecha_termino", start.addDays(6).toString(Qt::ISODate).toStdString()},
+                        {"valor_app", std::to_string(100 + i)},
+                        {"valor_tradicional", std::to_string(200 + i)}});
+    }
+    return nlohmann::ordered_json{{"datos_grafica", list}}.dump();
+}
+
+// Whether a mapped file of this process has the name.
+bool mapped(const QString& fileName)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QByteArray path = line.mid(line.indexOf('/'));
+        if (line.contains('/') && path.mid(path.lastIndexOf('/') + 1).startsWith(fileName.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class ChartsModuleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home_.isValid());
+        usePrivateHome(home_);
+        backend_ = std::make_unique<FakeBackend>();
+        backend_->answer("comboSucursales", R"({"sucursales":[{"sucursal":"01","nombre_sucursal":"Centro"}]})");
+        backend_->answer("comboVendedoresSucursales", R"({"vendedores":[]})");
+        backend_->answer("consultaVentasX", summary());
+        backend_->answer("graficas", weeks());
+        DatabaseProvider::setOrigins(backend_->origin(), backend_->origin());
+    }
+
+    void cleanupTestCase()
+    {
+        charts_loader::setModulePath({});
+        DatabaseProvider::setOrigins({}, {});
+    }
+
+    // Runs before the module is first loaded (the tests run in this order):
+    // the reason shows, the home screen stays, and a later try loads it anew.
+    void moduleThatCannotLoadShowsTheReason_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason"); // a part of the loader's own words
+
+        QTest::newRow("missing") << scratch_.filePath(QStringLiteral("charts.so")) << QStringLiteral("charts.so");
+        QTest::newRow("not a library") << notALibrary() << QStringLiteral("charts-broken.so");
+        QTest::newRow("no entry point") << QStringLiteral(XLSX_MODULE_PATH) << QStringLiteral("talvoro_open_charts");
+    }
+    void moduleThatCannotLoadShowsTheReason()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        charts_loader::setModulePath(path);
+        MyApp root;
+        root.resize(1000, 800);
+        root.show();
+        QToolButton* button = chartButton(root);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        AlertOverlay* alert = nullptr;
+        QTRY_VERIFY((alert = root.findChild<AlertOverlay*>()));
+        QCOMPARE(alert->accessibleName(), QStringLiteral("Error"));
+        QString message;
+        for (auto* label : alert->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("No se pudo cargar el módulo de gráficas")))
+                message = label->text();
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY(!mapped(QStringLiteral("charts")));
+
+        // The home screen is still the page shown and answers again.
+        QTest::mouseClick(alert->acceptButton(), Qt::LeftButton);
+        QTRY_VERIFY(!root.findChild<AlertOverlay*>());
+        QCOMPARE(root.findChild<QStackedLayout*>()->currentWidget(), root.homePage());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(root.findChild<AlertOverlay*>());
+    }
+
+    void loadedWhenChartsFirstOpen()
+    {
+        charts_loader::setModulePath({});
+        MyApp root;
+        root.resize(1000, 800);
+        root.show();
+        QToolButton* button = chartButton(root);
+        QVERIFY(button);
+        QVERIFY(!mapped(QStringLiteral("charts.so")));
+        QVERIFY(!mapped(QStringLiteral("libQt6Charts")));
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(mapped(QStringLiteral("charts.so")));
+        QVERIFY(mapped(QStringLiteral("libQt6Charts")));
+        QWidget* page = root.findChild<QStackedLayout*>()->currentWidget();
+        QCOMPARE(page->metaObject()->className(), "GraficasPage");
+        QVERIFY(page->isVisible());
+        // The page queries and fills its week table.
+        auto* table = page->findChild<QTableView*>();
+        QVERIFY(table);
+        QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 60, 15000);
+
+        // "Volver" returns to the home screen; the module stays loaded.
+        QPointer<QWidget> alive(page);
+        QToolButton* back = nullptr;
+        for (auto* b : page->findChildren<QToolButton*>())
+            if (b->accessibleName() == QStringLiteral("Volver") && b->isVisible())
+                back = b;
+        QVERIFY(back);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY(!alive);
+        QVERIFY(root.homePage()->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(root.findChild<QStackedLayout*>()->currentWidget() != root.homePage());
+        QVERIFY(mapped(QStringLiteral("charts.so")));
+    }
+
+private:
+    // The first concept's chart button, once the summary is in.
+    static QToolButton* chartButton(MyApp& root)
+    {
+        if (!QTest::qWaitFor([&] { return !root.homePage()->cargandoDatos; }, 15000))
+            return nullptr;
+        return root.homePage()->findChild<SummaryTable*>()->botonGraficas(1);
+    }
+
+    QString notALibrary()
+    {
+        const QString path = scratch_.filePath(QStringLiteral("charts-broken.so"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("not a shared object\n");
+        return path;
+    }
+
+    QTemporaryDir home_;
+    QTemporaryDir scratch_;
+    std::unique_ptr<FakeBackend> backend_;
+};
+
+QTEST_MAIN(ChartsModuleTest)
+#include "tst_charts_module.moc"
