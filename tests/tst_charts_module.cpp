@@ -168,7 +168,7 @@ private:
     // The first concept's chart button, once the summary is in.
     static QToolButton* chartButton(MyApp& root)
     {
-        if (!QTest::qWaitFor([&] { return !root.homePage()->cargandoDatos; }, 15000))
+        if (!QTest::qWaitFor([&] { return !root.homePage()->state().cargandoDatos(); }, 15000))
             return nullptr;
         return root.homePage()->findChild<SummaryTable*>()->botonGraficas(1);
     }

@@ -239,7 +239,7 @@ private slots:
         const auto solicitud = opened[0][0].value<ChartsRequest>();
         QCOMPARE(QStringList({solicitud.filtroSucursales, solicitud.filtroVendedores, solicitud.textoVendedores,
                               solicitud.concepto, solicitud.textoSucursales}),
-                 QStringList({"01", "%", "Todos", "Ventas", page_->textoSucursales}));
+                 QStringList({"01", "%", "Todos", "Ventas", page_->state().textoSucursales()}));
     }
 
     // A long concept wraps and its row grows: every line of it lies inside its row.
