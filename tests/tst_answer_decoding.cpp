@@ -199,6 +199,41 @@ private slots:
         QCOMPARE(asked, 2);
     }
 
+    // One element of any length stops soon: the broken text after its many members is never reached.
+    void readingStopsInsideALongElement()
+    {
+        std::string text = R"({"ventas":[{)";
+        for (int i = 0; i < 10000; ++i)
+            text += "\"k" + std::to_string(i) + "\":0,";
+        text += "roto";
+        int asked = 0;
+        std::optional<QList<datos>> records;
+        try {
+            records = record_reading::fromText<datos>(text, "ventas", [&] { return ++asked > 0; });
+        } catch (const AnswerError& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(!records);
+        QCOMPARE(asked, 1);
+    }
+
+    // An element keeps the members named, at any depth, and nothing of the others, however
+    // many (each kept one would be searched for among them all).
+    void elementsKeepOnlyTheNamedMembers()
+    {
+        std::string text = R"({"r":[{)";
+        for (int i = 0; i < 20000; ++i)
+            text += "\"k" + std::to_string(i) + "\":[" + std::to_string(i) + "],";
+        text += R"("a":1,"n":{"a":2,"q":[{"a":3}]},"b":[{"a":4,"s":5},6,[{"x":7}]],"a":{"z":8,"b":9}}]})";
+        const std::array<std::string_view, 2> kept{"a", "b"};
+        QStringList elements;
+        const bool read = answer_decoding::forEachElement(
+            text, "r", kept, [] {},
+            [&](const ordered_json& element, std::size_t) { elements << QString::fromStdString(element.dump()); });
+        QVERIFY(read);
+        QCOMPARE(elements, QStringList{R"({"a":{"b":9},"b":[{"a":4},6,[{}]]})"});
+    }
+
     void jsonReaderDetailStaysOffTheMessage()
     {
         try {
