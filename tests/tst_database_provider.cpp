@@ -449,6 +449,49 @@ private slots:
         }
     }
 
+    // An answer that keeps trickling is cut all the same, by its pace: here fewer than 1 KiB
+    // in any 600 ms (30 s in the program), with 400 ms of silence allowed.
+    void tricklingAnswersAreCut_data()
+    {
+        QTest::addColumn<int>("piece"); // bytes every 100 ms
+        QTest::addColumn<int>("clients"); // in the answer
+        QTest::addColumn<bool>("finishes");
+        QTest::newRow("a byte at a time") << 1 << 1 << false;
+        QTest::newRow("just under the pace") << 100 << 40 << false;
+        QTest::newRow("above the pace") << 500 << 40 << true;
+        QTest::newRow("a slow link, 64 KiB/s") << 6554 << 1000 << true;
+    }
+    void tricklingAnswersAreCut()
+    {
+        QFETCH(int, piece);
+        QFETCH(int, clients);
+        QFETCH(bool, finishes);
+        using namespace std::chrono_literals;
+        BackendTimeouts timeouts;
+        timeouts.probe = 300ms;
+        timeouts.silence = 400ms;
+        timeouts.paceWindow = 600ms;
+        DatabaseProvider::setTimeouts(timeouts);
+        scripted_.answer(kPrimaryPath, 500, kJson, {});
+        scripted_.handle(kFallbackPath, [=](const httplib::Request&, httplib::Response& response) {
+            drip(response, clientsAnswer(clients), std::size_t(piece), 100ms);
+        });
+        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
+        const auto outcome = run<clientes>([](QObject* c, auto done, auto failed) {
+            DatabaseProvider::getClientes(QStringLiteral("01"), QStringLiteral("%a%"), c, done, failed);
+        });
+        QCOMPARE(outcome.completions, 1);
+        if (finishes) {
+            QVERIFY2(outcome.records, qPrintable(outcome.failure ? outcome.failure->text : QString()));
+            QCOMPARE(outcome.records->size(), clients);
+        } else {
+            QVERIFY(outcome.failure);
+            QCOMPARE(outcome.failure->text, QStringLiteral("El servidor no respondió a tiempo."));
+            QVERIFY2(outcome.failure->trace.first().contains(QLatin1String("menos de 1024 bytes recibidos en 600 ms")),
+                     qPrintable(outcome.failure->trace.join(u'|')));
+        }
+    }
+
     // --- what the user reads ---
 
     void failuresSpeakSpanish_data()

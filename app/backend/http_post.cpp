@@ -199,6 +199,25 @@ void HttpPost::start()
     connect(reply_, &QNetworkReply::finished, this, &HttpPost::finish);
     if (limits_.deadline.count() > 0)
         QTimer::singleShot(limits_.deadline, this, [this] { stop(Stop::Deadline); });
+    if (limits_.minimumBytes > 0 && limits_.paceWindow.count() > 0) {
+        connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received) { arrived_ = received; });
+        paceSamples_ = {0};
+        auto* pace = new QTimer(this);
+        pace->setInterval(std::max(limits_.paceWindow / kPaceSlices, std::chrono::milliseconds(1)));
+        connect(pace, &QTimer::timeout, this, &HttpPost::checkPace);
+        pace->start();
+    }
+}
+
+// What arrived over the last window, checked a few times in each: a sliding window,
+// as precise as one slice of it.
+void HttpPost::checkPace()
+{
+    paceSamples_.append(arrived_);
+    if (paceSamples_.size() > kPaceSlices + 1)
+        paceSamples_.removeFirst();
+    if (paceSamples_.size() == kPaceSlices + 1 && paceSamples_.last() - paceSamples_.first() < limits_.minimumBytes)
+        stop(Stop::TooSlow);
 }
 
 void HttpPost::receive()
@@ -247,6 +266,11 @@ void HttpPost::finish()
     } else if (stopped_ == Stop::Deadline) {
         answer.error = kNoAnswerInTime;
         answer.detail = QStringLiteral("sin respuesta completa en %1 ms").arg(limits_.deadline.count());
+    } else if (stopped_ == Stop::TooSlow) {
+        answer.error = kNoAnswerInTime;
+        answer.detail = QStringLiteral("menos de %1 bytes recibidos en %2 ms")
+                            .arg(limits_.minimumBytes)
+                            .arg(limits_.paceWindow.count());
     } else if (isTransportError(*reply_)) {
         answer.error = failureText(reply_->error());
         answer.detail = reply_->error() == QNetworkReply::OperationCanceledError
