@@ -65,11 +65,16 @@ private slots:
         QTest::newRow("latin1 byte") << QByteArray("Pe\xf1" "a") << Charset::Latin1 << QStringLiteral("Peña");
         QTest::newRow("latin1 byte as utf-8") << QByteArray("Pe\xf1" "a") << Charset::Utf8
                                               << QStringLiteral("error: La respuesta no es UTF-8 válido: byte 0xF1 en la posición 2");
-        QTest::newRow("truncated sequence") << QByteArray("abc\xe2\x82") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
-        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
-        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
+        // A bad sequence is named by its first byte and that byte's offset.
+        const QString badUtf8 = QStringLiteral("error: La respuesta no es UTF-8 válido: byte %1 en la posición %2");
+        QTest::newRow("latin1 letter mid-text") << QByteArray("M\xe9rida") << Charset::Utf8 << badUtf8.arg("0xE9").arg(1);
+        QTest::newRow("truncated sequence") << QByteArray("abc\xe2\x82") << Charset::Utf8 << badUtf8.arg("0xE2").arg(3);
+        QTest::newRow("third byte no continuation") << QByteArray("ab\xe2\x82x") << Charset::Utf8 << badUtf8.arg("0xE2").arg(2);
+        QTest::newRow("lone continuation") << QByteArray("a\x80") << Charset::Utf8 << badUtf8.arg("0x80").arg(1);
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << Charset::Utf8 << badUtf8.arg("0xC0").arg(0);
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << Charset::Utf8 << badUtf8.arg("0xED").arg(0);
         QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << Charset::Utf8 << QStringLiteral("😀");
-        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("x\xf4\x90\x80\x80") << Charset::Utf8 << badUtf8.arg("0xF4").arg(1);
         QTest::newRow("ascii high byte") << QByteArray("ok\x80") << Charset::Ascii
                                          << QStringLiteral("error: La respuesta no es ASCII válido: byte 0x80 en la posición 2");
         QTest::newRow("long ascii run") << QByteArray(1000, 'a') << Charset::Utf8 << QString(1000, u'a');

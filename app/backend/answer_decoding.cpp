@@ -23,8 +23,10 @@ std::string byteError(const char* what, unsigned char byte, std::size_t offset)
     return buffer;
 }
 
-// Offset of the first byte that does not start or continue a well-formed
-// UTF-8 sequence (no overlongs, surrogates or values above U+10FFFF), or npos.
+// Offset of the first byte that does not start a well-formed UTF-8 sequence (no overlongs,
+// surrogates or values above U+10FFFF), or npos. A sequence cut short or followed by a byte
+// that cannot continue it is bad from its first byte: that is the byte the text got wrong,
+// as a Latin-1 letter in a text sent as UTF-8.
 std::size_t invalidUtf8At(const unsigned char* s, std::size_t n)
 {
     std::size_t i = 0;
@@ -59,13 +61,11 @@ std::size_t invalidUtf8At(const unsigned char* s, std::size_t n)
         } else {
             return i;
         }
-        if (i + length > n)
+        if (i + length > n || s[i + 1] < low || s[i + 1] > high)
             return i;
-        if (s[i + 1] < low || s[i + 1] > high)
-            return i + 1;
         for (std::size_t k = 2; k < length; ++k) {
             if ((s[i + k] & 0xC0) != 0x80)
-                return i + k;
+                return i;
         }
         i += length;
     }
@@ -205,7 +205,7 @@ std::string_view decodeInPlace(QByteArrayView body, Charset charset, std::string
     switch (charset) {
     case Charset::Utf8:
         if (const std::size_t bad = invalidUtf8At(bytes, size); bad != std::string::npos)
-            throw AnswerError(byteError("UTF-8", bytes[bad < size ? bad : size - 1], bad));
+            throw AnswerError(byteError("UTF-8", bytes[bad], bad));
         return {body.data(), size};
     case Charset::Ascii:
         for (std::size_t i = 0; i < size; ++i)

@@ -55,7 +55,7 @@ public:
     static void setExtraAuthorities(QList<QSslCertificate> authorities);
 
 private:
-    enum class Stop { None, TooLarge, Deadline, TooSlow };
+    enum class Stop { None, TooLarge, Deadline, TooSlow, Malformed };
     static constexpr int kPaceSlices = 10; // checks of the pace in each of its windows
 
     HttpPost(QObject* context, Limits limits, Done done);
@@ -63,7 +63,7 @@ private:
     void start();
     void receive();
     void checkPace();
-    void stop(Stop reason);
+    void stop(Stop reason, QString detail = {});
     void finish();
 
     QNetworkAccessManager* manager_;
@@ -74,6 +74,8 @@ private:
     QByteArray received_;
     Done done_;
     Stop stopped_ = Stop::None;
+    QString stopDetail_; // for the console
+    bool headersSeen_ = false;
     bool receiving_ = false; // a slice of what is waiting is due on the next turn
     qint64 arrived_ = 0;     // body bytes the client has received so far
     QList<qint64> paceSamples_; // arrived_ at each tick of the pace check, over the last window
