@@ -229,6 +229,13 @@ std::string_view decodeInPlace(QByteArrayView body, Charset charset, std::string
     return storage;
 }
 
+std::string_view answerText(QByteArray& body, QByteArrayView contentType, QByteArrayView contentEncoding,
+                            qint64 maxBytes, std::string& storage)
+{
+    body = uncompressed(std::move(body), contentEncoding, maxBytes);
+    return decodeInPlace(body, charsetOf(contentType), storage);
+}
+
 std::string decode(QByteArrayView body, Charset charset)
 {
     std::string storage;

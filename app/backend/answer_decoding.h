@@ -48,6 +48,12 @@ std::string decode(QByteArrayView body, Charset charset);
 // ASCII, of storage (filled here) for ISO-8859-1. Throws as decode does.
 std::string_view decodeInPlace(QByteArrayView body, Charset charset, std::string& storage);
 
+// The answer's text as the reading thread takes it: body's Content-Encoding undone in place,
+// then its bytes decoded by the Content-Type's charset as decodeInPlace does. Throws as
+// uncompressed and decodeInPlace do.
+std::string_view answerText(QByteArray& body, QByteArrayView contentType, QByteArrayView contentEncoding,
+                            qint64 maxBytes, std::string& storage);
+
 // Parses the text as JSON; throws AnswerError when it is not JSON or nests deeper than maxDepth.
 nlohmann::ordered_json parseJson(const std::string& text, int maxDepth = 64);
 

@@ -78,8 +78,8 @@ void onReadingThread(QObject* context, std::function<Result(const QPromise<Resul
 // The answer's text: its compression undone, its bytes decoded by its charset.
 std::string_view answerText(HttpAnswer& answer, std::string& converted)
 {
-    answer.body = answer_decoding::uncompressed(std::move(answer.body), answer.contentEncoding, HttpPost::kMaxAnswerBytes);
-    return answer_decoding::decodeInPlace(answer.body, answer_decoding::charsetOf(answer.contentType), converted);
+    return answer_decoding::answerText(answer.body, answer.contentType, answer.contentEncoding,
+                                       HttpPost::kMaxAnswerBytes, converted);
 }
 
 // One answer read, or why it could not be: a sentence for the user and the detail for the console.
