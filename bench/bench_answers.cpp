@@ -3,7 +3,8 @@
 // peak resident memory above the idle process. Cases: 100,000 and 684,000
 // clients (the second some 63 MB) with a completion that only stores the
 // list, then the same list given to the client dialog and cleared from it;
-// and a 200 MB chunked answer that the 64 MiB cap must stop.
+// one client with 200,000 keys, which must cost no more than its bytes; and a
+// 200 MB chunked answer that the 64 MiB cap must stop.
 //
 // Each case runs in a process of its own, against a scripted HTTPS endpoint
 // in another process, so that neither the server's memory nor an earlier
@@ -11,9 +12,11 @@
 //
 //   bench_answers                      every case, one table
 //   bench_answers case clients N       one case
+//   bench_answers case keys N
 //   bench_answers case chunked BYTES
 #include "backend/database_connect.h"
 #include "backend/http_post.h"
+#include "backend/record_reading.h"
 #include "screens/home/bottom_sheet.h"
 #include "screens/selection/check_list_view.h"
 #include "screens/selection/logic/clientes_list_model.h"
@@ -54,12 +57,31 @@ std::string clientsAnswer(int count)
     return json + "]}";
 }
 
+// One client whose object holds count members that no record reads.
+std::string wideAnswer(int count)
+{
+    std::string json = R"({"clientes":[{"cliente":1,"nombre_cliente":"ANCHO")";
+    json.reserve(std::size_t(count) * 16 + 64);
+    for (int i = 0; i < count; ++i)
+        json += R"(,"k)" + std::to_string(i) + R"(":)" + std::to_string(i);
+    return json + "}]}";
+}
+
+std::string answerFor(const QString& kind, qint64 amount)
+{
+    if (kind == QLatin1String("clients"))
+        return clientsAnswer(int(amount));
+    if (kind == QLatin1String("keys"))
+        return wideAnswer(int(amount));
+    return {};
+}
+
 // --- the server process ---
 
 int serve(const QString& kind, qint64 amount)
 {
     ScriptedEndpoint endpoint(DEMO_CERT_FILE, DEMO_KEY_FILE);
-    const std::string answer = kind == QLatin1String("clients") ? clientsAnswer(int(amount)) : std::string();
+    const std::string answer = answerFor(kind, amount);
     const std::string small = clientsAnswer(1);
     endpoint.handle(QStringLiteral("/phpapi/talvoro.php"), [&](const httplib::Request& request, httplib::Response& response) {
         if (request.body.find(R"("action":"")") != std::string::npos)
@@ -67,7 +89,7 @@ int serve(const QString& kind, qint64 amount)
         const std::string type = "application/json; charset=utf-8";
         if (request.body.find("%calentar%") != std::string::npos)
             return response.set_content(small, type);
-        if (kind == QLatin1String("clients"))
+        if (!answer.empty())
             return response.set_content(answer, type);
         // Chunked, so no length announces the size before the bytes do; and bytes that do not
         // compress (64 KiB of noise over the compressor's 32 KiB window), so that as many cross the network.
@@ -200,8 +222,8 @@ int measure(const QString& kind, qint64 amount)
     Result result = getClientes(QStringLiteral("%a%"));
     const double stall = meter.stopMs();
     const double peakMiB = (statusKiB("VmHWM:") - idleKiB) / 1024.0;
-    const double answerMiB = kind == QLatin1String("clients") ? clientsAnswer(int(amount)).size() / 1048576.0
-                                                                : amount / 1048576.0;
+    const std::string answer = answerFor(kind, amount);
+    const double answerMiB = (answer.empty() ? double(amount) : double(answer.size())) / 1048576.0;
 
     const bool capped = answerMiB > HttpPost::kMaxAnswerBytes / 1048576.0;
     QString line = QStringLiteral("%1 %2: answer %3 MiB, %4 ms, longest stall %5 ms, peak above idle %6 MiB (%7× the %8)")
@@ -217,6 +239,16 @@ int measure(const QString& kind, qint64 amount)
         line += QStringLiteral("; failed: ") + result.failure;
     else
         line += QStringLiteral("; %1 records").arg(result.records.size());
+
+    if (kind == QLatin1String("keys")) {
+        // The reading alone, on this thread, without the network around it.
+        QElapsedTimer reading;
+        reading.start();
+        const auto records = record_reading::fromText<clientes>(answer, "clientes");
+        line += QStringLiteral("; read alone in %1 ms").arg(reading.nsecsElapsed() / 1e6, 0, 'f', 1);
+        if (!records || records->size() != 1)
+            line += QStringLiteral(" (wrong records)");
+    }
 
     if (kind == QLatin1String("clients") && result.failure.isEmpty()) {
         // The same list given to the client dialog, shown in its sheet, then cleared by a new search.
@@ -266,6 +298,7 @@ int main(int argc, char** argv)
 
     const QList<QStringList> cases{{QStringLiteral("clients"), QStringLiteral("100000")},
                                    {QStringLiteral("clients"), QStringLiteral("684000")},
+                                   {QStringLiteral("keys"), QStringLiteral("200000")},
                                    {QStringLiteral("chunked"), QString::number(200LL * 1000 * 1000)}};
     for (const QStringList& arguments : cases)
         if (QProcess::execute(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("case")} + arguments) != 0)

@@ -88,11 +88,16 @@ private slots:
         QTest::newRow("latin1 byte") << QByteArray("Pe\xf1" "a") << Charset::Latin1 << QStringLiteral("Peña");
         QTest::newRow("latin1 byte as utf-8") << QByteArray("Pe\xf1" "a") << Charset::Utf8
                                               << QStringLiteral("error: La respuesta no es UTF-8 válido: byte 0xF1 en la posición 2");
-        QTest::newRow("truncated sequence") << QByteArray("abc\xe2\x82") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
-        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
-        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
+        // A bad sequence is named by its first byte and that byte's offset.
+        const QString badUtf8 = QStringLiteral("error: La respuesta no es UTF-8 válido: byte %1 en la posición %2");
+        QTest::newRow("latin1 letter mid-text") << QByteArray("M\xe9rida") << Charset::Utf8 << badUtf8.arg("0xE9").arg(1);
+        QTest::newRow("truncated sequence") << QByteArray("abc\xe2\x82") << Charset::Utf8 << badUtf8.arg("0xE2").arg(3);
+        QTest::newRow("third byte no continuation") << QByteArray("ab\xe2\x82x") << Charset::Utf8 << badUtf8.arg("0xE2").arg(2);
+        QTest::newRow("lone continuation") << QByteArray("a\x80") << Charset::Utf8 << badUtf8.arg("0x80").arg(1);
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << Charset::Utf8 << badUtf8.arg("0xC0").arg(0);
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << Charset::Utf8 << badUtf8.arg("0xED").arg(0);
         QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << Charset::Utf8 << QStringLiteral("😀");
-        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("x\xf4\x90\x80\x80") << Charset::Utf8 << badUtf8.arg("0xF4").arg(1);
         QTest::newRow("ascii high byte") << QByteArray("ok\x80") << Charset::Ascii
                                          << QStringLiteral("error: La respuesta no es ASCII válido: byte 0x80 en la posición 2");
         QTest::newRow("long ascii run") << QByteArray(1000, 'a') << Charset::Utf8 << QString(1000, u'a');
@@ -220,6 +225,41 @@ private slots:
         const auto records = record_reading::fromText<datos>(R"({"ventas":[{},{},{}]})", "ventas", [&] { return ++asked > 1; });
         QVERIFY(!records);
         QCOMPARE(asked, 2);
+    }
+
+    // One element of any length stops soon: the broken text after its many members is never reached.
+    void readingStopsInsideALongElement()
+    {
+        std::string text = R"({"ventas":[{)";
+        for (int i = 0; i < 10000; ++i)
+            text += "\"k" + std::to_string(i) + "\":0,";
+        text += "roto";
+        int asked = 0;
+        std::optional<QList<datos>> records;
+        try {
+            records = record_reading::fromText<datos>(text, "ventas", [&] { return ++asked > 0; });
+        } catch (const AnswerError& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(!records);
+        QCOMPARE(asked, 1);
+    }
+
+    // An element keeps the members named, at any depth, and nothing of the others, however
+    // many (each kept one would be searched for among them all).
+    void elementsKeepOnlyTheNamedMembers()
+    {
+        std::string text = R"({"r":[{)";
+        for (int i = 0; i < 20000; ++i)
+            text += "\"k" + std::to_string(i) + "\":[" + std::to_string(i) + "],";
+        text += R"("a":1,"n":{"a":2,"q":[{"a":3}]},"b":[{"a":4,"s":5},6,[{"x":7}]],"a":{"z":8,"b":9}}]})";
+        const std::array<std::string_view, 2> kept{"a", "b"};
+        QStringList elements;
+        const bool read = answer_decoding::forEachElement(
+            text, "r", kept, [] {},
+            [&](const ordered_json& element, std::size_t) { elements << QString::fromStdString(element.dump()); });
+        QVERIFY(read);
+        QCOMPARE(elements, QStringList{R"({"a":{"b":9},"b":[{"a":4},6,[{}]]})"});
     }
 
     void jsonReaderDetailStaysOffTheMessage()

@@ -4,6 +4,7 @@
 #include "backend/database_connect.h"
 #include "backend/http_post.h"
 #include "support/demo_server.h"
+#include "support/raw_https_peer.h"
 #include "support/scripted_endpoint.h"
 
 #include <httplib.h>
@@ -16,6 +17,8 @@
 
 #include <atomic>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(RawHttpsPeer::Piece)
 
 namespace {
 
@@ -449,6 +452,49 @@ private slots:
         }
     }
 
+    // An answer that keeps trickling is cut all the same, by its pace: here fewer than 1 KiB
+    // in any 600 ms (30 s in the program), with 400 ms of silence allowed.
+    void tricklingAnswersAreCut_data()
+    {
+        QTest::addColumn<int>("piece"); // bytes every 100 ms
+        QTest::addColumn<int>("clients"); // in the answer
+        QTest::addColumn<bool>("finishes");
+        QTest::newRow("a byte at a time") << 1 << 1 << false;
+        QTest::newRow("just under the pace") << 100 << 40 << false;
+        QTest::newRow("above the pace") << 500 << 40 << true;
+        QTest::newRow("a slow link, 64 KiB/s") << 6554 << 1000 << true;
+    }
+    void tricklingAnswersAreCut()
+    {
+        QFETCH(int, piece);
+        QFETCH(int, clients);
+        QFETCH(bool, finishes);
+        using namespace std::chrono_literals;
+        BackendTimeouts timeouts;
+        timeouts.probe = 300ms;
+        timeouts.silence = 400ms;
+        timeouts.paceWindow = 600ms;
+        DatabaseProvider::setTimeouts(timeouts);
+        scripted_.answer(kPrimaryPath, 500, kJson, {});
+        scripted_.handle(kFallbackPath, [=](const httplib::Request&, httplib::Response& response) {
+            drip(response, clientsAnswer(clients), std::size_t(piece), 100ms);
+        });
+        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
+        const auto outcome = run<clientes>([](QObject* c, auto done, auto failed) {
+            DatabaseProvider::getClientes(QStringLiteral("01"), QStringLiteral("%a%"), c, done, failed);
+        });
+        QCOMPARE(outcome.completions, 1);
+        if (finishes) {
+            QVERIFY2(outcome.records, qPrintable(outcome.failure ? outcome.failure->text : QString()));
+            QCOMPARE(outcome.records->size(), clients);
+        } else {
+            QVERIFY(outcome.failure);
+            QCOMPARE(outcome.failure->text, QStringLiteral("El servidor no respondió a tiempo."));
+            QVERIFY2(outcome.failure->trace.first().contains(QLatin1String("menos de 1024 bytes recibidos en 600 ms")),
+                     qPrintable(outcome.failure->trace.join(u'|')));
+        }
+    }
+
     // --- what the user reads ---
 
     void failuresSpeakSpanish_data()
@@ -486,6 +532,53 @@ private slots:
         QCOMPARE(outcome.failure->text, expected);
         QVERIFY2(outcome.failure->trace.first().contains(detail, Qt::CaseInsensitive),
                  qPrintable(outcome.failure->trace.join(u'|')));
+    }
+
+    // Answers no server library would send, each from a peer that keeps its connection open:
+    // the user reads what went wrong, the console the detail.
+    void malformedAnswersSaySo_data()
+    {
+        using namespace std::chrono_literals;
+        QTest::addColumn<QList<RawHttpsPeer::Piece>>("pieces");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("detail");
+        const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n";
+        const QString invalid = QStringLiteral("La respuesta del servidor no es válida.");
+        const QString late = QStringLiteral("El servidor no respondió a tiempo.");
+        QTest::newRow("negative length") << QList<RawHttpsPeer::Piece>{{0ms, status + "Content-Length: -1\r\n\r\n" + kOneBranch}}
+                                         << invalid << "Content-Length: -1";
+        QTest::newRow("length in words") << QList<RawHttpsPeer::Piece>{{0ms, status + "Content-Length: diez\r\n\r\n" + kOneBranch}}
+                                         << invalid << "Content-Length: diez";
+        QTest::newRow("two lengths") << QList<RawHttpsPeer::Piece>{{0ms, status + "Content-Length: 5, 9\r\n\r\n" + kOneBranch}}
+                                     << invalid << "Content-Length: 5, 9";
+        QByteArray manyFields = status;
+        for (int i = 0; i < 150; ++i)
+            manyFields += "X-Campo-" + QByteArray::number(i) + ": v\r\n";
+        // Qt drops the fields past its hundredth, the length among them, and waits for the end.
+        QTest::newRow("too many header fields")
+            << QList<RawHttpsPeer::Piece>{{0ms, manyFields + "Content-Length: " + QByteArray::number(kOneBranch.size()) + "\r\n\r\n" + kOneBranch}}
+            << late << QStringLiteral("nada más recibido en 500 ms, tras %1 bytes").arg(kOneBranch.size());
+        QList<RawHttpsPeer::Piece> trickle = RawHttpsPeer::repeated("x", 100, 100ms);
+        trickle.prepend({0ms, "HTTP/1.1 200 OK\r\nX-Lento: "});
+        QTest::newRow("headers a byte at a time") << trickle << late << "sin encabezados completos en 500 ms";
+        QTest::newRow("silence amid the body")
+            << QList<RawHttpsPeer::Piece>{{0ms, status + "Content-Length: 1000\r\n\r\n" + kOneBranch}} << late
+            << QStringLiteral("nada más recibido en 500 ms, tras %1 bytes").arg(kOneBranch.size());
+    }
+    void malformedAnswersSaySo()
+    {
+        QFETCH(QList<RawHttpsPeer::Piece>, pieces);
+        QFETCH(QString, expected);
+        QFETCH(QString, detail);
+        using namespace std::chrono_literals;
+        DatabaseProvider::setTimeouts({300ms, 500ms});
+        RawHttpsPeer peer(DEMO_CERT_FILE, DEMO_KEY_FILE);
+        peer.play(pieces, true);
+        DatabaseProvider::setOrigins(QStringLiteral("https://127.0.0.1:1"), peer.origin());
+        const auto outcome = runSucursales();
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->text, expected);
+        QCOMPARE(outcome.failure->trace.first(), detail);
     }
 
     // --- reading the answer off the user-interface thread ---

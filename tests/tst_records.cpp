@@ -1,4 +1,7 @@
-// Record conversion from JSON, by tables of answer elements.
+// Record conversion from JSON, by tables of answer elements, each read both from a parsed
+// element and from an answer's text as the program reads it, keeping only the members
+// the record reads.
+#include "backend/record_reading.h"
 #include "records/clientesModel.h"
 #include "records/datosGraficasModel.h"
 #include "records/datosModel.h"
@@ -38,17 +41,31 @@ QString describe(const datosGraficas& r)
         + show(r.valor_tradicional) + '|' + show(r.seleccionado);
 }
 
-// The record's description, or "error: " and the conversion's text.
+// The record's description, or the kind of error and the conversion's text. The element read
+// from an answer's text must give the same, or the difference is returned.
 template <class Record>
 QString convert(const char* json)
 {
+    QString parsed, conversionError;
     try {
-        return describe(Record::fromJson(ordered_json::parse(json)));
+        parsed = describe(Record::fromJson(ordered_json::parse(json)));
     } catch (const JsonTypeError& e) {
-        return QStringLiteral("type error: ") + QString::fromUtf8(e.what());
+        conversionError = QString::fromUtf8(e.what());
+        parsed = QStringLiteral("type error: ") + conversionError;
     } catch (const JsonFormatError& e) {
-        return QStringLiteral("format error: ") + QString::fromUtf8(e.what());
+        conversionError = QString::fromUtf8(e.what());
+        parsed = QStringLiteral("format error: ") + conversionError;
     }
+    QString streamed;
+    try {
+        const std::string answer = std::string(R"({"r":[)") + json + "]}";
+        streamed = describe(record_reading::fromText<Record>(answer, "r").value().first());
+    } catch (const AnswerError& e) {
+        streamed = QString::fromUtf8(e.what()).remove(QStringLiteral("\"r\", elemento 0: "));
+    }
+    if (streamed != (conversionError.isEmpty() ? parsed : conversionError))
+        return QStringLiteral("read from the text: %1; parsed: %2").arg(streamed, parsed);
+    return parsed;
 }
 
 struct Case {
@@ -89,6 +106,9 @@ private slots:
             {"texts", R"({"sucursal":" 01 ","nombre_sucursal":"Mérida"})", " 01 |Mérida|no"},
             {"missing and null", R"({"nombre_sucursal":null})", "-|-|no"},
             {"others ignored", R"({"sucursal":"2","nombre_sucursal":"B","extra":[1]})", "2|B|no"},
+            {"field names inside others", R"({"x":{"sucursal":1,"y":["nombre_sucursal",{"sucursal":2}]},"sucursal":"3"})", "3|-|no"},
+            {"given twice: the last counts", R"({"sucursal":"1","nombre_sucursal":"A","sucursal":"2"})", "2|A|no"},
+            {"given twice, bad last", R"({"sucursal":"1","sucursal":2})", R"(type error: "sucursal" debe ser un texto, pero es un número entero)"},
             {"number code", R"({"sucursal":1})", R"(type error: "sucursal" debe ser un texto, pero es un número entero)"},
             {"boolean name", R"({"nombre_sucursal":true})", R"(type error: "nombre_sucursal" debe ser un texto, pero es un booleano)"},
         });
@@ -189,6 +209,9 @@ private slots:
         row("zone gives universal fields",
             R"("fecha_inicio":"2024-01-01T01:30:00+02:00","fecha_termino":"2024-01-06T10:00Z")",
             "2023-12-31T23:30:00.000Z|2024-01-06T10:00:00.000Z|31 dic 2023|6 ene 2024|1500|-|20.25|no");
+        row("date object with other members, given twice",
+            R"("fecha_inicio":{"x":{"date":1},"date":"2024-03-01","timezone":"UTC","date":"2024-03-04"},"fecha_termino":"2024-03-04")",
+            march4 + '|' + march4 + "|4 mar 2024|4 mar 2024|1500|-|20.25|no");
         row("bad object falls back to text rule", R"("fecha_inicio":{"date":5},"fecha_termino":"2024-03-04")",
             R"(type error: "fecha_inicio" debe ser un objeto con "date" o un texto de fecha, pero es un objeto)");
         row("end missing", R"("fecha_inicio":"2024-03-04")", R"(type error: "fecha_termino" debe ser una fecha, pero falta o es null)");

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -22,8 +23,10 @@ std::string byteError(const char* what, unsigned char byte, std::size_t offset)
     return buffer;
 }
 
-// Offset of the first byte that does not start or continue a well-formed
-// UTF-8 sequence (no overlongs, surrogates or values above U+10FFFF), or npos.
+// Offset of the first byte that does not start a well-formed UTF-8 sequence (no overlongs,
+// surrogates or values above U+10FFFF), or npos. A sequence cut short or followed by a byte
+// that cannot continue it is bad from its first byte: that is the byte the text got wrong,
+// as a Latin-1 letter in a text sent as UTF-8.
 std::size_t invalidUtf8At(const unsigned char* s, std::size_t n)
 {
     std::size_t i = 0;
@@ -58,13 +61,11 @@ std::size_t invalidUtf8At(const unsigned char* s, std::size_t n)
         } else {
             return i;
         }
-        if (i + length > n)
+        if (i + length > n || s[i + 1] < low || s[i + 1] > high)
             return i;
-        if (s[i + 1] < low || s[i + 1] > high)
-            return i + 1;
         for (std::size_t k = 2; k < length; ++k) {
             if ((s[i + k] & 0xC0) != 0x80)
-                return i + k;
+                return i;
         }
         i += length;
     }
@@ -204,7 +205,7 @@ std::string_view decodeInPlace(QByteArrayView body, Charset charset, std::string
     switch (charset) {
     case Charset::Utf8:
         if (const std::size_t bad = invalidUtf8At(bytes, size); bad != std::string::npos)
-            throw AnswerError(byteError("UTF-8", bytes[bad < size ? bad : size - 1], bad));
+            throw AnswerError(byteError("UTF-8", bytes[bad], bad));
         return {body.data(), size};
     case Charset::Ascii:
         for (std::size_t i = 0; i < size; ++i)
@@ -226,6 +227,13 @@ std::string_view decodeInPlace(QByteArrayView body, Charset charset, std::string
         }
     }
     return storage;
+}
+
+std::string_view answerText(QByteArray& body, QByteArrayView contentType, QByteArrayView contentEncoding,
+                            qint64 maxBytes, std::string& storage)
+{
+    body = uncompressed(std::move(body), contentEncoding, maxBytes);
+    return decodeInPlace(body, charsetOf(contentType), storage);
 }
 
 std::string decode(QByteArrayView body, Charset charset)
@@ -291,14 +299,14 @@ const char* typeName(ordered_json::value_t type)
 
 // The SAX side of forEachElement. level_ counts the open containers: the top object is
 // level 1, the answer array level 2, its elements level 3. Only the element being read is
-// built as a document; every other value is passed over.
+// built as a document, and of it only the kept members; every other value is passed over.
 class ElementReader {
 public:
     using Each = std::function<void(const ordered_json&, std::size_t)>;
 
-    ElementReader(const char* key, const std::function<void()>& began, const Each& each,
-                  const std::function<bool()>& canceled, int maxDepth)
-        : key_(key), began_(began), each_(each), canceled_(canceled), maxDepth_(maxDepth)
+    ElementReader(const char* key, std::span<const std::string_view> kept, const std::function<void()>& began,
+                  const Each& each, const std::function<bool()>& canceled, int maxDepth)
+        : key_(key), kept_(kept), began_(began), each_(each), canceled_(canceled), maxDepth_(maxDepth)
     {
     }
 
@@ -319,10 +327,17 @@ public:
 
     bool key(ordered_json::string_t& name)
     {
-        if (!building_.empty())
-            pendingKey_ = std::move(name);
-        else if (level_ == 1)
+        if (!goOn())
+            return false;
+        if (skippingFrom_ > 0)
+            return true;
+        if (!building_.empty()) {
+            skipNext_ = std::find(kept_.begin(), kept_.end(), name) == kept_.end();
+            if (!skipNext_)
+                pendingKey_ = std::move(name);
+        } else if (level_ == 1) {
             answerNext_ = name == key_;
+        }
         return true;
     }
 
@@ -353,10 +368,33 @@ public:
     }
 
 private:
+    // Whether to read on: canceled() is asked every few thousand values, so that an element
+    // of any size stops soon, at a small cost per value.
+    bool goOn()
+    {
+        if (++values_ % 4096 != 0 || !canceled_ || !canceled_())
+            return true;
+        canceledSeen_ = true;
+        return false;
+    }
+
+    // The value of a member that is not kept: true when it is to be passed over.
+    bool skipped()
+    {
+        if (skippingFrom_ > 0)
+            return true;
+        const bool skip = skipNext_;
+        skipNext_ = false;
+        return skip;
+    }
+
     bool scalar(ordered_json value)
     {
+        if (!goOn())
+            return false;
         if (!building_.empty()) {
-            insert(std::move(value));
+            if (!skipped())
+                insert(std::move(value));
         } else if (level_ == 0) {
             topError_ = notAnObject(json_read::typeName(value));
         } else if (level_ == 1 && answerNext_) {
@@ -374,7 +412,14 @@ private:
             tooDeep_ = true; // a hostile answer must not grow the element without end
             return false;
         }
+        if (!goOn())
+            return false;
         if (!building_.empty()) {
+            if (skipped()) {
+                if (skippingFrom_ == 0)
+                    skippingFrom_ = level_;
+                return true;
+            }
             building_.push_back(insert(ordered_json(type)));
         } else if (level_ == 1) {
             if (type != ordered_json::value_t::object)
@@ -394,6 +439,13 @@ private:
 
     bool close()
     {
+        if (!goOn())
+            return false;
+        if (skippingFrom_ > 0) {
+            if (level_-- == skippingFrom_)
+                skippingFrom_ = 0;
+            return true;
+        }
         --level_;
         if (!building_.empty()) {
             building_.pop_back();
@@ -404,7 +456,8 @@ private:
         return true;
     }
 
-    // Where a value inside the element goes; duplicate keys keep the last value, as a parsed document does.
+    // Where a value inside the element goes; duplicate keys keep the last value, as a parsed
+    // document does. Finding the key costs little: only kept members are there.
     ordered_json* insert(ordered_json value)
     {
         ordered_json& parent = *building_.back();
@@ -447,6 +500,7 @@ private:
     }
 
     const char* key_;
+    const std::span<const std::string_view> kept_;
     const std::function<void()>& began_;
     const Each& each_;
     const std::function<bool()>& canceled_;
@@ -458,6 +512,9 @@ private:
     bool found_ = false;
     bool tooDeep_ = false;
     bool canceledSeen_ = false;
+    bool skipNext_ = false;  // the next value belongs to a member that is not kept
+    int skippingFrom_ = 0;   // the level of the container being passed over, or 0
+    std::size_t values_ = 0; // counts the values read, to ask canceled() now and then
     std::size_t index_ = 0;
     ordered_json element_;
     std::vector<ordered_json*> building_;
@@ -482,11 +539,12 @@ const ordered_json& answerArray(const ordered_json& answer, const char* key)
     return *array;
 }
 
-bool forEachElement(std::string_view text, const char* key, const std::function<void()>& began,
+bool forEachElement(std::string_view text, const char* key, std::span<const std::string_view> kept,
+                    const std::function<void()>& began,
                     const std::function<void(const ordered_json&, std::size_t)>& each,
                     const std::function<bool()>& canceled, int maxDepth)
 {
-    ElementReader reader(key, began, each, canceled, maxDepth);
+    ElementReader reader(key, kept, began, each, canceled, maxDepth);
     ordered_json::sax_parse(text.begin(), text.end(), &reader);
     return reader.finish();
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,6 +48,12 @@ std::string decode(QByteArrayView body, Charset charset);
 // ASCII, of storage (filled here) for ISO-8859-1. Throws as decode does.
 std::string_view decodeInPlace(QByteArrayView body, Charset charset, std::string& storage);
 
+// The answer's text as the reading thread takes it: body's Content-Encoding undone in place,
+// then its bytes decoded by the Content-Type's charset as decodeInPlace does. Throws as
+// uncompressed and decodeInPlace do.
+std::string_view answerText(QByteArray& body, QByteArrayView contentType, QByteArrayView contentEncoding,
+                            qint64 maxBytes, std::string& storage);
+
 // Parses the text as JSON; throws AnswerError when it is not JSON or nests deeper than maxDepth.
 nlohmann::ordered_json parseJson(const std::string& text, int maxDepth = 64);
 
@@ -56,12 +63,16 @@ const nlohmann::ordered_json& answerArray(const nlohmann::ordered_json& answer, 
 
 // Reads the array under key in the text's top-level object one element at a time, never
 // holding the whole document: began() when the array starts (again, for a key given twice:
-// the last one counts, as for a parsed document), then each(element, index) in order. The
-// failures are those of parseJson followed by the record reading, in the same order: text
-// that is not JSON or nests too deeply, then a top level that is not an object, a missing key,
-// a value that is not an array, and last the first exception thrown by each(), which is
-// rethrown once the text has proved to be JSON. Returns false, early, when canceled() says so.
-bool forEachElement(std::string_view text, const char* key, const std::function<void()>& began,
+// the last one counts, as for a parsed document), then each(element, index) in order. Each
+// element keeps only the object members named in kept, at any depth; the others are passed
+// over and not kept, so that the time stays linear in the text. The failures are those of parseJson
+// followed by the record reading, in the same order: text that is not JSON or nests too
+// deeply, then a top level that is not an object, a missing key, a value that is not an array,
+// and last the first exception thrown by each(), which is rethrown once the text has proved
+// to be JSON. Returns false, early, when canceled() says so, which it is asked between
+// elements and every few thousand values inside one.
+bool forEachElement(std::string_view text, const char* key, std::span<const std::string_view> kept,
+                    const std::function<void()>& began,
                     const std::function<void(const nlohmann::ordered_json&, std::size_t)>& each,
                     const std::function<bool()>& canceled = {}, int maxDepth = 64);
 

@@ -80,8 +80,8 @@ void onReadingThread(QObject* context, std::function<Result(const QPromise<Resul
 // The answer's text: its compression undone, its bytes decoded by its charset.
 std::string_view answerText(HttpAnswer& answer, std::string& converted)
 {
-    answer.body = answer_decoding::uncompressed(std::move(answer.body), answer.contentEncoding, HttpPost::kMaxAnswerBytes);
-    return answer_decoding::decodeInPlace(answer.body, answer_decoding::charsetOf(answer.contentType), converted);
+    return answer_decoding::answerText(answer.body, answer.contentType, answer.contentEncoding,
+                                       HttpPost::kMaxAnswerBytes, converted);
 }
 
 // One answer read, or why it could not be: a sentence for the user and the detail for the console.
@@ -122,6 +122,13 @@ QStringList withDetail(const QString& detail, const QStringList& trace)
     return detail.isEmpty() ? trace : QStringList{detail} + trace;
 }
 
+// Every request's waits; the probe's whole answer has a deadline besides.
+HttpPost::Limits requestLimits(std::chrono::milliseconds deadline = {})
+{
+    const BackendTimeouts& t = timeouts();
+    return {t.silence, deadline, t.minimumBytes, t.paceWindow};
+}
+
 using Parameters = std::initializer_list<std::pair<const char*, std::string>>;
 
 // Probe, post, check, then read the answer: the steps every operation shares.
@@ -134,7 +141,7 @@ void request(const char* operation, const char* action, Parameters parameters, b
     DatabaseProvider::revisaRuta(context, [=, body = std::move(body)](const QString& url) {
         const QStringList trace{QStringLiteral("POST %1 (\"%2\")").arg(url, QLatin1String(action)),
                                 QStringLiteral("DatabaseProvider::%1").arg(QLatin1String(operation))};
-        HttpPost::send(context, QUrl(url), body, {timeouts().silence}, [=](HttpAnswer answer) {
+        HttpPost::send(context, QUrl(url), body, requestLimits(), [=](HttpAnswer answer) {
             if (!answer.error.isEmpty())
                 return failed({answer.error, withDetail(answer.detail, trace)});
             if (answer.status != 200)
@@ -188,7 +195,7 @@ void DatabaseProvider::setTimeouts(BackendTimeouts timeouts)
 void DatabaseProvider::conecctionIntent(QObject* context, std::function<void(bool)> done)
 {
     QByteArray body = QByteArray::fromStdString(answer_decoding::envelope(utf8(dbHost()), "", {}));
-    const HttpPost::Limits limits{timeouts().silence, timeouts().probe};
+    const HttpPost::Limits limits = requestLimits(timeouts().probe);
     HttpPost::send(context, QUrl(primaryUrl()), std::move(body), limits, [context, done = std::move(done)](HttpAnswer answer) {
         if (!answer.error.isEmpty() || answer.status != 200)
             return done(false);

@@ -13,11 +13,13 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 const QString kNoAnswerInTime = QStringLiteral("El servidor no respondió a tiempo.");
+const QString kInvalidAnswer = QStringLiteral("La respuesta del servidor no es válida.");
 
 QList<QSslCertificate>& extraAuthorities()
 {
@@ -90,6 +92,19 @@ const QSslConfiguration& tlsConfiguration()
     return *configuration;
 }
 
+// A Content-Length value: decimal digits, or the same digits repeated in a list (RFC 9112, 6.3).
+bool isContentLength(const QByteArray& value)
+{
+    const QList<QByteArray> lengths = value.split(',');
+    for (const QByteArray& length : lengths) {
+        const QByteArray digits = length.trimmed();
+        if (digits.isEmpty() || digits != lengths.first().trimmed()
+            || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+    }
+    return true;
+}
+
 // Errors below 200 are the connection's, and a broken transfer keeps no answer
 // even when a status line arrived; Qt's error codes for 4xx and 5xx statuses lie above.
 bool isTransportError(const QNetworkReply& reply)
@@ -122,7 +137,7 @@ QString failureText(QNetworkReply::NetworkError error)
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
     case QNetworkReply::ProtocolFailure:
-        return QStringLiteral("La respuesta del servidor no es válida.");
+        return kInvalidAnswer;
     default:
         break;
     }
@@ -187,6 +202,11 @@ void HttpPost::start()
     reply_ = manager_->post(request_, body_);
     // Read as bytes arrive, so that the size cap holds at any moment.
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+        headersSeen_ = true;
+        // Qt takes a length that is no number for no length at all, and then waits for the
+        // connection's end, which a kept-alive connection never brings.
+        if (reply_->hasRawHeader("Content-Length") && !isContentLength(reply_->rawHeader("Content-Length")))
+            return stop(Stop::Malformed, "Content-Length: " + QString::fromLatin1(reply_->rawHeader("Content-Length").left(40)));
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > kMaxAnswerBytes)
             return stop(Stop::TooLarge);
@@ -199,6 +219,25 @@ void HttpPost::start()
     connect(reply_, &QNetworkReply::finished, this, &HttpPost::finish);
     if (limits_.deadline.count() > 0)
         QTimer::singleShot(limits_.deadline, this, [this] { stop(Stop::Deadline); });
+    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received) { arrived_ = received; });
+    if (limits_.minimumBytes > 0 && limits_.paceWindow.count() > 0) {
+        paceSamples_ = {0};
+        auto* pace = new QTimer(this);
+        pace->setInterval(std::max(limits_.paceWindow / kPaceSlices, std::chrono::milliseconds(1)));
+        connect(pace, &QTimer::timeout, this, &HttpPost::checkPace);
+        pace->start();
+    }
+}
+
+// What arrived over the last window, checked a few times in each: a sliding window,
+// as precise as one slice of it.
+void HttpPost::checkPace()
+{
+    paceSamples_.append(arrived_);
+    if (paceSamples_.size() > kPaceSlices + 1)
+        paceSamples_.removeFirst();
+    if (paceSamples_.size() == kPaceSlices + 1 && paceSamples_.last() - paceSamples_.first() < limits_.minimumBytes)
+        stop(Stop::TooSlow);
 }
 
 void HttpPost::receive()
@@ -220,11 +259,12 @@ void HttpPost::receive()
     }
 }
 
-void HttpPost::stop(Stop reason)
+void HttpPost::stop(Stop reason, QString detail)
 {
     if (stopped_ != Stop::None || !reply_ || reply_->isFinished())
         return;
     stopped_ = reason;
+    stopDetail_ = std::move(detail);
     received_ = QByteArray();
     // Not from inside the reply's own signal, which Qt does not expect.
     QMetaObject::invokeMethod(this, [this] {
@@ -247,11 +287,24 @@ void HttpPost::finish()
     } else if (stopped_ == Stop::Deadline) {
         answer.error = kNoAnswerInTime;
         answer.detail = QStringLiteral("sin respuesta completa en %1 ms").arg(limits_.deadline.count());
+    } else if (stopped_ == Stop::Malformed) {
+        answer.error = kInvalidAnswer;
+        answer.detail = stopDetail_;
+    } else if (stopped_ == Stop::TooSlow) {
+        answer.error = kNoAnswerInTime;
+        answer.detail = QStringLiteral("menos de %1 bytes recibidos en %2 ms")
+                            .arg(limits_.minimumBytes)
+                            .arg(limits_.paceWindow.count());
     } else if (isTransportError(*reply_)) {
         answer.error = failureText(reply_->error());
-        answer.detail = reply_->error() == QNetworkReply::OperationCanceledError
-            ? QStringLiteral("nada recibido en %1 ms").arg(limits_.silence.count())
-            : reply_->errorString();
+        answer.detail = reply_->errorString();
+        // Qt sees no byte of the headers before the last one, so a wait that ends before them
+        // says only that they did not come whole.
+        if (reply_->error() == QNetworkReply::OperationCanceledError)
+            answer.detail = headersSeen_ ? QStringLiteral("nada más recibido en %1 ms, tras %2 bytes")
+                                               .arg(limits_.silence.count())
+                                               .arg(arrived_)
+                                         : QStringLiteral("sin encabezados completos en %1 ms").arg(limits_.silence.count());
     } else {
         answer.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.contentType = reply_->rawHeader("Content-Type");

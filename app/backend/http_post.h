@@ -41,6 +41,9 @@ public:
     struct Limits {
         std::chrono::milliseconds silence;                         // no byte received for this long: fail
         std::chrono::milliseconds deadline = std::chrono::milliseconds(0); // the whole answer, if non-zero
+        // Fewer than minimumBytes received in any window of paceWindow: fail. None when zero.
+        qint64 minimumBytes = 0;
+        std::chrono::milliseconds paceWindow = std::chrono::milliseconds(0);
     };
 
     static void send(QObject* context, const QUrl& url, QByteArray body, Limits limits, Done done);
@@ -52,13 +55,15 @@ public:
     static void setExtraAuthorities(QList<QSslCertificate> authorities);
 
 private:
-    enum class Stop { None, TooLarge, Deadline };
+    enum class Stop { None, TooLarge, Deadline, TooSlow, Malformed };
+    static constexpr int kPaceSlices = 10; // checks of the pace in each of its windows
 
     HttpPost(QObject* context, Limits limits, Done done);
     ~HttpPost() override;
     void start();
     void receive();
-    void stop(Stop reason);
+    void checkPace();
+    void stop(Stop reason, QString detail = {});
     void finish();
 
     QNetworkAccessManager* manager_;
@@ -69,5 +74,9 @@ private:
     QByteArray received_;
     Done done_;
     Stop stopped_ = Stop::None;
+    QString stopDetail_; // for the console
+    bool headersSeen_ = false;
     bool receiving_ = false; // a slice of what is waiting is due on the next turn
+    qint64 arrived_ = 0;     // body bytes the client has received so far
+    QList<qint64> paceSamples_; // arrived_ at each tick of the pace check, over the last window
 };

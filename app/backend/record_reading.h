@@ -3,7 +3,12 @@
 #pragma once
 
 #include "answer_decoding.h"
+#include "records/clientesModel.h"
+#include "records/datosGraficasModel.h"
+#include "records/datosModel.h"
 #include "records/json_read.h"
+#include "records/sucursalesModel.h"
+#include "records/vendedoresModel.h"
 
 #include <QList>
 
@@ -13,6 +18,32 @@
 #include <string_view>
 
 namespace record_reading {
+
+// The members each record's fromJson reads, at any depth of its element: a chart period's
+// dates may come as objects with "date". Reading an answer's text keeps these and no other.
+template <class Record>
+struct MembersRead;
+template <>
+struct MembersRead<sucursales> {
+    static constexpr std::string_view names[]{"sucursal", "nombre_sucursal"};
+};
+template <>
+struct MembersRead<vendedores> {
+    static constexpr std::string_view names[]{"persona", "nombre_vendedor"};
+};
+template <>
+struct MembersRead<clientes> {
+    static constexpr std::string_view names[]{"cliente", "nombre_cliente", "nombre_comercial"};
+};
+template <>
+struct MembersRead<datos> {
+    static constexpr std::string_view names[]{"concepto", "valor_app", "valor_tradicional", "valor_total",
+                                              "porcentaje_app", "porcentaje_tradicional", "orden"};
+};
+template <>
+struct MembersRead<datosGraficas> {
+    static constexpr std::string_view names[]{"fecha_inicio", "fecha_termino", "valor_app", "valor_tradicional", "date"};
+};
 
 // One element as a record; throws AnswerError naming the key and the element's position.
 template <class Record>
@@ -40,14 +71,15 @@ QList<Record> fromAnswer(const ordered_json& answer, const char* key)
     return records;
 }
 
-// Without the whole document in memory: one element at a time. Nothing when canceled() said so.
+// Without the whole document in memory: one element at a time, with only the members the
+// record reads. Nothing when canceled() said so.
 template <class Record>
 std::optional<QList<Record>> fromText(std::string_view text, const char* key,
                                       const std::function<bool()>& canceled = {})
 {
     QList<Record> records;
     const bool read = answer_decoding::forEachElement(
-        text, key, [&] { records.clear(); },
+        text, key, MembersRead<Record>::names, [&] { records.clear(); },
         [&](const ordered_json& element, std::size_t index) { records.append(recordAt<Record>(element, key, index)); },
         canceled);
     if (!read)
