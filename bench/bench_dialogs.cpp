@@ -2,8 +2,12 @@
 // platform: a search answer of 50,000 clients appended and drawn, the dialog
 // opened over such a list and scrolled through it, and one keystroke of the
 // salesperson filter over 5,000 salespeople, each measured up to the end of
-// the layout and paint that it causes.
+// the layout and paint that it causes; and the branch drop-down from the
+// branch answer to its drawn popup, and one tick in it.
 #include "screens/home/bottom_sheet.h"
+#include "screens/home/branch_dropdown.h"
+#include "screens/home/logic/branch_list_model.h"
+#include "screens/home/logic/home_state.h"
 #include "screens/selection/check_list_view.h"
 #include "screens/selection/logic/clientes_list_model.h"
 #include "screens/selection/search_field.h"
@@ -12,9 +16,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/scripted_source.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QListView>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -136,8 +146,70 @@ void keystrokeOver5000Salespeople(benchmark::State& state)
     state.counters["shown_after_ana"] = double(dialog->vista()->model()->rowCount());
 }
 
+// The drop-down wired to the state as the home page wires it. Each phase runs
+// on the main thread without a break, so its time bounds the longest stall.
+void branchAnswerToOpenDropDown(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QList<sucursales> answer;
+    answer.reserve(count);
+    for (int i = 0; i < count; ++i)
+        answer.append(sucursales{QString::number(i), QStringLiteral(" Sucursal %1 ").arg(i), false});
+    double answerMs = 0, openMs = 0, tickMs = 0, openTotalMs = 0, tickTotalMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ScriptedSource source;
+        HomeState home(source);
+        QWidget window;
+        window.resize(800, 600);
+        auto* dropDown = new BranchDropDown(&window);
+        dropDown->setGeometry(100, 20, 300, 50);
+        dropDown->setModel(new BranchListModel(home, &home));
+        QObject::connect(&home, &HomeState::cambio, dropDown, [&] { dropDown->setFaceText(home.textoSucursales()); });
+        QObject::connect(dropDown, &BranchDropDown::entryTapped, &home, &HomeState::cambiaSucursal);
+        window.show();
+        home.inicia();
+        Ventana::drain();
+        QList<sucursales> fresh = answer;
+        fresh.detach();
+        QElapsedTimer clock;
+        state.ResumeTiming();
+
+        clock.start();
+        source.sucursalesPedidas.responde(std::move(fresh));
+        Ventana::drain();
+        answerMs = std::max(answerMs, clock.nsecsElapsed() / 1e6);
+
+        clock.start();
+        QTest::mouseClick(dropDown, Qt::LeftButton);
+        Ventana::drain();
+        openMs = std::max(openMs, clock.nsecsElapsed() / 1e6);
+        openTotalMs += clock.nsecsElapsed() / 1e6;
+
+        clock.start();
+        QTest::keyClick(dropDown->entriesList(), Qt::Key_Down);
+        QTest::keyClick(dropDown->entriesList(), Qt::Key_Space);
+        Ventana::drain();
+        tickMs = std::max(tickMs, clock.nsecsElapsed() / 1e6);
+        tickTotalMs += clock.nsecsElapsed() / 1e6;
+
+        state.PauseTiming();
+        if (!dropDown->entriesPopup()->isVisible() || !home.listaSucursales().value(1).seleccionada)
+            state.SkipWithError("the drop-down did not open or tick");
+        dropDown->entriesPopup()->close();
+        Ventana::drain();
+        state.ResumeTiming();
+    }
+    state.counters["answer_ms_max"] = answerMs;
+    state.counters["open_ms_max"] = openMs;
+    state.counters["tick_ms_max"] = tickMs;
+    state.counters["open_ms_mean"] = openTotalMs / double(state.iterations());
+    state.counters["tick_ms_mean"] = tickTotalMs / double(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(branchAnswerToOpenDropDown)->Arg(30)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(appendAndShow50000Clients)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(open50000Clients)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(scroll50000Clients)->Unit(benchmark::kMillisecond)->UseRealTime();

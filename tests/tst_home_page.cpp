@@ -30,7 +30,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QMenu>
+#include <QFrame>
+#include <QListView>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -136,17 +137,16 @@ private slots:
     {
         start();
         backend_->forget();
-        auto* dropDown = page_->findChild<BranchDropDown*>();
-        QTest::mouseClick(dropDown, Qt::LeftButton);
-        QMenu* menu = dropDown->entriesMenu();
-        QTRY_VERIFY(menu->isVisible());
-        const auto tap = [&](int index) {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[index]).center());
+        BranchDropDown* dropDown = openBranches();
+        QListView* list = dropDown->entriesList();
+        const auto tap = [&](int row) {
+            const QModelIndex entry = list->model()->index(row, 0);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
         };
 
         tap(1);
-        QVERIFY(menu->isVisible()); // the menu stays open
-        QVERIFY(menu->actions()[1]->isChecked());
+        QVERIFY(dropDown->entriesPopup()->isVisible()); // the popup stays open
+        QCOMPARE(ticks(list), QList<bool>({true, true, false}));
         QCOMPARE(page_->state().textoSucursales(), QStringLiteral("Centro, Norte"));
         QTRY_COMPARE(backend_->actions(), QStringList({"comboVendedoresSucursales", "consultaVentasX"}));
         QCOMPARE(field(backend_->requests()[0], "sucursales"), QStringLiteral("01|02"));
@@ -160,10 +160,84 @@ private slots:
         tap(1);
         QCOMPARE(page_->state().textoSucursales(), QStringLiteral("Mérida"));
         tap(2); // the last ticked branch: refused
-        QVERIFY(page_->state().listaSucursales()[2].seleccionada);
-        QVERIFY(menu->actions()[2]->isChecked());
+        QCOMPARE(ticks(list), QList<bool>({false, false, true}));
         QCOMPARE(savedBranches(), QStringList({"03"}));
-        menu->close();
+        QVERIFY(dropDown->entriesPopup()->isVisible());
+        dropDown->entriesPopup()->close();
+    }
+
+    void branchEntriesByKeyboard()
+    {
+        start();
+        BranchDropDown* dropDown = page_->findChild<BranchDropDown*>();
+        dropDown->setFocus();
+        QTest::keyClick(dropDown, Qt::Key_Return);
+        QTRY_VERIFY(dropDown->entriesPopup()->isVisible());
+        QListView* list = dropDown->entriesList();
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), 0);
+
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(ticks(list), QList<bool>({true, true, false}));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(page_->state().textoSucursales(), QStringLiteral("Todas"));
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Enter);
+        QCOMPARE(ticks(list), QList<bool>({true, false, true}));
+        QVERIFY(dropDown->entriesPopup()->isVisible());
+
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!dropDown->entriesPopup()->isVisible());
+        QCOMPARE(dropDown->text(), QStringLiteral("Centro, Mérida"));
+    }
+
+    void branchEntriesReachScreenReaders()
+    {
+        start();
+        BranchDropDown* dropDown = openBranches();
+        QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(dropDown->entriesPopup());
+        QVERIFY(popup);
+        QCOMPARE(popup->text(QAccessible::Name), QStringLiteral("Sucursales"));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(dropDown->entriesList());
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Sucursales"));
+
+        const auto entry = [&](const QString& name) { return findAccessible(list, name); };
+        for (const char* name : {"Centro", "Norte", "Mérida"}) {
+            QAccessibleInterface* row = entry(QString::fromUtf8(name));
+            QVERIFY2(row, name);
+            QVERIFY(row->state().checkable);
+        }
+        QVERIFY(entry(QStringLiteral("Centro"))->state().checked);
+        QVERIFY(!entry(QStringLiteral("Norte"))->state().checked);
+
+        // A tick change reaches the reader's view of the row.
+        QTest::keyClick(dropDown->entriesList(), Qt::Key_Down);
+        QTest::keyClick(dropDown->entriesList(), Qt::Key_Space);
+        QVERIFY(entry(QStringLiteral("Norte"))->state().checked);
+        dropDown->entriesPopup()->close();
+    }
+
+    void hugeBranchListOpens()
+    {
+        constexpr int count = 100000;
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = 0; i < count; ++i)
+            list.push_back({{"sucursal", std::to_string(i)}, {"nombre_sucursal", "Sucursal " + std::to_string(i)}});
+        backend_->answer("comboSucursales", nlohmann::json{{"sucursales", list}}.dump());
+        start();
+        BranchDropDown* dropDown = openBranches();
+        QListView* listView = dropDown->entriesList();
+        QCOMPARE(listView->model()->rowCount(), count);
+        QTest::keyClick(listView, Qt::Key_End);
+        QCOMPARE(listView->currentIndex().row(), count - 1);
+        QTest::keyClick(listView, Qt::Key_Space);
+        QCOMPARE(page_->state().textoSucursales(), QStringLiteral("Sucursal 0, Sucursal 99999"));
+        const QModelIndex last = listView->model()->index(count - 1, 0);
+        QVERIFY(listView->viewport()->rect().contains(listView->visualRect(last).center()));
+        QCOMPARE(last.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+        dropDown->entriesPopup()->close();
     }
 
     void salespersonChoiceSurvivesBranchChange()
@@ -587,6 +661,22 @@ private:
         QFileDialog* dialog = nullptr;
         [&] { QTRY_VERIFY((dialog = page_->findChild<QFileDialog*>(QStringLiteral("dialogoGuardar")))); }();
         return dialog;
+    }
+
+    BranchDropDown* openBranches()
+    {
+        auto* dropDown = page_->findChild<BranchDropDown*>();
+        QTest::mouseClick(dropDown, Qt::LeftButton);
+        [&] { QTRY_VERIFY(dropDown->entriesPopup()->isVisible()); }();
+        return dropDown;
+    }
+
+    static QList<bool> ticks(const QListView* list)
+    {
+        QList<bool> ticked;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            ticked << (list->model()->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked);
+        return ticked;
     }
 
     void start()

@@ -1,6 +1,7 @@
 // The home screen's rules on their own, against a scripted data source: the
 // start-up chain, the saved branch choice, the branch ticks, the filters the
 // summary query sends and the dates. No widget, no backend.
+#include "screens/home/logic/branch_list_model.h"
 #include "screens/home/logic/home_state.h"
 #include "support/scripted_source.h"
 
@@ -131,12 +132,17 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("saved");
         QTest::addColumn<int>("queries"); // salesperson requests after start-up
-        QTest::newRow("a second branch") << QList<int>{1} << "xx-" << "Centro, Norte" << QStringList{"01", "02"} << 1;
-        QTest::newRow("all of them") << QList<int>{1, 2} << "xxx" << "Todas" << QStringList{"01", "02", "03"} << 2;
-        QTest::newRow("the last one can't be unticked") << QList<int>{0} << "x--" << "Centro" << QStringList{"01"} << 0;
+        QTest::addColumn<QList<int>>("redrawn"); // the rows the branch model announces as changed
+        QTest::newRow("a second branch") << QList<int>{1} << "xx-" << "Centro, Norte" << QStringList{"01", "02"} << 1
+                                         << QList<int>{1};
+        QTest::newRow("all of them") << QList<int>{1, 2} << "xxx" << "Todas" << QStringList{"01", "02", "03"} << 2
+                                     << QList<int>{1, 2};
+        QTest::newRow("the last one can't be unticked") << QList<int>{0} << "x--" << "Centro" << QStringList{"01"} << 0
+                                                        << QList<int>{};
         QTest::newRow("moved to another, then its untick refused")
-            << QList<int>{2, 0, 2} << "--x" << "Mérida" << QStringList{"03"} << 2;
-        QTest::newRow("outside the list: nothing") << QList<int>{3, -1} << "x--" << "Centro" << QStringList{"01"} << 0;
+            << QList<int>{2, 0, 2} << "--x" << "Mérida" << QStringList{"03"} << 2 << QList<int>{2, 0};
+        QTest::newRow("outside the list: nothing") << QList<int>{3, -1} << "x--" << "Centro" << QStringList{"01"} << 0
+                                                   << QList<int>{};
     }
     void branchTicks()
     {
@@ -145,11 +151,31 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, saved);
         QFETCH(int, queries);
+        QFETCH(QList<int>, redrawn);
         Home h;
+        BranchListModel model(h.state);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         h.arranca();
+        QCOMPARE(resets.size(), 1);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         for (int tap : taps)
             h.state.cambiaSucursal(tap);
         QCOMPARE(marcas(h.state.listaSucursales()), ticks);
+        QList<int> changedRows;
+        for (const QList<QVariant>& change : changes) {
+            QCOMPARE(change[0].value<QModelIndex>(), change[1].value<QModelIndex>());
+            changedRows << change[0].value<QModelIndex>().row();
+        }
+        QCOMPARE(changedRows, redrawn);
+        QCOMPARE(model.rowCount(), 3);
+        QString modelTicks;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const bool ticked = model.index(row).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+            modelTicks += ticked ? u'x' : u'-';
+        }
+        QCOMPARE(modelTicks, ticks);
+        QCOMPARE(model.index(0).data().toString(), QStringLiteral("Centro")); // trimmed
+        QVERIFY(model.flags(model.index(0)) & Qt::ItemIsUserCheckable);
         QCOMPARE(h.state.textoSucursales(), text);
         QCOMPARE(*h.fuente.guardado, saved);
         QCOMPARE(h.fuente.vendedoresPedidos.cuenta(), queries);

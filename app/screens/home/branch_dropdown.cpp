@@ -3,60 +3,119 @@
 #include "widgets/elided_text.h"
 #include "widgets/keyboard.h"
 
+#include <QFrame>
 #include <QKeyEvent>
-#include <QMenu>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyleOptionToolButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
-// A menu whose entries trigger without closing it.
-class StayOpenMenu : public QMenu {
+constexpr int kVisibleRows = 10;
+
+// Taller rows than the style's default, for fingers as well as the mouse.
+class EntryDelegate : public QStyledItemDelegate {
 public:
-    using QMenu::QMenu;
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 16);
+    }
+};
+
+// The entries: a tap anywhere on a row, or Space, Return or Enter on the
+// current row, reports the row; nothing is ever edited or toggled in place,
+// so every tick goes through the one reported tap.
+class EntryList : public QListView {
+public:
+    EntryList(QWidget* parent, std::function<void(int)> tapped) : QListView(parent), tapped_(std::move(tapped))
+    {
+        setItemDelegate(new EntryDelegate(this));
+        setUniformItemSizes(true); // row geometry without asking every row
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFrameShape(QFrame::NoFrame);
+        setMouseTracking(true);
+    }
 
 protected:
+    bool edit(const QModelIndex&, EditTrigger, QEvent*) override { return false; }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed_ = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
+        QListView::mousePressEvent(event);
+    }
+
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (QAction* action = actionAt(event->position().toPoint()); action && action->isEnabled()) {
-            action->trigger();
-            return;
-        }
-        QMenu::mouseReleaseEvent(event);
+        QListView::mouseReleaseEvent(event);
+        const QModelIndex index = indexAt(event->position().toPoint());
+        const bool sameRow = event->button() == Qt::LeftButton && index.isValid() && index == pressed_;
+        pressed_ = QModelIndex();
+        if (sameRow)
+            tapped_(index.row());
     }
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-            || event->key() == Qt::Key_Space;
-        if (activates && activeAction()) {
-            activeAction()->trigger();
+        switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (currentIndex().isValid())
+                tapped_(currentIndex().row());
+            event->accept();
             return;
+        case Qt::Key_Escape:
+            window()->close();
+            event->accept();
+            return;
+        default:
+            QListView::keyPressEvent(event);
         }
-        QMenu::keyPressEvent(event);
     }
+
+private:
+    std::function<void(int)> tapped_;
+    QPersistentModelIndex pressed_;
 };
 
 } // namespace
 
-BranchDropDown::BranchDropDown(QWidget* parent) : QToolButton(parent), menu_(new StayOpenMenu(this))
+BranchDropDown::BranchDropDown(QWidget* parent)
+    : QToolButton(parent), popup_(new QFrame(this, Qt::Popup)),
+      list_(new EntryList(popup_, [this](int row) { emit entryTapped(row); }))
 {
     setAccessibleName(QStringLiteral("Sucursal"));
-    // popup(), not the button's own menu handling, which runs a nested event loop.
-    connect(this, &QToolButton::clicked, this, [this] {
-        menu_->setMinimumWidth(width());
-        menu_->popup(mapToGlobal(QPoint(0, height())));
-    });
+    connect(this, &QToolButton::clicked, this, &BranchDropDown::openPopup);
     setFocusPolicy(Qt::StrongFocus);
     activateOnReturn(this);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont f = font();
     f.setPixelSize(15);
     setFont(f);
-    QFont entryFont = menu_->font();
+
+    popup_->setFrameShape(QFrame::StyledPanel);
+    // A press outside only closes the popup: one on the face must not open it again at once.
+    popup_->setAttribute(Qt::WA_NoMouseReplay);
+    popup_->setAccessibleName(QStringLiteral("Sucursales"));
+    auto* layout = new QVBoxLayout(popup_);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(list_);
+    list_->setAccessibleName(QStringLiteral("Sucursales"));
+    QFont entryFont = list_->font();
     entryFont.setPixelSize(16);
-    menu_->setFont(entryFont);
+    list_->setFont(entryFont);
 }
 
 void BranchDropDown::setFaceText(const QString& text)
@@ -66,21 +125,26 @@ void BranchDropDown::setFaceText(const QString& text)
     update();
 }
 
-void BranchDropDown::setEntries(const QList<QPair<QString, bool>>& entries)
+void BranchDropDown::setModel(QAbstractItemModel* model)
 {
-    const QList<QAction*> actions = menu_->actions();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        QAction* action = i < actions.size() ? actions[i] : nullptr;
-        if (!action) {
-            action = menu_->addAction(QString());
-            action->setCheckable(true);
-            connect(action, &QAction::triggered, this, [this, i] { emit entryTapped(int(i)); });
-        }
-        action->setText(entries[i].first);
-        action->setChecked(entries[i].second);
-    }
-    for (qsizetype i = entries.size(); i < actions.size(); ++i)
-        delete actions[i];
+    list_->setModel(model);
+}
+
+void BranchDropDown::openPopup()
+{
+    QAbstractItemModel* model = list_->model();
+    const int rows = model ? model->rowCount() : 0;
+    const int rowHeight = list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : fontMetrics().height() + 16;
+    list_->setFixedHeight(std::clamp(rows, 1, kVisibleRows) * rowHeight + 2 * list_->frameWidth());
+    popup_->resize(width(), popup_->sizeHint().height());
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* shown = screen(); shown && at.y() + popup_->height() > shown->availableGeometry().bottom())
+        at.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height()); // no room below: above the face
+    popup_->move(at);
+    if (rows > 0 && !list_->currentIndex().isValid())
+        list_->setCurrentIndex(model->index(0, 0));
+    popup_->show();
+    list_->setFocus(Qt::PopupFocusReason);
 }
 
 QSize BranchDropDown::sizeHint() const

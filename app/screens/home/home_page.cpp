@@ -7,6 +7,7 @@
 #include "branch_dropdown.h"
 #include "date_picker_dialog.h"
 #include "filter_box.h"
+#include "screens/home/logic/branch_list_model.h"
 #include "screens/home/logic/summary_export.h"
 #include "screens/selection/selecciona_cliente.h"
 #include "screens/selection/selecciona_vendedor.h"
@@ -165,6 +166,7 @@ QWidget* HomePage::buildFilters()
     label(QStringLiteral("Hasta"), 1, 3);
 
     sucursalesDropDown_ = new BranchDropDown(filters);
+    sucursalesDropDown_->setModel(new BranchListModel(*state_, state_)); // lives and dies with the state
     connect(sucursalesDropDown_, &BranchDropDown::entryTapped, state_, &HomeState::cambiaSucursal);
     grid->addWidget(sucursalesDropDown_, 0, 1);
 
@@ -286,10 +288,6 @@ void HomePage::redraw()
     }
     pages_->setCurrentIndex(state.cargandoInicio() ? 0 : 1);
     sucursalesDropDown_->setFaceText(state.textoSucursales());
-    QList<QPair<QString, bool>> entries;
-    for (const sucursales& sucursal : state.listaSucursales())
-        entries.append({sucursal.nombre_sucursal.value_or(QString()).trimmed(), sucursal.seleccionada});
-    sucursalesDropDown_->setEntries(entries);
     vendedoresBox_->setShownText(state.textoVendedores());
     clientesBox_->setShownText(state.textoClientes());
     desdeBox_->setShownText(formats::dateSkeleton(state.fechaInicio().date(), "yMMMMd", "es_MX"));

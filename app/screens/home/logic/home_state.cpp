@@ -1,5 +1,7 @@
 #include "home_state.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -44,21 +46,26 @@ void HomeState::aplicaSucursales(QList<sucursales> respuesta)
     textoSucursales_.clear();
     if (listaSucursales_.isEmpty()) {
         sinSucursales_ = true; // nothing to choose from: the page says so instead of loading forever
+        emit listaSucursalesCambio();
         emit cambio();
         return;
     }
 
     QStringList restored;
     if (const auto saved = fuente_.sucursalesFiltro()) {
+        // Each code to the first branch that has it: one pass, however long both lists are.
+        QHash<QString, qsizetype> byCode;
+        byCode.reserve(listaSucursales_.size());
+        for (qsizetype i = listaSucursales_.size() - 1; i >= 0; --i) // the first of equal codes is kept
+            byCode.insert(trimmed(listaSucursales_[i].sucursal), i);
         for (const QString& code : *saved) {
-            for (sucursales& sucursal : listaSucursales_) {
-                if (trimmed(sucursal.sucursal) == code.trimmed()) {
-                    if (!sucursal.seleccionada) { // a code saved twice ticks once
-                        sucursal.seleccionada = true;
-                        restored << trimmed(sucursal.nombre_sucursal);
-                    }
-                    break;
-                }
+            const auto found = byCode.constFind(code.trimmed());
+            if (found == byCode.cend())
+                continue;
+            sucursales& sucursal = listaSucursales_[*found];
+            if (!sucursal.seleccionada) { // a code saved twice ticks once
+                sucursal.seleccionada = true;
+                restored << trimmed(sucursal.nombre_sucursal);
             }
         }
     }
@@ -70,6 +77,7 @@ void HomeState::aplicaSucursales(QList<sucursales> respuesta)
     } else {
         textoSucursales_ = restored.join(QStringLiteral(", "));
     }
+    emit listaSucursalesCambio();
     emit cambio();
     cargaVendedores();
 }
@@ -153,6 +161,7 @@ void HomeState::cambiaSucursal(int index)
         return;
     }
     sucursal.seleccionada = !sucursal.seleccionada;
+    emit sucursalCambio(index);
     seleccionaSucursales();
     cargaVendedores();
     guardaSucursales();

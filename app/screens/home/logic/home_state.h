@@ -74,6 +74,9 @@ signals:
     // A summary answer: new rows.
     void filasCambiaron();
     void listaVendedoresCambio();
+    // A new branch list (with its restored ticks), or one branch's tick changed.
+    void listaSucursalesCambio();
+    void sucursalCambio(int index);
     void fallo(const BackendFailure& failure);
 
 private:
