@@ -403,7 +403,8 @@ private slots:
         if (!privateMounts_)
             QSKIP("no right to mount a small file system");
         QTemporaryDir mountPoint;
-        QVERIFY(mount("tmpfs", qPrintable(mountPoint.path()), "tmpfs", 0, "size=64k") == 0);
+        if (mount("tmpfs", qPrintable(mountPoint.path()), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("no right to mount a tmpfs");
         const auto unmount = qScopeGuard([&] { umount2(qPrintable(mountPoint.path()), MNT_DETACH); });
 
         const QString path = mountPoint.filePath(xlsx ? QStringLiteral("keep.xlsx") : QStringLiteral("keep.csv"));
