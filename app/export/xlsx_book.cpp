@@ -1,11 +1,10 @@
 #include "xlsx_book.h"
 
+#include "module_folder.h"
 #include "zip_parts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryDir>
 
@@ -14,25 +13,10 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
-#else
-#include <dlfcn.h>
 #endif
 
 namespace xlsx_book {
 namespace {
-
-// The folder of the application library, where the module lies beside it.
-QString libraryFolder()
-{
-#ifdef Q_OS_WIN
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
-#else
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&libraryFolder), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    return QCoreApplication::applicationDirPath();
-#endif
-}
 
 WriteFunction loadModule(QString* failure)
 {
@@ -41,7 +25,7 @@ WriteFunction loadModule(QString* failure)
     if (entry)
         return entry;
     if (!module)
-        module = new QLibrary(QDir(libraryFolder()).filePath(QString::fromLatin1(kModuleName)));
+        module = new QLibrary(QDir(moduleFolder()).filePath(QString::fromLatin1(kModuleName)));
     entry = reinterpret_cast<WriteFunction>(module->resolve(kEntryPoint));
     if (!entry)
         *failure = QStringLiteral("No se pudo cargar el módulo de Excel: ") + module->errorString();

@@ -1,33 +1,15 @@
 #include "charts_loader.h"
 
+#include "export/module_folder.h"
 #include "screens/charts/charts_module.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
-
-#ifndef Q_OS_WIN
-#include <dlfcn.h>
-#endif
 
 namespace charts_loader {
 namespace {
 
 QString modulePath_;
-
-// The folder of the application library, where the module lies beside it.
-QString libraryFolder()
-{
-#ifdef Q_OS_WIN
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
-#else
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&libraryFolder), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    return QCoreApplication::applicationDirPath();
-#endif
-}
 
 charts_module::OpenFunction loadModule(QString* failure)
 {
@@ -35,7 +17,7 @@ charts_module::OpenFunction loadModule(QString* failure)
     if (entry)
         return entry;
     const QString path = modulePath_.isEmpty()
-                             ? QDir(libraryFolder()).filePath(QString::fromLatin1(charts_module::kModuleName))
+                             ? QDir(moduleFolder()).filePath(QString::fromLatin1(charts_module::kModuleName))
                              : modulePath_;
     // A failed load is tried afresh the next time; a loaded module stays.
     QLibrary module(path);
