@@ -252,7 +252,7 @@ int measure(const QString& kind, qint64 amount)
 
     if (kind == QLatin1String("clients") && result.failure.isEmpty()) {
         // The same list given to the client dialog, shown in its sheet, then cleared by a new search.
-        QList<clientes> lista{clientes{0, QStringLiteral("Todos"), true}};
+        SharedList<clientes> lista{{clientes{0, QStringLiteral("Todos"), true}}};
         QWidget window;
         window.resize(800, 700);
         window.show();

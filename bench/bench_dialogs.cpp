@@ -71,7 +71,7 @@ struct Ventana {
 void appendAndShow50000Clients(benchmark::State& state)
 {
     const QList<clientes> answer = respuesta(50000);
-    QList<clientes> lista{clientes{0, QStringLiteral("Todos"), true}};
+    SharedList<clientes> lista{{clientes{0, QStringLiteral("Todos"), true}}};
     Ventana ventana;
     auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
     ventana.settle(BottomSheet::present(dialog, &ventana.window));
@@ -91,8 +91,8 @@ void appendAndShow50000Clients(benchmark::State& state)
 
 void open50000Clients(benchmark::State& state)
 {
-    QList<clientes> lista{clientes{0, QStringLiteral("Todos"), true}};
-    lista.append(respuesta(50000));
+    SharedList<clientes> lista{{clientes{0, QStringLiteral("Todos"), true}}};
+    lista.items.append(respuesta(50000));
     Ventana ventana;
     for (auto _ : state) {
         auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
@@ -107,8 +107,8 @@ void open50000Clients(benchmark::State& state)
 
 void scroll50000Clients(benchmark::State& state)
 {
-    QList<clientes> lista{clientes{0, QStringLiteral("Todos"), true}};
-    lista.append(respuesta(50000));
+    SharedList<clientes> lista{{clientes{0, QStringLiteral("Todos"), true}}};
+    lista.items.append(respuesta(50000));
     Ventana ventana;
     auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
     ventana.settle(BottomSheet::present(dialog, &ventana.window));
@@ -123,9 +123,9 @@ void scroll50000Clients(benchmark::State& state)
 
 void keystrokeOver5000Salespeople(benchmark::State& state)
 {
-    QList<vendedores> lista{vendedores{QStringLiteral("%"), QStringLiteral("Todos"), true, true}};
+    SharedList<vendedores> lista{{vendedores{QStringLiteral("%"), QStringLiteral("Todos"), true, true}}};
     for (int i = 0; i < 5000; ++i)
-        lista.append(vendedores{QStringLiteral("V%1").arg(i), nombre(i), true, true});
+        lista.items.append(vendedores{QStringLiteral("V%1").arg(i), nombre(i), true, true});
     Ventana ventana;
     auto* dialog = new SeleccionaVendedor(lista);
     ventana.settle(BottomSheet::present(dialog, &ventana.window));

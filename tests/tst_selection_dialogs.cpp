@@ -179,12 +179,12 @@ private slots:
         QFETCH(QString, taps);
         QFETCH(QString, after);
         QFETCH(QStringList, result);
-        QList<clientes> lista = clientesDe(entries);
+        SharedList<clientes> lista{clientesDe(entries)};
         auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
         BottomSheet* sheet = open(dialog);
         drive(dialog, taps);
-        QCOMPARE(escribe(lista), after);
-        QCOMPARE(dialog->vista()->model()->rowCount(), lista.size());
+        QCOMPARE(escribe(lista.items), after);
+        QCOMPARE(dialog->vista()->model()->rowCount(), lista.items.size());
         confirm(sheet, dialog, result);
     }
 
@@ -220,15 +220,15 @@ private slots:
         QFETCH(QString, taps);
         QFETCH(QString, after);
         QFETCH(QStringList, result);
-        QList<vendedores> lista = vendedoresDe(entries);
+        SharedList<vendedores> lista{vendedoresDe(entries)};
         auto* dialog = new SeleccionaVendedor(lista);
         BottomSheet* sheet = open(dialog);
         type(dialog->campoBusqueda(), search);
         drive(dialog, taps);
-        QCOMPARE(escribe(lista), after);
+        QCOMPARE(escribe(lista.items), after);
         confirm(sheet, dialog, result);
         if (!result.isEmpty()) // confirming shows everybody again
-            QVERIFY(std::all_of(lista.cbegin(), lista.cend(), [](const vendedores& v) { return v.visible; }));
+            QVERIFY(std::all_of(lista.items.cbegin(), lista.items.cend(), [](const vendedores& v) { return v.visible; }));
     }
 
     void salespersonFilter_data()
@@ -251,14 +251,14 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, shown);
-        QList<vendedores> lista;
+        SharedList<vendedores> lista;
         for (const char* name : {"Todos", " JUAN PEREZ", "ana ", "Mariana López", "José", "JOSE", "Jose", "STRASSE"})
-            lista.append(vendedores{QStringLiteral("x"), QString::fromUtf8(name), true, true});
+            lista.items.append(vendedores{QStringLiteral("x"), QString::fromUtf8(name), true, true});
         auto* dialog = new SeleccionaVendedor(lista);
         open(dialog);
         type(dialog->campoBusqueda(), typed);
         QCOMPARE(shownNames(dialog), shown);
-        for (const vendedores& v : lista) {
+        for (const vendedores& v : lista.items) {
             QCOMPARE(v.visible, shown.contains(v.nombre_vendedor->trimmed()));
             QVERIFY(v.seleccionado); // the search never changes ticks
         }
@@ -288,7 +288,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, byButton);
         QFETCH(bool, starts);
-        QList<clientes> lista = clientesDe("0* 1043");
+        SharedList<clientes> lista{clientesDe("0* 1043")};
         auto* dialog = new SeleccionaCliente(QStringLiteral("01|02"), lista);
         open(dialog);
         type(dialog->campoBusqueda(), typed);
@@ -299,10 +299,10 @@ private slots:
             QTest::keyClick(dialog->campoBusqueda(), Qt::Key_Return);
         QCOMPARE(dialog->cargando(), starts);
         if (!starts) {
-            QCOMPARE(escribe(lista), QStringLiteral("0* 1043")); // nothing happened
+            QCOMPARE(escribe(lista.items), QStringLiteral("0* 1043")); // nothing happened
             return;
         }
-        QCOMPARE(escribe(lista), QStringLiteral("0*")); // cleared before the query
+        QCOMPARE(escribe(lista.items), QStringLiteral("0*")); // cleared before the query
         QTRY_VERIFY(!dialog->cargando());
         const auto request = backend_->requests().last();
         QCOMPARE(field(request, "action"), QStringLiteral("consultaClientesSucursales"));
@@ -319,7 +319,7 @@ private slots:
     void searchTextIsBounded()
     {
         QFETCH(bool, pasted);
-        QList<clientes> lista = clientesDe("0");
+        SharedList<clientes> lista{clientesDe("0")};
         auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
         open(dialog);
         const QString tooLong = QString(SeleccionaCliente::kMaximoBusqueda, u'ñ') + QStringLiteral("acme");
@@ -348,7 +348,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, after);
         QFETCH(QStringList, shown);
-        QList<clientes> lista = clientesDe("0 3005* 2001");
+        SharedList<clientes> lista{clientesDe("0 3005* 2001")};
         auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
         open(dialog);
         auto* area = dialog->vista()->parentWidget();
@@ -357,14 +357,14 @@ private slots:
         QVERIFY(!dialog->vista()->isVisibleTo(area)); // the progress indicator instead of the list
         QTRY_VERIFY(!dialog->cargando());
         QVERIFY(dialog->vista()->isVisibleTo(area));
-        QCOMPARE(escribe(lista), after); // old results gone, ticked or not; new ones unticked
+        QCOMPARE(escribe(lista.items), after); // old results gone, ticked or not; new ones unticked
         QCOMPARE(shownNames(dialog), shown);
     }
 
     void failedQueryShowsErrorAndKeepsProgress()
     {
         backend_->answerClientes("%acme%", "{}", 500);
-        QList<clientes> lista = clientesDe("0* 1043*");
+        SharedList<clientes> lista{clientesDe("0* 1043*")};
         auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
         BottomSheet* sheet = open(dialog);
         type(dialog->campoBusqueda(), QStringLiteral("acme"));
@@ -380,7 +380,7 @@ private slots:
         QTest::mouseClick(alert->acceptButton(), Qt::LeftButton);
         QVERIFY(dialog->cargando());
         QVERIFY(!dialog->vista()->isVisibleTo(dialog->vista()->parentWidget()));
-        QCOMPARE(escribe(lista), QStringLiteral("0*"));
+        QCOMPARE(escribe(lista.items), QStringLiteral("0*"));
         QVERIFY(!sheet->isClosing());
     }
 
@@ -397,7 +397,7 @@ private slots:
         backend_->answerClientes("%beta%", clientesJson({{2001, "BETA"}}));
         backend_->answerClientes("%gamma%", clientesJson({{3005, "GAMMA"}}));
         backend_->hold("%acme%");
-        QList<clientes> lista = clientesDe("0*");
+        SharedList<clientes> lista{clientesDe("0*")};
         auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
         BottomSheet* sheet = open(dialog);
         query(dialog, QStringLiteral("acme"));
@@ -412,13 +412,13 @@ private slots:
         } else {
             query(dialog, QStringLiteral("beta"));
             QTRY_VERIFY(!dialog->cargando());
-            QCOMPARE(escribe(lista), QStringLiteral("0* 2001"));
+            QCOMPARE(escribe(lista.items), QStringLiteral("0* 2001"));
         }
         backend_->release();
         QTRY_COMPARE(backend_->heldAnswered(), 1);
         query(dialog, QStringLiteral("gamma")); // answered after the held one was written
         QTRY_VERIFY(!dialog->cargando());
-        QCOMPARE(escribe(lista), QStringLiteral("0* 3005"));
+        QCOMPARE(escribe(lista.items), QStringLiteral("0* 3005"));
     }
 
     void sheetLayoutAndAccessibility_data()
@@ -430,8 +430,8 @@ private slots:
     void sheetLayoutAndAccessibility()
     {
         QFETCH(bool, clients);
-        QList<clientes> listaClientes = clientesDe("0* 1043");
-        QList<vendedores> listaVendedores = vendedoresDe("%* V1*");
+        SharedList<clientes> listaClientes{clientesDe("0* 1043")};
+        SharedList<vendedores> listaVendedores{vendedoresDe("%* V1*")};
         SelectionDialog* dialog = clients ? static_cast<SelectionDialog*>(new SeleccionaCliente("01", listaClientes))
                                           : new SeleccionaVendedor(listaVendedores);
         BottomSheet* sheet = open(dialog);

@@ -67,8 +67,6 @@ HomePage::HomePage(QWidget* parent, QDateTime now)
 BottomSheet* HomePage::seleccionaVendedores()
 {
     auto* dialogo = new SeleccionaVendedor(state_->vendedoresDelDialogo());
-    // The dialog shows the new branches' people when the state replaces them.
-    connect(state_, &HomeState::listaVendedoresCambio, dialogo, &SeleccionaVendedor::recargaLista);
     BottomSheet* sheet = BottomSheet::present(dialogo, this);
     connect(dialogo, &SelectionDialog::seleccionado, sheet, &BottomSheet::closeWith);
     connect(sheet, &BottomSheet::result, state_, &HomeState::aplicaVendedores);

@@ -15,7 +15,7 @@
 #include <QToolButton>
 
 
-SeleccionaCliente::SeleccionaCliente(const QString& filtroSucursales, QList<clientes>& listaClientes, QWidget* parent)
+SeleccionaCliente::SeleccionaCliente(const QString& filtroSucursales, SharedList<clientes>& listaClientes, QWidget* parent)
     : SelectionDialog(QStringLiteral("Busca el nombre del cliente"), new ClientesListModel(listaClientes), parent),
       filtroSucursales_(filtroSucursales), modelo_(static_cast<ClientesListModel*>(vista()->model())),
       consultar_(new QToolButton)

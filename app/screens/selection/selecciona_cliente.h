@@ -1,9 +1,9 @@
 #pragma once
 
 #include "records/clientesModel.h"
+#include "records/shared_list.h"
 #include "selection_dialog.h"
 
-#include <QList>
 #include <QPointer>
 
 class ClientesListModel;
@@ -18,7 +18,7 @@ public:
     static constexpr int kMinimoBusqueda = 4;
     static constexpr int kMaximoBusqueda = 200; // no real name is longer; the backend refuses longer searches
 
-    SeleccionaCliente(const QString& filtroSucursales, QList<clientes>& listaClientes, QWidget* parent = nullptr);
+    SeleccionaCliente(const QString& filtroSucursales, SharedList<clientes>& listaClientes, QWidget* parent = nullptr);
 
     bool cargando() const { return cargando_; }
     bool busquedaHabilitada() const { return busquedaHabilitada_; }

@@ -4,7 +4,7 @@
 #include "screens/selection/logic/vendedores_list_model.h"
 #include "search_field.h"
 
-SeleccionaVendedor::SeleccionaVendedor(QList<vendedores>& listaVendedores, QWidget* parent)
+SeleccionaVendedor::SeleccionaVendedor(SharedList<vendedores>& listaVendedores, QWidget* parent)
     : SelectionDialog(QStringLiteral("Busca el nombre del vendedor"), new VendedoresListModel(listaVendedores), parent),
       modelo_(static_cast<VendedoresListModel*>(vista()->model()))
 {
@@ -22,11 +22,6 @@ void SeleccionaVendedor::_busqueda()
 QStringList SeleccionaVendedor::vendedoresString() const
 {
     return modelo_->vendedoresString();
-}
-
-void SeleccionaVendedor::recargaLista()
-{
-    _busqueda();
 }
 
 bool SeleccionaVendedor::algunoSeleccionado() const

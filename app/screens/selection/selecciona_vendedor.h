@@ -1,9 +1,8 @@
 #pragma once
 
+#include "records/shared_list.h"
 #include "records/vendedoresModel.h"
 #include "selection_dialog.h"
-
-#include <QList>
 
 class VendedoresListModel;
 
@@ -12,11 +11,9 @@ class VendedoresListModel;
 class SeleccionaVendedor : public SelectionDialog {
     Q_OBJECT
 public:
-    explicit SeleccionaVendedor(QList<vendedores>& listaVendedores, QWidget* parent = nullptr);
+    explicit SeleccionaVendedor(SharedList<vendedores>& listaVendedores, QWidget* parent = nullptr);
 
     QStringList vendedoresString() const;
-    // The caller replaced the list's contents while the dialog is open.
-    void recargaLista();
 
 protected:
     bool algunoSeleccionado() const override;

@@ -87,8 +87,8 @@ void HomeState::cargaVendedores()
     fuente_.getVendedores(
         sucursalesString(), this,
         [this](QList<vendedores> respuesta) {
-            listaVendedores_ = {vendedores{QStringLiteral("%"), QStringLiteral("Todos"), true, true}};
-            listaVendedores_.append(std::move(respuesta));
+            respuesta.prepend(vendedores{QStringLiteral("%"), QStringLiteral("Todos"), true, true});
+            listaVendedores_.replace(std::move(respuesta));
             emit listaVendedoresCambio();
             cargandoInicio_ = false;
             cargandoDatos_ = true;
@@ -100,7 +100,7 @@ void HomeState::cargaVendedores()
 
 void HomeState::cargaClientes()
 {
-    listaClientes_ = {clientes{0, QStringLiteral("Todos"), true}};
+    listaClientes_.replace({clientes{0, QStringLiteral("Todos"), true}});
     emit cambio();
 }
 

@@ -6,6 +6,7 @@
 
 #include "backend/data_source.h"
 #include "records/clientesModel.h"
+#include "records/shared_list.h"
 #include "summary_rows.h"
 
 #include <QColor>
@@ -26,8 +27,8 @@ public:
     const QList<FilaTabla>& filasTabla() const { return filasTabla_; }
     const QList<datos>& listaDatos() const { return listaDatos_; }
     const QList<sucursales>& listaSucursales() const { return listaSucursales_; }
-    const QList<vendedores>& listaVendedores() const { return listaVendedores_; }
-    const QList<clientes>& listaClientes() const { return listaClientes_; }
+    const QList<vendedores>& listaVendedores() const { return listaVendedores_.items; }
+    const QList<clientes>& listaClientes() const { return listaClientes_.items; }
     const QString& textoSucursales() const { return textoSucursales_; }
     const QString& textoVendedores() const { return textoVendedores_; }
     const QString& filtroVendedores() const { return filtroVendedores_; }
@@ -44,9 +45,9 @@ public:
     QColor colorFilaImpar() const { return colorFilaImpar_; }
 
     // The lists the selection dialogs edit in place (ticks, visibility, found
-    // clients); listaVendedoresCambio says when the state replaced the salespeople.
-    QList<vendedores>& vendedoresDelDialogo() { return listaVendedores_; }
-    QList<clientes>& clientesDelDialogo() { return listaClientes_; }
+    // clients); their models follow the state's replacements by themselves.
+    SharedList<vendedores>& vendedoresDelDialogo() { return listaVendedores_; }
+    SharedList<clientes>& clientesDelDialogo() { return listaClientes_; }
 
     // Start-up: the branches (and from there the whole chain), and the clients.
     void inicia();
@@ -86,8 +87,8 @@ private:
     QList<FilaTabla> filasTabla_;
     QList<datos> listaDatos_;
     QList<sucursales> listaSucursales_;
-    QList<vendedores> listaVendedores_;
-    QList<clientes> listaClientes_;
+    SharedList<vendedores> listaVendedores_;
+    SharedList<clientes> listaClientes_;
     QString textoSucursales_;
     QString textoVendedores_ = QStringLiteral("Todos");
     QString filtroVendedores_ = QStringLiteral("%");

@@ -9,9 +9,13 @@ QString nombre(const clientes& cliente)
 
 } // namespace
 
-ClientesListModel::ClientesListModel(QList<clientes>& lista, QObject* parent)
-    : QAbstractListModel(parent), lista_(lista)
+ClientesListModel::ClientesListModel(SharedList<clientes>& lista, QObject* parent)
+    : QAbstractListModel(parent), lista_(lista.items)
 {
+    connect(&lista.changes, &ListChanges::replaced, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
 }
 
 int ClientesListModel::rowCount(const QModelIndex& parent) const

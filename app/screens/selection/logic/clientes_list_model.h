@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/clientesModel.h"
+#include "records/shared_list.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -9,11 +10,11 @@
 // The home screen's client list seen as rows, edited in place: the tick rules
 // of a row tap, the clearing before a search and the result texts. The list
 // belongs to the caller and outlives the model; the model never touches it
-// when it is destroyed.
+// when it is destroyed, and shows the new rows when the owner replaces it.
 class ClientesListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit ClientesListModel(QList<clientes>& lista, QObject* parent = nullptr);
+    explicit ClientesListModel(SharedList<clientes>& lista, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

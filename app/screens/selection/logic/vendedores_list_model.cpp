@@ -9,10 +9,11 @@ QString trimmed(const std::optional<QString>& text)
 
 } // namespace
 
-VendedoresListModel::VendedoresListModel(QList<vendedores>& lista, QObject* parent)
-    : QAbstractListModel(parent), lista_(lista)
+VendedoresListModel::VendedoresListModel(SharedList<vendedores>& lista, QObject* parent)
+    : QAbstractListModel(parent), lista_(lista.items)
 {
     recarga();
+    connect(&lista.changes, &ListChanges::replaced, this, [this] { busca(busqueda_); });
 }
 
 int VendedoresListModel::rowCount(const QModelIndex& parent) const
@@ -58,6 +59,7 @@ Qt::ItemFlags VendedoresListModel::flags(const QModelIndex& index) const
 
 void VendedoresListModel::busca(const QString& texto)
 {
+    busqueda_ = texto;
     const QString aguja = texto.trimmed().toUpper();
     for (vendedores& vendedor : lista_)
         vendedor.visible = aguja.isEmpty() || vendedor.nombre_vendedor.value_or(QString()).toUpper().trimmed().contains(aguja);

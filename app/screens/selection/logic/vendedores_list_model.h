@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/shared_list.h"
 #include "records/vendedoresModel.h"
 
 #include <QAbstractListModel>
@@ -9,11 +10,12 @@
 // The home screen's salesperson list seen as rows: one row per visible entry,
 // so hidden entries take no room. Ticks and visibility are edited in place in
 // the caller's list, which outlives the model; the model never touches it
-// when it is destroyed.
+// when it is destroyed. When the owner replaces the list, the last search
+// applies to the new entries.
 class VendedoresListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit VendedoresListModel(QList<vendedores>& lista, QObject* parent = nullptr);
+    explicit VendedoresListModel(SharedList<vendedores>& lista, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -32,14 +34,14 @@ public:
     // ["%", "Todos"] when "Todos" is ticked, else the ticked codes joined by
     // "|" and the names joined by "; ", hidden entries included.
     QStringList vendedoresString() const;
-    // The caller replaced the list's contents: rows follow the flags again.
-    void recarga();
-
 private:
+    // Rows follow the entries' visibility flags again.
+    void recarga();
     // The entry of a row; none when the list shrank behind the model's back.
     const vendedores* registro(int row) const;
     void todasCambiaron();
 
     QList<vendedores>& lista_;
+    QString busqueda_;
     QList<qsizetype> filas_; // list positions of the visible entries
 };
