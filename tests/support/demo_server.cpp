@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 DemoServer::DemoServer() = default;
@@ -19,12 +22,15 @@ DemoServer::~DemoServer()
 bool DemoServer::start(int port)
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (openFiles_ > 0) {
-        process_.setChildProcessModifier([limit = rlim_t(openFiles_)] {
+    process_.setChildProcessModifier([limit = rlim_t(openFiles_)] {
+        // A test that aborts takes its server with it: an orphan would keep the
+        // test's output open, and ctest would wait for it until its time-out.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (limit > 0) {
             const rlimit files{limit, limit};
             setrlimit(RLIMIT_NOFILE, &files);
-        });
-    }
+        }
+    });
     process_.start(QStringLiteral(DEMO_SERVER_PATH),
                    {QStringLiteral("--port"), QString::number(port), QStringLiteral("--db"), databasePath(),
                     QStringLiteral("--cert"), QStringLiteral(DEMO_CERT_FILE), QStringLiteral("--key"),
