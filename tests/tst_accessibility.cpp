@@ -195,7 +195,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("rowHeader");
 
-        QTest::newRow("concept, trimmed") << 0 << 0 << "Venta" << "";
+        QTest::newRow("concept, trimmed, heading its row") << 0 << 0 << "Venta" << "Venta";
         QTest::newRow("whole number") << 0 << 1 << "1,234,568" << "Venta";
         QTest::newRow("share") << 0 << 2 << "45.68" << "Venta";
         QTest::newRow("negative, halves away from zero") << 2 << 3 << "-3" << "C2";
@@ -203,7 +203,7 @@ private slots:
         QTest::newRow("money") << 3 << 1 << "$ 1,234,568" << "C3";
         QTest::newRow("total") << 4 << 5 << "$ 1,234,565" << "C4";
         QTest::newRow("after the band: decimals") << 5 << 1 << "1,234,567.5" << "C5";
-        QTest::newRow("last record's concept") << 6 << 0 << "C6" << "";
+        QTest::newRow("last record's concept") << 6 << 0 << "C6" << "C6";
     }
 
     void summaryCells()
@@ -220,7 +220,8 @@ private slots:
         QCOMPARE(cell->text(QAccessible::Name), text);
         QCOMPARE(cell->role(), column == 0 ? QAccessible::RowHeader : QAccessible::Cell);
         const QList<QAccessibleInterface*> rowHeaders = cell->tableCellInterface()->rowHeaderCells();
-        QCOMPARE(rowHeaders.isEmpty() ? QString() : rowHeaders[0]->text(QAccessible::Name), rowHeader);
+        QCOMPARE(rowHeaders.size(), 1);
+        QCOMPARE(rowHeaders[0]->text(QAccessible::Name), rowHeader);
     }
 
     // The chart button stays a push button, inside its row's concept cell.
@@ -228,6 +229,7 @@ private slots:
     {
         start();
         QAccessibleInterface* table = accessible(page_->findChild<SummaryTable*>());
+        QVERIFY(table && table->tableInterface());
         QAccessibleInterface* conceptCell = table->tableInterface()->cellAt(5, 0);
         QAccessibleInterface* button = find(conceptCell, QAccessible::PushButton, QStringLiteral("Gráficas de C5"));
         QVERIFY(button);
@@ -382,6 +384,7 @@ private slots:
         QAccessibleInterface* dialog = find(accessible(page_.get()), QAccessible::Dialog, QStringLiteral("Selecciona una fecha"));
         QVERIFY(dialog);
         QCOMPARE(unnamedControls(dialog), QStringList());
+        QCOMPARE(accessible(picker->calendar())->text(QAccessible::Name), QStringLiteral("Calendario"));
 
         const int month = picker->calendar()->monthShown();
         QAccessibleInterface* next = find(dialog, QAccessible::PushButton, QStringLiteral("Mes siguiente"));

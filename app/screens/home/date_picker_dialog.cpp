@@ -31,7 +31,8 @@ DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* contex
     palette.setColor(QPalette::Highlight, accent);
     palette.setColor(QPalette::HighlightedText, Qt::black);
     calendar_->setPalette(palette);
-    // The calendar's own arrow buttons and year field carry no names of their own.
+    // The calendar and its own arrow buttons and year field carry no names of their own.
+    calendar_->setAccessibleName(QStringLiteral("Calendario"));
     const std::pair<const char*, QString> names[] = {
         {"qt_calendar_prevmonth", QStringLiteral("Mes anterior")},
         {"qt_calendar_nextmonth", QStringLiteral("Mes siguiente")},

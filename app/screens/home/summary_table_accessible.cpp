@@ -124,10 +124,12 @@ public:
             return {};
         return {accessibleOf(table_->celdaRegistro(-1, at.column))};
     }
+    // The concept heads its row, itself included: bridges ask the first
+    // cell of a row for the row's header.
     QList<QAccessibleInterface*> rowHeaderCells() const override
     {
         const Place at = place();
-        if (at.registro < 0 || at.column == 0)
+        if (at.registro < 0)
             return {};
         return {accessibleOf(table_->celdaRegistro(at.registro, 0))};
     }
