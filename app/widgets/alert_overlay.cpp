@@ -1,16 +1,32 @@
 #include "alert_overlay.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Readers announce an alert when it appears: its title, then its message.
+QAccessibleInterface* accessibleFor(const QString&, QObject* object)
+{
+    if (auto* alert = qobject_cast<AlertOverlay*>(object))
+        return new QAccessibleWidget(alert, QAccessible::AlertMessage);
+    return nullptr;
+}
+
+} // namespace
+
 AlertOverlay::AlertOverlay(const QString& message, const QString& title, bool destructive, QWidget* window)
     : QWidget(window), card_(new QWidget(this)), accept_(new QPushButton(QStringLiteral("Aceptar"), card_))
 {
+    [[maybe_unused]] static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     setAttribute(Qt::WA_DeleteOnClose);
     setAccessibleName(title);
+    setAccessibleDescription(message);
     card_->setObjectName(QStringLiteral("alertCard"));
     card_->setAttribute(Qt::WA_StyledBackground);
     card_->setStyleSheet(QStringLiteral("#alertCard { background: #f2f2f2; border-radius: 14px; }"));
@@ -50,6 +66,8 @@ AlertOverlay::AlertOverlay(const QString& message, const QString& title, bool de
     show();
     raise();
     accept_->setFocus();
+    QAccessibleEvent shown(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&shown);
 }
 
 void AlertOverlay::dismiss()

@@ -5,6 +5,8 @@
 
 #include <engine/plugins.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
@@ -16,8 +18,21 @@ Q_LOGGING_CATEGORY(lcHost, "talvoro.host", QtWarningMsg)
 
 namespace host {
 
+namespace {
+
+// The main window is a window to screen readers, named by its title.
+QAccessibleInterface* accessibleFor(const QString&, QObject* object)
+{
+    if (auto* window = dynamic_cast<EngineWindow*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 EngineWindow::EngineWindow()
 {
+    [[maybe_unused]] static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     // Qt's logical pixels already carry the screen's scale. The frame is
     // the window manager's, so the size is the client area's.

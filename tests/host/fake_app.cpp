@@ -4,11 +4,14 @@
 //   --window-setup        minimum 800x600, size 900x700, centred, before the first frame
 //   --report-and-close    prints "arguments A|B|...", and once shown "visible WxH min WxH title T",
 //                         then closes the window
+//   --report-accessible   with --report-and-close: also "accessible ROLE NAME" of the top-level window
 //   --grab=FILE           once shown: saves a picture of the screen to FILE first
 //   --write=FILE          writes 64 KiB to FILE, prints "written" or "write failed: REASON", and quits
 #include <engine/engine_context.h>
 
+#include <QAccessible>
 #include <QFile>
+#include <QMetaEnum>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -38,6 +41,13 @@ void report(engine::EngineContext* context, QWidget* view)
                                   sizeText(context->invokeMethod(channel, QStringLiteral("getMinimumSize"))),
                                   view->window()->windowTitle());
     std::fputs(line.toUtf8().constData(), stdout);
+    if (view->property("fakeAppArguments").toStringList().contains(QStringLiteral("--report-accessible"))) {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(view->window());
+        const QString accessible = QStringLiteral("accessible %1 %2\n")
+                                       .arg(QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(window->role())),
+                                            window->text(QAccessible::Name));
+        std::fputs(accessible.toUtf8().constData(), stdout);
+    }
     std::fflush(stdout);
 }
 

@@ -89,6 +89,7 @@ private slots:
     void showsTheApplication_data();
     void showsTheApplication();
     void fileSizeLimitFailsWrites();
+    void windowForScreenReaders();
 };
 
 void TestHost::physicalPixels_data()
@@ -208,6 +209,19 @@ void TestHost::fileSizeLimitFailsWrites()
     });
     QVERIFY2(result.exitCode == 0, "the process ended on the file-size limit");
     QVERIFY2(result.out.startsWith("write failed: "), result.out.constData());
+}
+
+// Screen readers meet a window named by its title, not a bare container.
+void TestHost::windowForScreenReaders()
+{
+    Installation installation;
+    QVERIFY(installation.makeData());
+    QVERIFY(QFile::copy(QStringLiteral(FAKE_APP_PATH), installation.appLibrary()));
+
+    const Run result = run(installation, {QStringLiteral("--report-and-close"), QStringLiteral("--report-accessible")});
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    const QList<QByteArray> lines = result.out.split('\n');
+    QCOMPARE(lines.value(2), QByteArray("accessible Window ") + host::kWindowTitle);
 }
 
 QTEST_GUILESS_MAIN(TestHost)

@@ -1,8 +1,11 @@
 #include "branch_dropdown.h"
 
+#include "widgets/check_list_accessible.h"
 #include "widgets/elided_text.h"
 #include "widgets/keyboard.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QListView>
@@ -47,6 +50,8 @@ public:
         setMouseTracking(true);
     }
 
+    void tap(int row) { tapped_(row); }
+
 protected:
     bool edit(const QModelIndex&, EditTrigger, QEvent*) override { return false; }
 
@@ -90,12 +95,108 @@ private:
     QPersistentModelIndex pressed_;
 };
 
+// The open menu tells readers that it opened and closed.
+class EntriesPopup : public QFrame {
+public:
+    explicit EntriesPopup(QWidget* dropDown) : QFrame(dropDown, Qt::Popup) {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QFrame::showEvent(event);
+        announce(QAccessible::PopupMenuStart);
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        QFrame::hideEvent(event);
+        announce(QAccessible::PopupMenuEnd);
+    }
+
+private:
+    void announce(QAccessible::Event type)
+    {
+        QAccessibleEvent event(this, type);
+        QAccessible::updateAccessibility(&event);
+        QAccessible::State expanded;
+        expanded.expanded = true;
+        expanded.collapsed = true;
+        QAccessibleStateChangeEvent change(parentWidget(), expanded);
+        QAccessible::updateAccessibility(&change);
+    }
+};
+
+// The face is a menu button; while its menu is open, the menu is its child.
+class DropDownAccessible : public QAccessibleWidget {
+public:
+    explicit DropDownAccessible(BranchDropDown* dropDown) : QAccessibleWidget(dropDown, QAccessible::ButtonMenu) {}
+
+    int childCount() const override { return popup()->isVisible() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && popup()->isVisible() ? QAccessible::queryAccessibleInterface(popup()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child->object() == popup() && popup()->isVisible() ? 0 : -1;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        state.expandable = true;
+        state.expanded = popup()->isVisible();
+        state.collapsed = !state.expanded;
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction(), showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() || name == showMenuAction())
+            static_cast<BranchDropDown*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QFrame* popup() const { return static_cast<BranchDropDown*>(widget())->entriesPopup(); }
+};
+
+// The menu belongs to the face, though it is a window of its own.
+class PopupAccessible : public QAccessibleWidget {
+public:
+    explicit PopupAccessible(QWidget* popup) : QAccessibleWidget(popup, QAccessible::PopupMenu) {}
+
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(widget()->parentWidget());
+    }
+};
+
+QAccessibleInterface* accessibleFor(const QString&, QObject* object)
+{
+    if (auto* dropDown = qobject_cast<BranchDropDown*>(object))
+        return new DropDownAccessible(dropDown);
+    if (auto* popup = dynamic_cast<EntriesPopup*>(object))
+        return new PopupAccessible(popup);
+    if (auto* list = dynamic_cast<EntryList*>(object))
+        return new CheckListAccessible(list, [list](int row) { list->tap(row); });
+    return nullptr;
+}
+
 } // namespace
 
 BranchDropDown::BranchDropDown(QWidget* parent)
-    : QToolButton(parent), popup_(new QFrame(this, Qt::Popup)),
+    : QToolButton(parent), popup_(new EntriesPopup(this)),
       list_(new EntryList(popup_, [this](int row) { emit entryTapped(row); }))
 {
+    [[maybe_unused]] static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     setAccessibleName(QStringLiteral("Sucursal"));
     connect(this, &QToolButton::clicked, this, &BranchDropDown::openPopup);
     setFocusPolicy(Qt::StrongFocus);

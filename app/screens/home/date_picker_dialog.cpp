@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* context)
     : QDialog(context->window()), card_(new QWidget(this)), calendar_(new QCalendarWidget(card_)),
       previousFocus_(QApplication::focusWidget())
@@ -29,6 +31,17 @@ DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* contex
     palette.setColor(QPalette::Highlight, accent);
     palette.setColor(QPalette::HighlightedText, Qt::black);
     calendar_->setPalette(palette);
+    // The calendar and its own arrow buttons and year field carry no names of their own.
+    calendar_->setAccessibleName(QStringLiteral("Calendario"));
+    const std::pair<const char*, QString> names[] = {
+        {"qt_calendar_prevmonth", QStringLiteral("Mes anterior")},
+        {"qt_calendar_nextmonth", QStringLiteral("Mes siguiente")},
+        {"qt_calendar_yearedit", QStringLiteral("Año")},
+        {"qt_calendar_calendarview", QStringLiteral("Días del mes")},
+    };
+    for (const auto& [objectName, name] : names)
+        if (QWidget* part = calendar_->findChild<QWidget*>(QString::fromLatin1(objectName)))
+            part->setAccessibleName(name);
 
     card_->setObjectName(QStringLiteral("pickerCard"));
     card_->setAttribute(Qt::WA_StyledBackground);

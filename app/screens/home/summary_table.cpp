@@ -1,9 +1,11 @@
 #include "summary_table.h"
 
+#include "summary_table_accessible.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/styles.h"
 
+#include <QAccessible>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +43,7 @@ QLabel* cellLabel(const QString& text, const QFont& font, QWidget* parent)
 SummaryTable::SummaryTable(QColor accent, QColor buttonColor, QWidget* parent)
     : QWidget(parent), accent_(accent), buttonColor_(buttonColor)
 {
+    [[maybe_unused]] static const bool factoryInstalled = (QAccessible::installFactory(summaryTableAccessible), true);
     setAccessibleName(QStringLiteral("Resumen de ventas"));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // as high as its rows, at its width
     setFilas({});
@@ -53,6 +56,9 @@ void SummaryTable::setFilas(const QList<FilaTabla>& filas)
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     filas_ = filas;
     botones_ = QList<QToolButton*>(filas.size(), nullptr);
+    encabezados_.clear();
+    celdas_.clear();
+    filasRegistros_.clear();
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(0);
@@ -74,11 +80,19 @@ void SummaryTable::setFilas(const QList<FilaTabla>& filas)
         }
         grid_->setRowMinimumHeight(row, kRowHeight);
         const bool header = fila.tipo == FilaTabla::Tipo::Encabezado;
-        for (int column = 1; column < 6; ++column)
-            grid_->addWidget(cellLabel(fila.celdas.value(column), cellFont(font(), header ? 700 : 400, header), this),
-                             row, column);
-        if (header)
+        QList<QWidget*> cells(6, nullptr);
+        if (header) {
+            cells[0] = cellLabel(QString(), cellFont(font(), 700, true), this); // a header cell for readers
+            grid_->addWidget(cells[0], row, 0);
+        }
+        for (int column = 1; column < 6; ++column) {
+            cells[column] = cellLabel(fila.celdas.value(column), cellFont(font(), header ? 700 : 400, header), this);
+            grid_->addWidget(cells[column], row, column);
+        }
+        if (header) {
+            encabezados_ = cells;
             continue;
+        }
 
         // The concept cell: the chart button, then the concept in bold, wrapped.
         const QString concepto = fila.celdas.value(0);
@@ -108,6 +122,9 @@ void SummaryTable::setFilas(const QList<FilaTabla>& filas)
         layout->addWidget(button);
         layout->addWidget(label, 1);
         grid_->addWidget(cell, row, 0);
+        cells[0] = cell;
+        celdas_.append(cells);
+        filasRegistros_.append(row);
         botones_[row] = button;
         if (previous != this)
             QWidget::setTabOrder(previous, button);
@@ -115,6 +132,34 @@ void SummaryTable::setFilas(const QList<FilaTabla>& filas)
     }
     updateGeometry();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&reset);
+    }
+}
+
+QWidget* SummaryTable::celdaRegistro(int registro, int column) const
+{
+    return registro == -1 ? encabezados_.value(column) : celdas_.value(registro).value(column);
+}
+
+QString SummaryTable::textoRegistro(int registro, int column) const
+{
+    return texto(filasRegistros_.value(registro, -1), column);
+}
+
+bool SummaryTable::posicion(const QObject* cell, int* registro, int* column) const
+{
+    for (int r = -1; r < registros(); ++r) {
+        const QList<QWidget*>& cells = r == -1 ? encabezados_ : celdas_[r];
+        for (int c = 0; c < cells.size(); ++c)
+            if (cells[c] == cell) {
+                *registro = r;
+                *column = c;
+                return true;
+            }
+    }
+    return false;
 }
 
 QString SummaryTable::texto(int row, int column) const

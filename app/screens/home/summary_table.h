@@ -29,6 +29,14 @@ public:
     // Where a cell lies in the table.
     QRect celda(int row, int column) const;
 
+    // The records' rows alone, as screen readers see the table: a record's
+    // index counts records only; the header is row -1.
+    int registros() const { return int(celdas_.size()); }
+    QWidget* celdaRegistro(int registro, int column) const;
+    QString textoRegistro(int registro, int column) const;
+    // Where a cell's widget stands, false for any other widget.
+    bool posicion(const QObject* cell, int* registro, int* column) const;
+
 signals:
     // The chart button of a record row, with the record's index.
     void graficasPulsadas(int indiceRegistro);
@@ -41,5 +49,8 @@ private:
     QColor buttonColor_;
     QList<FilaTabla> filas_;
     QList<QToolButton*> botones_; // by row
+    QList<QWidget*> encabezados_;       // the header's six cells
+    QList<QList<QWidget*>> celdas_;     // by record, six cells each
+    QList<int> filasRegistros_;         // the row of each record
     QGridLayout* grid_ = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "check_list_view.h"
 
+#include "widgets/check_list_accessible.h"
+
 #include <QAbstractItemDelegate>
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -69,10 +72,19 @@ private:
     QColor tickColor_;
 };
 
+// Each row is a check box to screen readers, ticked through its toggle action.
+QAccessibleInterface* accessibleFor(const QString&, QObject* object)
+{
+    if (auto* view = qobject_cast<CheckListView*>(object))
+        return new CheckListAccessible(view, [view](int row) { view->alternaCasilla(row); });
+    return nullptr;
+}
+
 } // namespace
 
 CheckListView::CheckListView(QColor tickColor, QWidget* parent) : QListView(parent)
 {
+    [[maybe_unused]] static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     setItemDelegate(new CheckRowDelegate(tickColor, this));
     setUniformItemSizes(true); // row geometry without asking every row: long lists stay cheap
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -151,6 +163,12 @@ void CheckListView::keyPressEvent(QKeyEvent* event)
     default:
         QListView::keyPressEvent(event);
     }
+}
+
+void CheckListView::alternaCasilla(int row)
+{
+    if (row >= 0 && row < model()->rowCount())
+        cambiaCasilla(model()->index(row, 0));
 }
 
 void CheckListView::cambiaCasilla(const QModelIndex& index)

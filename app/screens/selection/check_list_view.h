@@ -17,6 +17,8 @@ public:
     static QRect checkBoxArea(const QRect& row);
     // The current row is marked only while the keyboard drives the list.
     bool marcaActual() const { return teclado_; }
+    // The check box of a row, as a click on it changes it.
+    void alternaCasilla(int row);
 
 signals:
     void filaTocada(int row);

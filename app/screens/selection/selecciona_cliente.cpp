@@ -20,6 +20,8 @@ SeleccionaCliente::SeleccionaCliente(const QString& filtroSucursales, SharedList
       filtroSucursales_(filtroSucursales), modelo_(static_cast<ClientesListModel*>(vista()->model())),
       consultar_(new QToolButton)
 {
+    setAccessibleName(QStringLiteral("Clientes"));
+    vista()->setAccessibleName(QStringLiteral("Clientes encontrados"));
     consultar_->setObjectName(QStringLiteral("consultarClientes"));
     consultar_->setToolTip(QStringLiteral("Consultar"));
     consultar_->setAccessibleName(QStringLiteral("Consultar"));

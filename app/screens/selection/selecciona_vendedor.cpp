@@ -8,6 +8,8 @@ SeleccionaVendedor::SeleccionaVendedor(SharedList<vendedores>& listaVendedores, 
     : SelectionDialog(QStringLiteral("Busca el nombre del vendedor"), new VendedoresListModel(listaVendedores), parent),
       modelo_(static_cast<VendedoresListModel*>(vista()->model()))
 {
+    setAccessibleName(QStringLiteral("Vendedores"));
+    vista()->setAccessibleName(QStringLiteral("Lista de vendedores"));
     // The fresh, empty search shows everybody, whatever an earlier dismissed opening left hidden.
     _busqueda();
     connect(campoBusqueda(), &QLineEdit::textChanged, this, &SeleccionaVendedor::_busqueda);

@@ -9,14 +9,41 @@
 #include "widgets/keyboard.h"
 #include "widgets/styles.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// A modal dialog to screen readers, though it is drawn as a sheet in the window.
+class DialogAccessible : public QAccessibleWidget {
+public:
+    explicit DialogAccessible(QWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* accessibleFor(const QString&, QObject* object)
+{
+    if (auto* dialog = qobject_cast<SelectionDialog*>(object))
+        return new DialogAccessible(dialog);
+    return nullptr;
+}
+
+} // namespace
+
 SelectionDialog::SelectionDialog(const QString& etiquetaBusqueda, QAbstractItemModel* modelo, QWidget* parent)
     : QWidget(parent)
 {
+    [[maybe_unused]] static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     const auto theme = FFTheme::of(this);
     modelo->setParent(this);
     auto* scroll = new QScrollArea(this);
