@@ -975,6 +975,9 @@ private slots:
         QVERIFY(week->seleccionado);
         QCOMPARE(page.state().periodoSeleccionado(), fechaFormat(*week->fecha_inicio));
         QCOMPARE(*page.state().listaPastel()[0].valor, *week->valor_tradicional);
+        QCOMPARE(chart->trackballIndex(), after); // its figures beside the lines
+        page.state().tocaEtiqueta(3); // chosen elsewhere: the trackball follows
+        QCOMPARE(chart->trackballIndex(), 3);
     }
 
     // The focused chart shows it.

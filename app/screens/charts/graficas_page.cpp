@@ -397,6 +397,8 @@ void GraficasPage::redrawSeleccion()
             table_->selectRow(int(row));
     chart_->setBoldCategory(state_->periodoSeleccionado());
     const qsizetype elegida = state_->indiceElegido();
+    if (chart_->trackballIndex() >= 0) // a trackball in view follows the chosen week
+        chart_->setTrackball(int(elegida));
     const datosGraficas* semana = elegida >= 0 ? state_->semanaGrafica(elegida).get() : nullptr;
     chart_->setChosenWeekText(semana ? cifrasSemana(*semana) : QStringLiteral("Ninguna semana elegida"));
 

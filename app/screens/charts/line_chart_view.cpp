@@ -260,7 +260,7 @@ void LineChartView::drawForeground(QPainter* painter, const QRectF&)
         const int height = painter->fontMetrics().height();
         const int width = painter->fontMetrics().horizontalAdvance(caption_);
         // Right-aligned over the labels, unless it is wider than their column.
-        const double right = std::max(plot.left() - 6, double(width));
+        const double right = std::max(plot.left() - 6, double(width + 4));
         painter->drawText(QRectF(right - width, top - lineHeight / 2.0 - 2 - height, width, height),
                           Qt::AlignRight | Qt::AlignVCenter, caption_);
     }
