@@ -183,6 +183,32 @@ private slots:
         QCOMPARE(*c.state.maximoEje(), maximo);
     }
 
+    // The export's weeks: those that start within the range, in the table's
+    // order, whether or not the chart found the range's ends.
+    void weeksInRange_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<QList<int>>("weeks");
+        QTest::newRow("two weeks") << utc(2024, 1, 7) << utc(2024, 1, 20) << QList<int>{2, 1};
+        QTest::newRow("local sunday") << QDateTime(QDate(2024, 1, 14), QTime(23, 30), Qt::LocalTime)
+                                      << utc(2024, 1, 20) << QList<int>{2};
+        QTest::newRow("from before the first week") << utc(2023, 12, 20) << utc(2024, 1, 6) << QList<int>{0};
+        QTest::newRow("to after the last week") << utc(2024, 1, 21) << utc(2024, 3, 2) << QList<int>{4, 3};
+        QTest::newRow("no week") << utc(2024, 3, 3) << utc(2024, 3, 9) << QList<int>{};
+    }
+    void weeksInRange()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(QList<int>, weeks);
+        Charts c;
+        c.carga(respuesta({0, 1, 2, 3, 4}, {10, 20, 30, 40, 50}));
+        c.state.ordena(2, true); // the largest first: 4, 3, 2, 1, 0
+        c.state.cambiaRango(start, end);
+        QCOMPARE(numeros(c.state.listaTablaEnRango()), weeks);
+    }
+
     void initialLimitsAndEscala_data()
     {
         QTest::addColumn<double>("app");
@@ -263,6 +289,13 @@ private slots:
         QTest::newRow("label past the weeks: nothing") << QStringList{"label 3"} << -1;
         QTest::newRow("label past the weeks keeps the choice") << QStringList{"label 0", "label 3"} << 0;
         QTest::newRow("row past the table: nothing") << QStringList{"row 3"} << -1;
+        // Left and Right on the chart, among the weeks in view: 1 and 2 (the range
+        // ends after the last week, so the view runs to it).
+        QTest::newRow("step with none chosen: the last in view") << QStringList{"step -1"} << 2;
+        QTest::newRow("step left") << QStringList{"label 2", "step -1"} << 1;
+        QTest::newRow("step left at the view's start: nothing") << QStringList{"label 1", "step -1"} << 1;
+        QTest::newRow("step right at the end: nothing") << QStringList{"label 2", "step 1"} << 2;
+        QTest::newRow("step from a week out of view") << QStringList{"label 0", "step 1"} << 2;
     }
     void chosenWeek()
     {
@@ -275,6 +308,8 @@ private slots:
             const QStringList parts = tap.split(u' ');
             if (parts[0] == QLatin1String("row"))
                 c.state.tocaFila(parts[1].toInt());
+            else if (parts[0] == QLatin1String("step"))
+                c.state.mueveSemana(parts[1].toInt());
             else
                 c.state.tocaEtiqueta(parts[1].toDouble());
         }

@@ -3,6 +3,7 @@
 // page driven from the home screen against the demo backend.
 #include "backend/database_connect.h"
 #include "base/formats.h"
+#include "export/export_table.h"
 #include "screens/charts/graficas_page.h"
 #include "screens/charts/line_chart_view.h"
 #include "screens/charts/logic/chart_weeks.h"
@@ -279,6 +280,7 @@ private slots:
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
         auto* header = page.findChild<QTableView*>()->horizontalHeader();
+        QCOMPARE(header->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("F. Término"));
         QCOMPARE(header->sortIndicatorSection(), 0);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         const auto apps = [](const QList<GraficasPage::Semana>& list) {
@@ -301,7 +303,7 @@ private slots:
         QCOMPARE(apps(page.state().listaGrafica()), chartOrder);
 
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
-        QCOMPARE(page.state().columnaOrden(), 2); // "F. Termino" does not sort
+        QCOMPARE(page.state().columnaOrden(), 2); // "F. Término" does not sort
         QCOMPARE(apps(page.state().listaTabla()), QList<double>({100, 200, 300}));
         QCOMPARE(header->sortIndicatorSection(), 2); // and its arrow stays where the order is
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -568,10 +570,15 @@ private slots:
         pie->grab();
         QStringList shown;
         QList<QRect> boxes;
+        QRect title; // the week's dates above the pie
         for (QGraphicsItem* item : pie->scene()->items()) {
             auto* text = dynamic_cast<QGraphicsTextItem*>(item);
             if (!text || !text->isVisible() || text->toPlainText().isEmpty())
                 continue;
+            if (text->toPlainText() == pie->chart()->title()) {
+                title = pie->mapFromScene(text->sceneBoundingRect()).boundingRect();
+                continue;
+            }
             shown << text->toPlainText();
             boxes << pie->mapFromScene(text->sceneBoundingRect()).boundingRect();
         }
@@ -582,6 +589,9 @@ private slots:
         QCOMPARE(shown, expected);
         QCOMPARE(boxes.size(), 2);
         QVERIFY(!boxes[0].intersects(boxes[1]));
+        QVERIFY(pie->viewport()->rect().contains(title));
+        for (const QRect& box : boxes)
+            QVERIFY(!box.intersects(title));
         const QRectF area = pie->mapFromScene(pie->chart()->plotArea()).boundingRect();
         const auto* series = qobject_cast<QPieSeries*>(pie->chart()->series().first());
         const double radius = series->pieSize() * std::min(area.width(), area.height()) / 2;
@@ -715,7 +725,8 @@ private slots:
 
     void exportAndCopyFollowTheTableOrder()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral(" Venta ")});
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral(" Venta ")},
+                          nullptr, local(2024, 1, 17));
         page.resize(1000, 800);
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -729,7 +740,8 @@ private slots:
         QFileDialog* dialog = saveDialog(&page);
         QVERIFY(dialog);
         QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
-                 QStringLiteral("Talvoro Venta %1.xlsx").arg(QDate::currentDate().toString(Qt::ISODate)));
+                 QStringLiteral("Talvoro Venta del 2023-11-12 al 2024-01-20 %1.xlsx")
+                     .arg(QDate::currentDate().toString(Qt::ISODate)));
         const QString path = home_.filePath(QStringLiteral("semanas.csv"));
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept(); // what the dialog's "Guardar" does
@@ -737,7 +749,7 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll().mid(3)),
-                 QStringLiteral("F. Inicio,F. Termino,Aplicación,Tradicional\r\n"
+                 QStringLiteral("F. Inicio,F. Término,Aplicación,Tradicional\r\n"
                                 "2023-12-31,2024-01-06,300,10\r\n"
                                 "2024-01-14,2024-01-20,200,20\r\n"
                                 "2024-01-07,2024-01-13,100,30\r\n"));
@@ -746,7 +758,7 @@ private slots:
         QTest::keyClick(page.findChild<QTableView*>(), Qt::Key_C, Qt::ControlModifier); // the table's focus copies all
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data && data->hasHtml());
-        QCOMPARE(data->text(), QStringLiteral("F. Inicio\tF. Termino\tAplicación\tTradicional\n"
+        QCOMPARE(data->text(), QStringLiteral("F. Inicio\tF. Término\tAplicación\tTradicional\n"
                                               "31 dic 23\t6 ene 24\t300.00\t10.00\n"
                                               "14 ene 24\t20 ene 24\t200.00\t20.00\n"
                                               "7 ene 24\t13 ene 24\t100.00\t30.00\n"));
@@ -789,7 +801,14 @@ private slots:
         const QToolButton* legend = buttonNamed(&page, QStringLiteral("Tradicional"));
         const int top = legend->mapTo(chart->parentWidget(), QPoint()).y();
         QCOMPARE(image.width(), 2 * chart->width());
-        QCOMPARE(image.height(), 2 * (chart->geometry().bottom() - top + 1));
+        // Above the legend and the chart, a title: dark text on the window's colour.
+        const int title = image.height() - 2 * (chart->geometry().bottom() - top + 1);
+        QVERIFY2(title >= 2 * 40, qPrintable(QString::number(title)));
+        int ink = 0;
+        for (int y = 0; y < title; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += image.pixelColor(x, y).value() < 100;
+        QVERIFY(ink > 200);
         // The legend's swatch and the lines are in it.
         bool tradicional = false;
         for (int y = 0; y < image.height() && !tradicional; y += 2)
@@ -862,6 +881,368 @@ private slots:
         QCOMPARE(back.size(), 1);
     }
 
+    // A keyboard selection in the week table chooses the week, as a tap on its row does.
+    void tableKeysChooseTheWeek_data()
+    {
+        QTest::addColumn<int>("current"); // the row the keyboard stands on first; -1: where focus puts it
+        QTest::addColumn<QList<int>>("keys"); // key | modifiers
+        QTest::addColumn<int>("chosen");      // the table row chosen
+        // Focus puts the cursor on the first row without choosing it.
+        QTest::newRow("down") << -1 << QList<int>{Qt::Key_Down} << 1;
+        QTest::newRow("down twice") << -1 << QList<int>{Qt::Key_Down, Qt::Key_Down} << 2;
+        QTest::newRow("ctrl+end") << -1 << QList<int>{(Qt::Key_End | Qt::ControlModifier).toCombined()} << 2;
+        QTest::newRow("ctrl+home") << 2 << QList<int>{(Qt::Key_Home | Qt::ControlModifier).toCombined()} << 0;
+        QTest::newRow("up") << 2 << QList<int>{Qt::Key_Up} << 1;
+        QTest::newRow("enter") << 1 << QList<int>{Qt::Key_Return} << 1;
+        QTest::newRow("space on the first row") << -1 << QList<int>{Qt::Key_Space} << 0;
+    }
+    void tableKeysChooseTheWeek()
+    {
+        QFETCH(int, current);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, chosen);
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        page.resize(1000, 800);
+        page.show();
+        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        page.state().ordena(2, true); // rows 300, 200, 100: the table's order, not the chart's
+        activate(&page);
+        auto* table = page.findChild<QTableView*>();
+        table->setFocus();
+        if (current >= 0)
+            table->selectionModel()->setCurrentIndex(table->model()->index(current, 0), QItemSelectionModel::NoUpdate);
+        for (int key : keys)
+            QTest::keyClick(table, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                            Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+        const auto& week = page.state().listaTabla()[chosen];
+        QVERIFY(week->seleccionado);
+        QCOMPARE(page.state().periodoSeleccionado(), fechaFormat(*week->fecha_inicio));
+        QCOMPARE(*page.state().listaPastel()[1].valor, *week->valor_app);
+        QCOMPARE(table->selectionModel()->selectedRows().value(0).row(), chosen);
+    }
+
+    // Tab leaves the week table instead of walking its cells.
+    void tabLeavesTheTable()
+    {
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        page.resize(1000, 800);
+        page.show();
+        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        activate(&page);
+        auto* table = page.findChild<QTableView*>();
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != table);
+        QCOMPARE(table->currentIndex().column(), 0);
+    }
+
+    // Left and Right on the focused line chart move the chosen week among the
+    // weeks in view (1 to 10 of 0 to 10); with none chosen either key picks
+    // the last week in view; at either end nothing happens.
+    void chartKeysMoveTheWeek_data()
+    {
+        QTest::addColumn<int>("chosen"); // chart index chosen first; -1 for none
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("after");
+        QTest::newRow("none, left") << -1 << int(Qt::Key_Left) << 10;
+        QTest::newRow("none, right") << -1 << int(Qt::Key_Right) << 10;
+        QTest::newRow("left") << 5 << int(Qt::Key_Left) << 4;
+        QTest::newRow("right") << 5 << int(Qt::Key_Right) << 6;
+        QTest::newRow("right at the end") << 10 << int(Qt::Key_Right) << 10;
+        QTest::newRow("left at the start of the view") << 1 << int(Qt::Key_Left) << 1;
+        QTest::newRow("chosen out of view") << 0 << int(Qt::Key_Right) << 10;
+    }
+    void chartKeysMoveTheWeek()
+    {
+        QFETCH(int, chosen);
+        QFETCH(int, key);
+        QFETCH(int, after);
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2024, 3, 13));
+        page.resize(1000, 800);
+        page.show();
+        page.aplicaRespuesta(elevenWeeks());
+        QCOMPARE(*page.state().minimoEje(), 1.0);
+        if (chosen >= 0)
+            page.state().tocaEtiqueta(chosen);
+        activate(&page);
+        auto* chart = page.findChild<LineChartView*>();
+        QVERIFY(chart->focusPolicy() & Qt::TabFocus);
+        chart->setFocus();
+        QTest::keyClick(chart, Qt::Key(key));
+        const auto& week = page.state().listaGrafica()[after];
+        QVERIFY(week->seleccionado);
+        QCOMPARE(page.state().periodoSeleccionado(), fechaFormat(*week->fecha_inicio));
+        QCOMPARE(*page.state().listaPastel()[0].valor, *week->valor_tradicional);
+        QCOMPARE(chart->trackballIndex(), after); // its figures beside the lines
+        page.state().tocaEtiqueta(3); // chosen elsewhere: the trackball follows
+        QCOMPARE(chart->trackballIndex(), 3);
+    }
+
+    // The focused chart shows it.
+    void chartShowsItsFocus()
+    {
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2024, 3, 13));
+        page.resize(1000, 800);
+        page.show();
+        page.aplicaRespuesta(elevenWeeks());
+        activate(&page);
+        auto* chart = page.findChild<LineChartView*>();
+        buttonNamed(&page, QStringLiteral("Volver"))->setFocus();
+        const QImage unfocused = chart->viewport()->grab().toImage();
+        chart->setFocus();
+        QVERIFY(chart->hasFocus());
+        QVERIFY(differingPixels(unfocused, chart->viewport()->grab().toImage()) > 100);
+    }
+
+    // With many weeks in view every n-th label shows, n the smallest that
+    // leaves a gap between neighbours; the chosen week's label always shows.
+    void weekLabelsLeaveAGap_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("800, 160 weeks") << QSize(800, 600) << 160 << 77;
+        QTest::newRow("1280, 160 weeks") << QSize(1280, 900) << 160 << 150;
+        QTest::newRow("800, 11 weeks") << QSize(800, 600) << 11 << 3;
+    }
+    void weekLabelsLeaveAGap()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, count);
+        QFETCH(int, chosen);
+        WeekValues values;
+        for (int i = 0; i < count; ++i)
+            values.append({100.0 + i, 300.0 + i});
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2024, 3, 13));
+        page.resize(window);
+        page.show();
+        page.aplicaRespuesta(weeks(values));
+        page.cambiaRango(utc(2023, 12, 31), utc(2023, 12, 31).addDays(7 * count - 1)); // every week in view
+        page.state().tocaEtiqueta(chosen);
+        auto* chart = page.findChild<LineChartView*>();
+        chart->viewport()->grab();
+        const auto labels = chart->categoryLabels();
+        QVERIFY(!labels.isEmpty());
+        const double pitch = chart->chart()->plotArea().width() / count; // between neighbouring weeks
+        QFont font = chart->font();
+        font.setPixelSize(12);
+        const int lineHeight = QFontMetrics(font).height();
+        // Slanted at 45 degrees, labels n weeks apart stand n * pitch / sqrt(2) apart.
+        int n = 1;
+        while (n * pitch * std::sqrt(0.5) < lineHeight + 1)
+            ++n;
+        QCOMPARE(labels.size() > 1 ? int(labels[1].value - labels[0].value) : n, n);
+        for (qsizetype i = 1; i < labels.size(); ++i)
+            QCOMPARE(int(labels[i].value - labels[i - 1].value), n);
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [&](const auto& l) { return int(l.value) == chosen; }));
+        if (count == 11)
+            QCOMPARE(labels.size(), 11);
+    }
+
+    // The export holds the weeks of the range in view, as its heading says,
+    // and its suggested name gives the range, in every time zone.
+    void exportHoldsTheWeeksInView_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        for (const char* zone : {"America/Mexico_City", "America/Tijuana", "UTC"})
+            QTest::newRow(zone) << QByteArray(zone);
+    }
+    void exportHoldsTheWeeksInView()
+    {
+        QFETCH(QByteArray, zone);
+        setTimeZone(zone.constData());
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2024, 3, 13));
+        page.resize(1000, 800);
+        page.show();
+        page.aplicaRespuesta(elevenWeeks());
+        auto* slider = page.findChild<RangeSlider*>();
+        QTest::keyClick(slider, Qt::Key_Right); // from 7 ene 24 to 14 ene 24
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(slider, Qt::Key_Down); // from 16 mar 24 to 24 feb 24
+        QCOMPARE(page.state().rango().first.date(), QDate(2024, 1, 14));
+        QCOMPARE(page.state().rango().second.date(), QDate(2024, 2, 24));
+
+        const ExportTable table = page.tablaExportable();
+        QCOMPARE(table.rows.size(), 6);
+        QCOMPARE(table.rows.first()[0].shown, QStringLiteral("14 ene 24"));
+        QCOMPARE(table.rows.last()[1].shown, QStringLiteral("24 feb 24"));
+        QCOMPARE(table.about[3].second.shown, QStringLiteral("14 ene 24"));
+        QCOMPARE(table.about[4].second.shown, QStringLiteral("24 feb 24"));
+
+        activate(&page);
+        QTest::keyClick(&page, Qt::Key_S, Qt::ControlModifier);
+        QFileDialog* dialog = saveDialog(&page);
+        QVERIFY(dialog);
+        QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                 QStringLiteral("Talvoro Venta del 2024-01-14 al 2024-02-24 %1.xlsx")
+                     .arg(QDate::currentDate().toString(Qt::ISODate)));
+        dialog->reject();
+    }
+
+    // While the "Aplicación" line is stretched its legend item gives the
+    // factor and the value axis names its two scales; both go with the stretch.
+    void stretchIsExplained_data()
+    {
+        QTest::addColumn<double>("app");
+        QTest::addColumn<double>("tradicional");
+        QTest::addColumn<int>("hidden"); // the legend item tapped first; -1 for none
+        QTest::addColumn<QString>("legend");
+        QTest::addColumn<QString>("caption");
+        const QString both = QStringLiteral("Tradicional  |  Aplicación");
+        QTest::newRow("escala 2.2") << 100.0 << 220.0 << -1 << QStringLiteral("Aplicación (escala ×2.2)") << both;
+        QTest::newRow("escala 1,234.56") << 100.0 << 123456.0 << -1 << QStringLiteral("Aplicación (escala ×1,234.6)")
+                                         << both;
+        QTest::newRow("escala 3") << 100.0 << 300.0 << -1 << QStringLiteral("Aplicación (escala ×3)") << both;
+        QTest::newRow("escala 1.1") << 100.0 << 110.0 << -1 << QStringLiteral("Aplicación") << QString();
+        QTest::newRow("tradicional hidden") << 100.0 << 220.0 << 0 << QStringLiteral("Aplicación") << QString();
+        QTest::newRow("aplicación hidden") << 100.0 << 220.0 << 1 << QStringLiteral("Aplicación") << QString();
+    }
+    void stretchIsExplained()
+    {
+        QFETCH(double, app);
+        QFETCH(double, tradicional);
+        QFETCH(int, hidden);
+        QFETCH(QString, legend);
+        QFETCH(QString, caption);
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        page.resize(1000, 800);
+        page.show();
+        page.aplicaRespuesta(weeks({{app, tradicional}, {app / 2, tradicional / 2}}));
+        QToolButton* item = nullptr;
+        for (auto* button : page.findChildren<QToolButton*>())
+            if (button->text().startsWith(QStringLiteral("Aplicación")))
+                item = button;
+        QVERIFY(item);
+        if (hidden >= 0)
+            page.state().tocaLeyenda(hidden);
+        QCOMPARE(item->text(), legend);
+        QCOMPARE(item->accessibleName(), legend);
+        auto* chart = page.findChild<LineChartView*>();
+        QCOMPARE(chart->property("valueCaption").toString(), caption);
+        if (hidden < 0 && !caption.isEmpty()) { // and back when the stretch ends
+            page.state().tocaLeyenda(0);
+            QCOMPARE(item->text(), QStringLiteral("Aplicación"));
+            QVERIFY(chart->property("valueCaption").toString().isEmpty());
+        }
+    }
+
+    // The pie says how to choose a week while none is chosen, and the chosen week's dates above it.
+    void pieSaysWhatItShows()
+    {
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        page.resize(800, 600);
+        page.show();
+        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        QChartView* pie = nullptr;
+        for (auto* view : page.findChildren<QChartView*>())
+            if (view->accessibleName() == QStringLiteral("Semana elegida"))
+                pie = view;
+        QVERIFY(pie);
+        QCOMPARE(pie->property("emptyText").toString(), QStringLiteral("Elige una semana en la tabla o en la gráfica"));
+        QVERIFY(pie->chart()->title().isEmpty());
+        const QImage empty = pie->grab().toImage();
+        page.state().tocaEtiqueta(1);
+        QCOMPARE(pie->chart()->title(), QStringLiteral("Del 7 ene 24 al 13 ene 24"));
+        QVERIFY(pie->property("emptyText").toString().isEmpty());
+        QVERIFY(differingPixels(empty, pie->grab().toImage()) > 0);
+    }
+
+    // The range slider, for a screen reader: a slider named apart from the
+    // table, its range as its value, each thumb on its own, the keys told.
+    void sliderForScreenReaders_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        for (const char* zone : {"America/Mexico_City", "America/Tijuana", "UTC"})
+            QTest::newRow(zone) << QByteArray(zone);
+    }
+    void sliderForScreenReaders()
+    {
+        QFETCH(QByteArray, zone);
+        setTimeZone(zone.constData());
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2024, 3, 13));
+        page.resize(1000, 800);
+        page.show();
+        page.aplicaRespuesta(elevenWeeks());
+        auto* slider = page.findChild<RangeSlider*>();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(slider);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Slider);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Intervalo de semanas"));
+        QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("7 ene 24 a 16 mar 24"));
+        for (const QString& keys : {slider->toolTip(), accessible->text(QAccessible::Description)}) {
+            QVERIFY2(keys.contains(QStringLiteral("izquierda")) && keys.contains(QStringLiteral("arriba")),
+                     qPrintable(keys));
+        }
+        QCOMPARE(accessible->childCount(), 2);
+        QAccessibleInterface* inicio = accessible->child(0);
+        QAccessibleInterface* fin = accessible->child(1);
+        QCOMPARE(inicio->text(QAccessible::Name), QStringLiteral("Inicio"));
+        QCOMPARE(fin->text(QAccessible::Name), QStringLiteral("Fin"));
+        QCOMPARE(inicio->text(QAccessible::Value), QStringLiteral("7 ene 24"));
+        QCOMPARE(fin->text(QAccessible::Value), QStringLiteral("16 mar 24"));
+        QCOMPARE(inicio->parent(), accessible);
+        QCOMPARE(accessible->indexOfChild(fin), 1);
+        QVERIFY(inicio->rect().center().x() < fin->rect().center().x());
+
+        // Each thumb moves on its own, a week at a time.
+        QVERIFY(inicio->actionInterface());
+        inicio->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        QCOMPARE(page.state().rango().first.date(), QDate(2024, 1, 14));
+        fin->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        QCOMPARE(page.state().rango().second.date(), QDate(2024, 3, 9));
+        QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("14 ene 24 a 9 mar 24"));
+        QCOMPARE(inicio->text(QAccessible::Value), QStringLiteral("14 ene 24"));
+
+        // The week table keeps its own name.
+        QCOMPARE(QAccessible::queryAccessibleInterface(page.findChild<QTableView*>())->text(QAccessible::Name),
+                 QStringLiteral("Semanas"));
+    }
+
+    // The line chart and the pie give the chosen week's figures; the chart
+    // announces a new choice.
+    void chartsForScreenReaders()
+    {
+        WeekValues values;
+        for (int i = 0; i < 154; ++i)
+            values.append({1000.0 + i, 2000.0 + i});
+        values[153] = {87543.0, 119974.25}; // the week of 6 dic 26
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2026, 12, 15));
+        page.resize(1000, 800);
+        page.show();
+        page.aplicaRespuesta(weeks(values));
+        auto* chart = page.findChild<LineChartView*>();
+        QAccessibleInterface* line = QAccessible::queryAccessibleInterface(chart);
+        QCOMPARE(line->role(), QAccessible::Chart);
+        QCOMPARE(line->text(QAccessible::Name), QStringLiteral("Gráfica semanal"));
+        QCOMPARE(line->text(QAccessible::Value), QStringLiteral("Ninguna semana elegida"));
+        QVERIFY(line->text(QAccessible::Description).contains(QStringLiteral("tabla de semanas")));
+        QChartView* pieView = nullptr;
+        for (auto* view : page.findChildren<QChartView*>())
+            if (view->accessibleName() == QStringLiteral("Semana elegida"))
+                pieView = view;
+        QAccessibleInterface* pie = QAccessible::queryAccessibleInterface(pieView);
+        QCOMPARE(pie->role(), QAccessible::Chart);
+        QCOMPARE(pie->childCount(), 0);
+
+        page.state().tocaEtiqueta(153);
+
+        QCOMPARE(line->text(QAccessible::Value),
+                 QStringLiteral("Semana del 6 dic 26: Tradicional 119,974.25; Aplicación 87,543.00"));
+        QCOMPARE(pie->childCount(), 2);
+        QCOMPARE(pie->child(0)->text(QAccessible::Name), QStringLiteral("Tradicional"));
+        QCOMPARE(pie->child(0)->text(QAccessible::Value), QStringLiteral("119,974.25"));
+        QCOMPARE(pie->child(1)->text(QAccessible::Name), QStringLiteral("Aplicación"));
+        QCOMPARE(pie->child(1)->text(QAccessible::Value), QStringLiteral("87,543.00"));
+        QCOMPARE(pie->child(1)->parent(), pie);
+    }
+
     void openedFromHomeAgainstDemoBackend()
     {
         DemoServer demo;
@@ -890,9 +1271,22 @@ private slots:
         for (auto* b : page->findChildren<QToolButton*>())
             if (b->accessibleName() == QStringLiteral("Volver") && b->isVisible())
                 back = b;
+        activate(&root);
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_VERIFY(!alive);
         QVERIFY(home->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), button); // back on the row the charts came from
+
+        // By keyboard alone: another row's button, and back with Escape.
+        QToolButton* other = table->botonGraficas(2);
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Space);
+        QTRY_VERIFY((page = root.findChild<GraficasPage*>()));
+        alive = page;
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().listaGrafica().isEmpty(), 15000);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY(!alive);
+        QTRY_COMPARE(QApplication::focusWidget(), other);
         DatabaseProvider::setOrigins(endpoint_->origin(), endpoint_->origin());
     }
 

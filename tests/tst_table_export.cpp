@@ -189,7 +189,7 @@ private slots:
     {
         const ExportTable table = tablaSemanas({semana(QDate(2024, 1, 7), 1000.5, -3)}, {});
         QCOMPARE(QString::fromUtf8(table_text::csv(table).mid(3)),
-                 QStringLiteral("F. Inicio,F. Termino,Aplicación,Tradicional\r\n2024-01-07,2024-01-13,1000.5,-3\r\n"));
+                 QStringLiteral("F. Inicio,F. Término,Aplicación,Tradicional\r\n2024-01-07,2024-01-13,1000.5,-3\r\n"));
     }
 
     void clipboardFormsShowScreenTexts()
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(!sheet.isEmpty());
         QCOMPARE(sheet[QStringLiteral("name")].toString(), QStringLiteral("Semanas"));
         QCOMPARE(cell(sheet, 1, 1)[QStringLiteral("value")].toString(), QStringLiteral("2024-01-07"));
-        QCOMPARE(cell(sheet, 3, 1)[QStringLiteral("value")].toString(), QStringLiteral("F. Termino"));
+        QCOMPARE(cell(sheet, 3, 1)[QStringLiteral("value")].toString(), QStringLiteral("F. Término"));
         // The weeks in the given order, not sorted again.
         QCOMPARE(cell(sheet, 4, 0)[QStringLiteral("value")].toString(), QStringLiteral("2024-01-14"));
         QCOMPARE(cell(sheet, 4, 0)[QStringLiteral("format")].toString(), QStringLiteral("d mmm yyyy"));

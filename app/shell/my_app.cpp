@@ -4,6 +4,7 @@
 #include "screens/home/home_page.h"
 #include "widgets/herramientas.h"
 
+#include <QApplication>
 #include <QStackedLayout>
 
 MyApp::MyApp(QWidget* parent)
@@ -22,6 +23,7 @@ MyApp::MyApp(QWidget* parent)
 
 void MyApp::push(QWidget* page)
 {
+    focusBeforePush_.append(QApplication::focusWidget());
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
 }
@@ -34,4 +36,8 @@ void MyApp::pop()
     pages_->removeWidget(top);
     top->deleteLater();
     pages_->setCurrentIndex(pages_->count() - 1);
+    // Back where the user left for the page, such as the row's chart button.
+    const QPointer<QWidget> focus = focusBeforePush_.isEmpty() ? nullptr : focusBeforePush_.takeLast();
+    if (focus && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
 }

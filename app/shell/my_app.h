@@ -2,6 +2,7 @@
 
 #include "base/theme.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class HomePage;
@@ -25,4 +26,5 @@ private:
     const ThemeMode themeMode_; // read once, when the root is made
     QStackedLayout* pages_;
     HomePage* home_;
+    QList<QPointer<QWidget>> focusBeforePush_; // one per pushed page: where the user stood
 };

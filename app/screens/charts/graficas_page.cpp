@@ -2,6 +2,7 @@
 
 #include "base/formats.h"
 #include "base/theme.h"
+#include "charts_accessibility.h"
 #include "pie_chart_view.h"
 #include "range_slider.h"
 #include "screens/charts/logic/chart_weeks.h"
@@ -17,10 +18,9 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -28,6 +28,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
 
 using namespace chart_weeks;
 
@@ -66,6 +67,24 @@ private:
     QString text_;
 };
 
+// The week table: a keyboard move to a row (arrows, pages, Ctrl+Home/End) or
+// Enter or Space on it chooses its week, as a tap on the row does.
+class WeeksTable : public QTableView {
+public:
+    using QTableView::QTableView;
+    std::function<void(int row)> rowChosen;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QTableView::keyPressEvent(event);
+        static const QList<int> choosing{Qt::Key_Up,     Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
+                                         Qt::Key_End,    Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Space};
+        if (choosing.contains(event->key()) && currentIndex().isValid() && rowChosen)
+            rowChosen(currentIndex().row());
+    }
+};
+
 } // namespace
 
 GraficasPage::GraficasPage(const ChartsRequest& solicitud, QWidget* parent, QDateTime hoy)
@@ -74,6 +93,7 @@ GraficasPage::GraficasPage(const ChartsRequest& solicitud, QWidget* parent, QDat
       state_(new ChartsState(DataSource::backend(), solicitud.filtroSucursales, solicitud.filtroVendedores,
                              solicitud.textoVendedores, solicitud.concepto, std::move(hoy), this))
 {
+    charts_accessibility::install();
     buildLayout(); // the table's model follows the state before the page does
     instalaAtajos();
     connect(state_, &ChartsState::semanasCambiaron, this, &GraficasPage::redraw);
@@ -252,12 +272,20 @@ void GraficasPage::buildLayout()
         return tooltip(state_->verTradicional() ? serie : 1, *state_->semanaGrafica(indice));
     });
     connect(chart_, &LineChartView::axisLabelTapped, state_, &ChartsState::tocaEtiqueta);
+    chart_->setAccessibleDescription(QStringLiteral("Las cifras de todas las semanas están en la tabla de semanas."));
+    connect(chart_, &LineChartView::weekStepRequested, this, [this](int paso) {
+        state_->mueveSemana(paso);
+        chart_->setTrackball(int(state_->indiceElegido())); // its figures beside the lines
+    });
     column->addWidget(chart_);
 
     auto* bottom = new QHBoxLayout;
     model_ = new WeeksTableModel(*state_, this);
-    table_ = new QTableView(content);
+    auto* table = new WeeksTable(content);
+    table->rowChosen = [this](int row) { state_->tocaFila(row); };
+    table_ = table;
     table_->setModel(model_);
+    table_->setTabKeyNavigation(false);
     table_->setAccessibleName(QStringLiteral("Semanas"));
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -267,7 +295,7 @@ void GraficasPage::buildLayout()
     table_->horizontalHeader()->setSortIndicatorShown(true);
     table_->horizontalHeader()->setSectionsClickable(true);
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int columna) {
-        if (columna == 1) { // "F. Termino" does not sort; the header moved its arrow there all the same
+        if (columna == 1) { // "F. Término" does not sort; the header moved its arrow there all the same
             muestraOrden();
             return;
         }
@@ -279,7 +307,7 @@ void GraficasPage::buildLayout()
 
     pie_ = new PieChartView(content);
     pie_->setAccessibleName(QStringLiteral("Semana elegida"));
-    pieSeries_ = pie_->series();
+    pie_->setHint(QStringLiteral("Elige una semana en la tabla o en la gráfica"));
     bottom->addWidget(pie_, 0, Qt::AlignTop);
     column->addLayout(bottom);
     column->addStretch(1);
@@ -351,6 +379,14 @@ void GraficasPage::redrawChart()
     chart_->setBoldCategory(state.periodoSeleccionado());
     leyenda_[0]->setChecked(state.verTradicional());
     leyenda_[1]->setChecked(state.verAplicacion());
+    // A stretched line says so: its factor in the legend, both scales named over the value labels.
+    const double escala = state.escala().value_or(0);
+    const QString leyenda = leyendaAplicacion(state.verTradicional(), state.verAplicacion(), escala);
+    leyenda_[1]->setText(leyenda);
+    leyenda_[1]->setAccessibleName(leyenda);
+    chart_->setValueCaption(lineaEstirada(state.verTradicional(), state.verAplicacion(), escala)
+                                ? QStringLiteral("Tradicional  |  Aplicación")
+                                : QString());
 }
 
 void GraficasPage::redrawSeleccion()
@@ -360,20 +396,23 @@ void GraficasPage::redrawSeleccion()
         if (state_->semanaTabla(row)->seleccionado)
             table_->selectRow(int(row));
     chart_->setBoldCategory(state_->periodoSeleccionado());
-    const QList<datosGPastel>& listaPastel = state_->listaPastel();
+    const qsizetype elegida = state_->indiceElegido();
+    if (chart_->trackballIndex() >= 0) // a trackball in view follows the chosen week
+        chart_->setTrackball(int(elegida));
+    const datosGraficas* semana = elegida >= 0 ? state_->semanaGrafica(elegida).get() : nullptr;
+    chart_->setChosenWeekText(semana ? cifrasSemana(*semana) : QStringLiteral("Ninguna semana elegida"));
 
     const auto theme = FFTheme::of(this);
-    pieSeries_->clear();
     const QColor colors[2] = {theme->tertiaryColor, theme->secondaryColor};
+    const QList<datosGPastel>& listaPastel = state_->listaPastel();
+    QList<PieChartView::Slice> slices;
     for (qsizetype i = 0; i < listaPastel.size(); ++i) {
         const double valor = listaPastel[i].valor.value_or(0);
-        QPieSlice* slice = pieSeries_->append(listaPastel[i].canal.value_or(QString()), valor);
-        slice->setColor(colors[i % 2]);
-        slice->setLabel(formats::decimal(valor, QStringLiteral("#,###,###.##")));
-        slice->setLabelVisible(true);
-        slice->setLabelPosition(QPieSlice::LabelOutside);
+        slices.append({listaPastel[i].canal.value_or(QString()), valor, colors[i % 2],
+                       formats::decimal(valor, QStringLiteral("#,###,###.##")),
+                       formats::decimal(valor, QStringLiteral("#,###,##0.00"))});
     }
-    pie_->fit();
+    pie_->setSlices(slices, semana && !slices.isEmpty() ? fechasSemana(*semana) : QString());
 }
 
 // --- export, copy, reload and shortcuts ---
@@ -393,7 +432,7 @@ void GraficasPage::instalaAtajos()
 ExportTable GraficasPage::tablaExportable() const
 {
     const ChartsState& state = *state_;
-    return tablaSemanas(state.listaTabla(),
+    return tablaSemanas(state.listaTablaEnRango(),
                         {{QStringLiteral("Concepto"), ExportCell::text(state.concepto())},
                          {QStringLiteral("Sucursal"),
                           ExportCell::text(textoSucursales.isEmpty() ? state.filtroSucursales() : textoSucursales)},
@@ -402,20 +441,55 @@ ExportTable GraficasPage::tablaExportable() const
                          {QStringLiteral("Hasta"), celdaFecha(state.rango().second)}});
 }
 
+QString GraficasPage::tituloRango() const
+{
+    const auto& rango = state_->rango();
+    return QStringLiteral("Del %1 al %2").arg(fechaFormat(rango.first), fechaFormat(rango.second));
+}
+
 QImage GraficasPage::imagenGrafica() const
 {
-    // The chart and the legend row above it, across the chart's width.
+    // A title, then the chart and the legend row above it, across the chart's width.
     QWidget* area = chart_->parentWidget();
     QRect rect = chart_->geometry();
     for (QToolButton* item : leyenda_)
         rect |= QRect(item->mapTo(area, QPoint()), item->size());
     rect = QRect(chart_->x(), rect.top(), chart_->width(), rect.height());
 
+    // The concept, the filters and the range, in the screen's font.
+    const QFont titleFont = sized(font(), 20, QFont::Bold), lineFont = sized(font(), 15, QFont::DemiBold);
+    const QStringList lines{
+        QStringLiteral("Sucursal: %1").arg(textoSucursales.isEmpty() ? state_->filtroSucursales() : textoSucursales),
+        QStringLiteral("Vendedor: %1").arg(state_->textoVendedores()), tituloRango()};
+    constexpr int kMargin = 12;
+    const int titleHeight = QFontMetrics(titleFont).lineSpacing();
+    const int lineHeight = QFontMetrics(lineFont).lineSpacing();
+    const int band = kMargin + titleHeight + lines.size() * lineHeight + kMargin;
+
     const qreal density = 2 * chart_->devicePixelRatioF();
-    QImage image((QSizeF(rect.size()) * density).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image((QSizeF(rect.width(), rect.height() + band) * density).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(density);
     image.fill(area->palette().color(QPalette::Window));
-    area->render(&image, QPoint(), QRegion(rect));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const int width = rect.width() - 2 * kMargin;
+        int y = kMargin;
+        painter.setFont(titleFont);
+        painter.drawText(QRect(kMargin, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(state_->concepto(), Qt::ElideRight, width));
+        y += titleHeight;
+        painter.setFont(lineFont);
+        for (const QString& line : lines) {
+            painter.drawText(QRect(kMargin, y, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(line, Qt::ElideRight, width));
+            y += lineHeight;
+        }
+    }
+    chart_->setFocusFrameHidden(true);
+    area->render(&image, QPoint(0, band), QRegion(rect));
+    chart_->setFocusFrameHidden(false);
     const int dotsPerMeter = qRound(96 * density / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
@@ -426,14 +500,22 @@ QFileDialog* GraficasPage::exporta()
 {
     if (state_->cuenta() == 0)
         return nullptr;
-    return export_actions::exportaTabla(this, tablaExportable(), state_->concepto());
+    return export_actions::exportaTabla(this, tablaExportable(), asuntoArchivo());
 }
 
 QFileDialog* GraficasPage::guardaImagen()
 {
     if (state_->cuenta() == 0)
         return nullptr;
-    return export_actions::guardaImagen(this, imagenGrafica(), state_->concepto());
+    return export_actions::guardaImagen(this, imagenGrafica(), asuntoArchivo());
+}
+
+QString GraficasPage::asuntoArchivo() const
+{
+    const auto& rango = state_->rango();
+    return QStringLiteral("%1 del %2 al %3")
+        .arg(state_->concepto().trimmed(), rango.first.date().toString(Qt::ISODate),
+             rango.second.date().toString(Qt::ISODate));
 }
 
 void GraficasPage::copia()

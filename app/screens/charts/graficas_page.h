@@ -11,7 +11,6 @@ class PieChartView;
 class QFileDialog;
 class QImage;
 class QLabel;
-class QPieSeries;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
@@ -45,9 +44,10 @@ public:
     // filter's codes stand in while it is empty.
     const QString textoSucursales;
 
-    // Every week of the table in its order, under the concept, the filters and the range.
+    // The weeks of the range in view, in the table's order, under the concept, the filters and the range.
     ExportTable tablaExportable() const;
-    // The line chart with its axis labels and legend, at twice the screen's density.
+    // The line chart with its axis labels and legend under a title (the concept,
+    // the filters and the range), at twice the screen's density.
     QImage imagenGrafica() const;
     // "Exportar" and Ctrl+S, "Guardar imagen" and Ctrl+Shift+S: the save dialog,
     // then the file (nothing while the weeks are loading).
@@ -71,6 +71,9 @@ private:
     void redrawSeleccion();
     void muestraOrden();
     void instalaAtajos();
+    QString tituloRango() const;
+    // What the suggested file names say: "Venta del 2024-07-14 al 2026-12-05".
+    QString asuntoArchivo() const;
 
     ChartsState* state_;
     QStackedWidget* pages_ = nullptr;
@@ -82,7 +85,6 @@ private:
     QTableView* table_ = nullptr;
     WeeksTableModel* model_ = nullptr;
     PieChartView* pie_ = nullptr;
-    QPieSeries* pieSeries_ = nullptr;
 
     QToolButton* exportar_ = nullptr;
     QToolButton* imagen_ = nullptr;

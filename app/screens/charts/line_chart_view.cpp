@@ -1,5 +1,6 @@
 #include "line_chart_view.h"
 
+#include <QAccessible>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -11,13 +12,22 @@
 namespace {
 
 constexpr int kCategoryFont = 12;
+constexpr int kCaptionFont = 11;
 constexpr int kBottomBand = 80; // room for the rotated week labels
+constexpr double kLabelGap = 1;  // at least this much between neighbouring week labels
 
 QFont labelFont(const QFont& base, bool bold)
 {
     QFont f = base;
     f.setPixelSize(kCategoryFont);
     f.setBold(bold);
+    return f;
+}
+
+QFont captionFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(kCaptionFont);
     return f;
 }
 
@@ -58,6 +68,7 @@ LineChartView::LineChartView(QColor tradicional, QColor aplicacion, QWidget* par
     : QChartView(parent), axisX_(new QValueAxis), axisY_(new QValueAxis)
 {
     setAccessibleName(QStringLiteral("Gráfica semanal"));
+    setFocusPolicy(Qt::StrongFocus);
     setRenderHint(QPainter::Antialiasing);
     // The labels are drawn over the whole view: a partial repaint would leave
     // old ones behind wherever the scene itself did not change.
@@ -140,6 +151,30 @@ void LineChartView::setTooltipBuilder(TooltipBuilder builder)
     tooltips_ = std::move(builder);
 }
 
+void LineChartView::setValueCaption(const QString& caption)
+{
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    updateMargins();
+    viewport()->update();
+}
+
+void LineChartView::setChosenWeekText(const QString& text)
+{
+    if (text == chosenWeek_)
+        return;
+    chosenWeek_ = text;
+    QAccessibleValueChangeEvent event(this, text);
+    QAccessible::updateAccessibility(&event);
+}
+
+void LineChartView::setTrackball(int index)
+{
+    trackball_ = index >= 0 && index < categories_.size() ? index : -1;
+    viewport()->update();
+}
+
 // The value axis spans every point of the lines shown, from zero, in nice steps.
 void LineChartView::updateValueAxis()
 {
@@ -179,7 +214,9 @@ void LineChartView::updateMargins()
     int widest = 0;
     for (const QString& text : tickTexts_)
         widest = std::max(widest, metrics.horizontalAdvance(text));
-    chart()->setMargins(QMargins(widest + 12, 8, 16, kBottomBand));
+    // The caption stands above the top value label, which is centred on the plot's top edge.
+    const int caption = caption_.isEmpty() ? 0 : QFontMetrics(captionFont(font())).height() + 4;
+    chart()->setMargins(QMargins(widest + 12, 8 + caption, 16, kBottomBand));
     applyLayout();
 }
 
@@ -217,12 +254,33 @@ void LineChartView::drawForeground(QPainter* painter, const QRectF&)
         painter->drawText(box, Qt::AlignRight | Qt::AlignVCenter, tickTexts_[i]);
         valueLabels_.append({tickTexts_[i], box.translated(chartOrigin), ticks_[i]});
     }
+    if (!caption_.isEmpty()) {
+        const double top = chart()->mapToPosition(QPointF(axisX_->min(), axisY_->max()), series_[0]).y();
+        painter->setFont(captionFont(font()));
+        const int height = painter->fontMetrics().height();
+        const int width = painter->fontMetrics().horizontalAdvance(caption_);
+        // Right-aligned over the labels, unless it is wider than their column.
+        const double right = std::max(plot.left() - 6, double(width + 4));
+        painter->drawText(QRectF(right - width, top - lineHeight / 2.0 - 2 - height, width, height),
+                          Qt::AlignRight | Qt::AlignVCenter, caption_);
+    }
 
-    // Week labels, rotated to 315 degrees, ending under their category.
+    // Week labels, rotated to 315 degrees, ending under their category. Slanted
+    // labels n weeks apart stand n * pitch / sqrt(2) apart: every n-th shows, n
+    // the smallest that leaves a gap, counted from the chosen week so that its
+    // label always shows.
     categoryLabels_.clear();
     const int first = int(std::ceil(axisX_->min()));
     const int last = int(std::floor(axisX_->max()));
+    const double pitch = chart()->mapToPosition(QPointF(1, 0), series_[0]).x()
+                         - chart()->mapToPosition(QPointF(0, 0), series_[0]).x();
+    int every = 1;
+    while (pitch > 0 && every * pitch * std::sqrt(0.5) < lineHeight + kLabelGap)
+        ++every;
+    const int anchor = bold_.isEmpty() ? 0 : std::max<int>(0, int(categories_.indexOf(bold_)));
     for (int i = std::max(0, first); i <= last && i < categories_.size(); ++i) {
+        if ((i - anchor) % every != 0)
+            continue;
         const double x = chart()->mapToPosition(QPointF(i, axisY_->min()), series_[0]).x();
         const bool bold = !bold_.isEmpty() && categories_[i] == bold_;
         painter->setFont(labelFont(font(), bold));
@@ -290,6 +348,35 @@ void LineChartView::drawForeground(QPainter* painter, const QRectF&)
         }
     }
     painter->restore();
+
+    if (hasFocus() && !focusFrameHidden_) {
+        painter->save();
+        painter->setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(mapToScene(viewport()->rect()).boundingRect().adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+}
+
+void LineChartView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        emit weekStepRequested(event->key() == Qt::Key_Left ? -1 : 1);
+        return;
+    }
+    QChartView::keyPressEvent(event);
+}
+
+void LineChartView::focusInEvent(QFocusEvent* event)
+{
+    QChartView::focusInEvent(event);
+    viewport()->update();
+}
+
+void LineChartView::focusOutEvent(QFocusEvent* event)
+{
+    QChartView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void LineChartView::mousePressEvent(QMouseEvent* event)

@@ -12,6 +12,8 @@ class QValueAxis;
 // screen words, and a trackball that a tap in the plot places on a week.
 class LineChartView : public QChartView {
     Q_OBJECT
+    // A small line above the value labels that names their scales; empty for none.
+    Q_PROPERTY(QString valueCaption READ valueCaption WRITE setValueCaption)
 public:
     struct Tooltip {
         QColor color;
@@ -37,6 +39,15 @@ public:
     void setBoldCategory(const QString& text);
     void setValueLabeler(ValueLabeler labeler);
     void setTooltipBuilder(TooltipBuilder builder);
+    QString valueCaption() const { return caption_; }
+    void setValueCaption(const QString& caption);
+    // The chosen week in words, for a screen reader; a change is announced.
+    QString chosenWeekText() const { return chosenWeek_; }
+    void setChosenWeekText(const QString& text);
+    // The trackball on a category, as a tap there puts it; -1 removes it.
+    void setTrackball(int index);
+    // Leaves the focus frame out of the drawing, for a saved picture.
+    void setFocusFrameHidden(bool hidden) { focusFrameHidden_ = hidden; }
 
     int trackballIndex() const { return trackball_; }
     const QList<Label>& categoryLabels() const { return categoryLabels_; }
@@ -48,11 +59,16 @@ public:
 signals:
     // A tap on an axis label: a category's index, or a value label's number.
     void axisLabelTapped(double value);
+    // Left (-1) or Right (+1) while the chart has the focus.
+    void weekStepRequested(int step);
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void updateValueAxis();
@@ -64,11 +80,14 @@ private:
     QValueAxis* axisY_;
     QStringList categories_;
     QString bold_;
+    QString caption_;
+    QString chosenWeek_;
     ValueLabeler labeler_;
     TooltipBuilder tooltips_;
     QList<double> ticks_;
     QStringList tickTexts_;
     int trackball_ = -1;
+    bool focusFrameHidden_ = false;
     QList<Label> categoryLabels_;
     QList<Label> valueLabels_;
     QList<QRectF> tooltipBoxes_;

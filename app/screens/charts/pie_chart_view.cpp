@@ -1,6 +1,8 @@
 #include "pie_chart_view.h"
 
+#include <QAccessible>
 #include <QGraphicsLayout>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 
@@ -53,10 +55,52 @@ PieChartView::PieChartView(QWidget* parent) : QChartView(parent)
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
+    QFont title = font();
+    title.setPixelSize(15);
+    title.setWeight(QFont::DemiBold);
+    chart->setTitleFont(title);
     series_ = new QPieSeries(chart);
     chart->addSeries(series_);
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
+}
+
+void PieChartView::setSlices(const QList<Slice>& slices, const QString& title)
+{
+    slices_ = slices;
+    series_->clear();
+    for (const Slice& s : slices) {
+        QPieSlice* slice = series_->append(s.canal, s.valor);
+        slice->setColor(s.color);
+        slice->setLabel(s.label);
+        slice->setLabelVisible(true);
+        slice->setLabelPosition(QPieSlice::LabelOutside);
+    }
+    chart()->setTitle(title);
+    fit();
+    viewport()->update();
+    QAccessibleValueChangeEvent event(this, slices.isEmpty() ? hint_ : title);
+    QAccessible::updateAccessibility(&event);
+}
+
+void PieChartView::setHint(const QString& hint)
+{
+    hint_ = hint;
+    viewport()->update();
+}
+
+void PieChartView::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    QChartView::drawForeground(painter, rect);
+    const QString text = emptyText();
+    if (text.isEmpty())
+        return;
+    painter->save();
+    painter->setPen(palette().color(QPalette::PlaceholderText));
+    painter->setFont(font());
+    const QRectF area = mapToScene(viewport()->rect()).boundingRect().adjusted(16, 16, -16, -16);
+    painter->drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+    painter->restore();
 }
 
 // The largest pie, up to the usual size, whose labels all read in full

@@ -2,6 +2,7 @@
 
 #include "screens/charts/logic/chart_weeks.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -19,7 +20,11 @@ QDateTime semanas(const QDateTime& value, int weeks)
 
 RangeSlider::RangeSlider(QColor color, QWidget* parent) : QWidget(parent), color_(color)
 {
-    setAccessibleName(QStringLiteral("Semanas"));
+    setAccessibleName(QStringLiteral("Intervalo de semanas"));
+    const QString keys = QStringLiteral("Flechas izquierda y derecha: el inicio una semana antes o después. "
+                                        "Flechas arriba y abajo: el fin una semana después o antes.");
+    setAccessibleDescription(keys);
+    setToolTip(keys);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -33,15 +38,25 @@ void RangeSlider::setBounds(const QDateTime& minimum, const QDateTime& maximum)
 
 void RangeSlider::setValues(const QDateTime& start, const QDateTime& end)
 {
+    const bool changed = start != start_ || end != end_;
     start_ = start;
     end_ = end;
-    describe();
     update();
+    if (changed) {
+        QAccessibleValueChangeEvent event(this, rangeText());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
-void RangeSlider::describe()
+QString RangeSlider::rangeText() const
 {
-    setAccessibleDescription(chart_weeks::fechaFormat(start_) + QStringLiteral(" a ") + chart_weeks::fechaFormat(end_));
+    return chart_weeks::fechaFormat(start_) + QStringLiteral(" a ") + chart_weeks::fechaFormat(end_);
+}
+
+QRect RangeSlider::thumbRect(Thumb thumb) const
+{
+    const QPoint centre(positionOf(thumb == Thumb::Start ? start_ : end_), height() / 2);
+    return QRect(centre - QPoint(kThumb, kThumb), QSize(2 * kThumb, 2 * kThumb));
 }
 
 int RangeSlider::positionOf(const QDateTime& value) const

@@ -7,7 +7,8 @@
 // A two-thumb slider over the instants between two dates. While a thumb moves
 // it reports the pair: the moved thumb as the local date-time of its position,
 // the other as it was given. Keys: Left/Right move the start a calendar week,
-// Up/Down the end, within the bounds.
+// Up/Down the end, within the bounds. A screen reader finds a slider with the
+// range as its value and the thumbs "Inicio" and "Fin" as its parts.
 class RangeSlider : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +25,14 @@ public:
 
     QSize sizeHint() const override { return {300, 32}; }
 
+    enum class Thumb { None, Start, End };
+    // A thumb a calendar week on or back, as its keys move it.
+    void step(Thumb thumb, int weeks);
+    // Where a thumb is drawn, in the slider's coordinates.
+    QRect thumbRect(Thumb thumb) const;
+    // "11 oct 26 a 19 dic 26".
+    QString rangeText() const;
+
 signals:
     void rangoCambiado(const QDateTime& start, const QDateTime& end);
 
@@ -35,10 +44,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    enum class Thumb { None, Start, End };
     void move(Thumb thumb, const QDateTime& value);
-    void step(Thumb thumb, int weeks);
-    void describe();
 
     QColor color_;
     QDateTime minimum_, maximum_, start_, end_;

@@ -66,9 +66,39 @@ double valorAplicacion(const datosGraficas& semana, bool verTradicional, double 
     return semana.valor_app.value_or(0);
 }
 
+bool lineaEstirada(bool verTradicional, bool verAplicacion, double escala)
+{
+    return verTradicional && verAplicacion && escala > 1.1;
+}
+
+QString leyendaAplicacion(bool verTradicional, bool verAplicacion, double escala)
+{
+    const QString nombre = QStringLiteral("Aplicación");
+    if (!lineaEstirada(verTradicional, verAplicacion, escala))
+        return nombre;
+    return QStringLiteral("%1 (escala ×%2)").arg(nombre, formats::decimal(escala, QStringLiteral("#,##0.#")));
+}
+
+QString fechasSemana(const datosGraficas& semana)
+{
+    QString texto = QStringLiteral("Del ") + (semana.fecha_inicio ? fechaFormat(*semana.fecha_inicio) : QString());
+    if (semana.fecha_termino)
+        texto += QStringLiteral(" al ") + fechaFormat(*semana.fecha_termino);
+    return texto;
+}
+
+QString cifrasSemana(const datosGraficas& semana)
+{
+    const QString cifras = QStringLiteral("#,###,##0.00");
+    return QStringLiteral("Semana del %1: Tradicional %2; Aplicación %3")
+        .arg(semana.fecha_inicio ? fechaFormat(*semana.fecha_inicio) : QString(),
+             formats::decimal(semana.valor_tradicional.value_or(0), cifras),
+             formats::decimal(semana.valor_app.value_or(0), cifras));
+}
+
 QString etiquetaEje(double valor, const QString& texto, bool verTradicional, bool verAplicacion, double escala)
 {
-    if (!(verTradicional && verAplicacion && escala > 1.1))
+    if (!lineaEstirada(verTradicional, verAplicacion, escala))
         return texto;
     if (texto == QLatin1String("0") || valor <= 2)
         return texto;

@@ -31,6 +31,19 @@ double escala(const QList<std::shared_ptr<datosGraficas>>& semanas);
 // The "Aplicación" line's value: stretched while both lines show and escala > 1.1.
 double valorAplicacion(const datosGraficas& semana, bool verTradicional, double escala);
 
+// Whether the "Aplicación" line is drawn on the "Tradicional" scale with the
+// second scale on the value axis: both lines shown and escala above 1.1.
+bool lineaEstirada(bool verTradicional, bool verAplicacion, double escala);
+
+// The "Aplicación" legend item: "Aplicación (escala ×2.2)" while the line is
+// stretched, "Aplicación" otherwise.
+QString leyendaAplicacion(bool verTradicional, bool verAplicacion, double escala);
+
+// "Del 7 ene 24 al 13 ene 24": the dates of a chosen week, short enough for the pie's width.
+QString fechasSemana(const datosGraficas& semana);
+// "Semana del 7 ene 24: Tradicional 1,200.00; Aplicación 87.50": a week's figures in words.
+QString cifrasSemana(const datosGraficas& semana);
+
 // A value-axis label with its second scale ("500 mil  |  227.3 mil") while both
 // lines show and escala > 1.1; otherwise the text as it is.
 QString etiquetaEje(double valor, const QString& texto, bool verTradicional, bool verAplicacion, double escala);

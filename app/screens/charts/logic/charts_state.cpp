@@ -66,6 +66,34 @@ QList<ChartsState::Semana> ChartsState::listaTabla() const
     return lista;
 }
 
+QList<ChartsState::Semana> ChartsState::listaTablaEnRango() const
+{
+    const QDate desde = rango_.first.date(), hasta = rango_.second.date();
+    QList<Semana> lista;
+    for (qsizetype i : ordenTabla_) {
+        const auto& inicio = semanas_[i]->fecha_inicio;
+        if (inicio && inicio->date() >= desde && inicio->date() <= hasta)
+            lista.append(semanas_[i]);
+    }
+    return lista;
+}
+
+QPair<qsizetype, qsizetype> ChartsState::semanasEnVista() const
+{
+    const qsizetype ultima = std::max<qsizetype>(0, cuenta() - 1);
+    const qsizetype desde = minimoEje_.value_or(-1) < 0 ? 0 : std::min(qsizetype(*minimoEje_), ultima);
+    const qsizetype hasta = maximoEje_.value_or(-1) < 0 ? ultima : std::min(qsizetype(*maximoEje_), ultima);
+    return {std::min(desde, hasta), std::max(desde, hasta)};
+}
+
+qsizetype ChartsState::indiceElegido() const
+{
+    for (qsizetype i = 0; i < ordenGrafica_.size(); ++i)
+        if (semanaGrafica(i)->seleccionado)
+            return i;
+    return -1;
+}
+
 void ChartsState::consultaDatos()
 {
     const QDate minima = fechaMinima_.date(), maxima = fechaMaxima_.date();
@@ -205,6 +233,18 @@ void ChartsState::tocaFila(qsizetype fila)
 {
     if (fila >= 0 && fila < cuenta())
         muestraGraficaPastel(semanaTabla(fila));
+}
+
+void ChartsState::mueveSemana(int paso)
+{
+    if (cuenta() == 0)
+        return;
+    const auto [desde, hasta] = semanasEnVista();
+    const qsizetype elegida = indiceElegido();
+    const qsizetype destino = elegida < desde || elegida > hasta ? hasta : elegida + paso;
+    if (destino < desde || destino > hasta || destino == elegida)
+        return;
+    muestraGraficaPastel(semanaGrafica(destino));
 }
 
 void ChartsState::aplicaOrden(int columna, bool ascendente)

@@ -38,6 +38,12 @@ public:
     const Semana& semanaTabla(qsizetype fila) const { return semanas_[ordenTabla_[fila]]; }
     QList<Semana> listaGrafica() const;
     QList<Semana> listaTabla() const;
+    // The table's weeks that start within rango, in the table's order: what the export holds.
+    QList<Semana> listaTablaEnRango() const;
+    // The first and last chart index in view; a limit of -1 stands for the first or the last week.
+    QPair<qsizetype, qsizetype> semanasEnVista() const;
+    // The chosen week's chart index, or -1.
+    qsizetype indiceElegido() const;
     const QList<datosGPastel>& listaPastel() const { return listaPastel_; }
 
     const QDateTime& hoy() const { return hoy_; }
@@ -71,6 +77,10 @@ public:
     // An axis label's value as an index into the chart's weeks; any other value changes nothing.
     void tocaEtiqueta(double valor);
     void tocaFila(qsizetype fila);
+    // Left (-1) or Right (+1) on the chart: the chosen week moves among the weeks
+    // in view; with none chosen in view, the last week in view is chosen; at
+    // either end nothing happens.
+    void mueveSemana(int paso);
     // (column, ascending) as the table reports it; "ascending" shows the largest first.
     void ordena(int columna, bool ascendente);
     // The query again, keeping the range, the hidden lines, the sort and the

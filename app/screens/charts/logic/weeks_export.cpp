@@ -19,7 +19,7 @@ ExportTable tablaSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas, Q
     ExportTable table;
     table.sheet = QStringLiteral("Semanas");
     table.about = std::move(filtros);
-    table.headers = {QStringLiteral("F. Inicio"), QStringLiteral("F. Termino"), QStringLiteral("Aplicación"),
+    table.headers = {QStringLiteral("F. Inicio"), QStringLiteral("F. Término"), QStringLiteral("Aplicación"),
                      QStringLiteral("Tradicional")};
     // The table shows a missing value as 0.00, and so does the export.
     const auto valor = [](const std::optional<double>& v) {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// "F. Inicio", "F. Termino", "Aplicación", "Tradicional": one row per week, in
+// "F. Inicio", "F. Término", "Aplicación", "Tradicional": one row per week, in
 // the given order, dates as dates and values as numbers.
 ExportTable tablaSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas, QList<QPair<QString, ExportCell>> filtros);
 

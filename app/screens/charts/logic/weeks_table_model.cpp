@@ -63,7 +63,7 @@ QVariant WeeksTableModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || section < 0 || section > 3)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* titles[4] = {"F. Inicio", "F. Termino", "Aplicación", "Tradicional"};
+    static const char* titles[4] = {"F. Inicio", "F. Término", "Aplicación", "Tradicional"};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
