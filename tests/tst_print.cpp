@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -278,8 +279,10 @@ private slots:
         // The report keeps its orientation; the first paper is Letter without a printer.
         const report::Report informe = charts ? chartsPage(11)->informe() : summaryPage()->informe();
         QCOMPARE(informe.orientation, charts ? QPageLayout::Landscape : QPageLayout::Portrait);
+        // Letter, unless the system has a default printer with a paper of its own.
         const QPageLayout first = print_actions::paginaInicial(informe.orientation);
-        QCOMPARE(first.pageSize().id(), QPageSize::Letter);
+        if (QPrinterInfo::defaultPrinter().isNull())
+            QCOMPARE(first.pageSize().id(), QPageSize::Letter);
         QCOMPARE(first.orientation(), informe.orientation);
         const QString path = write(informe, paper(QPageSize::PageSizeId(size), informe.orientation),
                                    charts ? QStringLiteral("graficas") : QStringLiteral("resumen"));
@@ -438,7 +441,10 @@ private slots:
         QPrintPreviewDialog* preview = nullptr;
         QTRY_VERIFY((preview = page->findChild<QPrintPreviewDialog*>(QStringLiteral("vistaPrevia"))));
         QTRY_VERIFY(preview->isVisible());
-        QCOMPARE(preview->printer()->pageLayout().pageSize().id(), QPageSize::Letter);
+        if (const QString samples = qEnvironmentVariable("TALVORO_PRINT_SAMPLES"); !samples.isEmpty())
+            preview->grab().save(QDir(samples).filePath(QStringLiteral("vista-previa-%1.png").arg(charts)));
+        QCOMPARE(preview->printer()->pageLayout().pageSize(),
+                 print_actions::paginaInicial(QPageLayout::Portrait).pageSize());
         QCOMPARE(preview->printer()->pageLayout().orientation(),
                  charts ? QPageLayout::Landscape : QPageLayout::Portrait);
         QVERIFY(preview->findChild<QAction*>(QStringLiteral("guardarPdf")));
@@ -480,8 +486,12 @@ private slots:
         const QString text = pdfText(target + QStringLiteral(".pdf"));
         QVERIFY(text.contains(charts ? QStringLiteral("Venta") : QStringLiteral("Resumen de ventas")));
         QVERIFY(text.contains(QStringLiteral("Talvoro · Página 1 de")));
-        QCOMPARE(pdfInfo(target + QStringLiteral(".pdf"), QStringLiteral("Page size")),
-                 charts ? QStringLiteral("792 x 612 pts (letter)") : QStringLiteral("612 x 792 pts (letter)"));
+        // On the first paper, in the report's orientation.
+        const QSizeF points = print_actions::paginaInicial(charts ? QPageLayout::Landscape : QPageLayout::Portrait)
+                                  .fullRect(QPageLayout::Point)
+                                  .size();
+        QCOMPARE(pdfInfo(target + QStringLiteral(".pdf"), QStringLiteral("Page size")).section(QStringLiteral(" pts"), 0, 0),
+                 QStringLiteral("%1 x %2").arg(qRound(points.width())).arg(qRound(points.height())));
         // Nothing left beside it by the replacing write.
         QCOMPARE(QDir(home_.path()).entryList({QStringLiteral("informe-*")}, QDir::Files),
                  QStringList{QFileInfo(target).fileName() + QStringLiteral(".pdf")});

@@ -62,13 +62,18 @@ QPrintPreviewDialog* imprime(QWidget* screen, report::Report informe, const QStr
     });
 
     if (auto* tools = dialog->findChild<QToolBar*>()) {
-        tools->addSeparator();
-        QAction* pdf = tools->addAction(QStringLiteral("Guardar como PDF"));
+        // First, so that a narrow tool bar never folds it away.
+        auto* pdf = new QAction(QStringLiteral("Guardar como PDF"), tools);
         pdf->setObjectName(QStringLiteral("guardarPdf"));
+        QAction* first = tools->actions().value(0);
+        tools->insertAction(first, pdf);
+        tools->insertSeparator(first);
         QObject::connect(pdf, &QAction::triggered, dialog, [dialog, printer, informe, subject] {
             export_actions::guardaPdf(dialog, informe, printer->pageLayout(), subject);
         });
     }
+    // As large as the window, and large enough to read a page.
+    dialog->resize(screen->window()->size().expandedTo(QSize(960, 720)));
     dialog->open();
     return dialog;
 }
