@@ -227,11 +227,6 @@ QString printedFooter(const QDateTime& at)
         .arg(formats::dateSkeleton(at.date(), "yMMMMd", "es_MX"), at.time().toString(QStringLiteral("HH:mm")));
 }
 
-int pageCount(const Report& report, const QSizeF& printable)
-{
-    return int(paginate(report, printable).size());
-}
-
 std::optional<QString> render(const Report& report, QPagedPaintDevice& device)
 {
     const QSizeF printable = printableSize(device.pageLayout());

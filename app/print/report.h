@@ -83,9 +83,6 @@ QString pageFooter(int page, int pages);
 // "Impreso el 15 de diciembre de 2026, 14:05".
 QString printedFooter(const QDateTime& at);
 
-// How many pages the report takes at a printable size (in 1/96 inch).
-int pageCount(const Report& report, const QSizeF& printable);
-
 // Paints every page on a device that is not yet painted on; the reason when
 // the device refuses to be painted on or reports an error.
 std::optional<QString> render(const Report& report, QPagedPaintDevice& device);
