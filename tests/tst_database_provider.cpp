@@ -609,7 +609,8 @@ private slots:
         // An answer being read shows as a watcher on its context.
         QVERIFY(QTest::qWaitFor([&] { return !context.findChildren<QFutureWatcherBase*>().isEmpty(); }, 20000));
         letShortGo = true;
-        QVERIFY(QTest::qWaitFor([&] { return completed.size() == 2; }, 20000));
+        // A bound on a hang, not on speed: reading 150,000 records takes a while under the sanitizers.
+        QVERIFY(QTest::qWaitFor([&] { return completed.size() == 2; }, 90000));
         QCOMPARE(completed, QList<qsizetype>({150000, 1}));
     }
 

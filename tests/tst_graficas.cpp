@@ -780,11 +780,13 @@ private slots:
         QCOMPARE(imagen->toolTip(), QStringLiteral("Guardar imagen (%1)")
                                         .arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::NativeText)));
         activate(&page);
-        // Tab reaches both new buttons after "Volver".
+        // Tab reaches the header's buttons after "Volver", in their order.
         QToolButton* volver = buttonNamed(&page, QStringLiteral("Volver"));
         volver->setFocus();
         QTest::keyClick(volver, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), buttonNamed(&page, QStringLiteral("Exportar")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), buttonNamed(&page, QStringLiteral("Imprimir")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), imagen);
         QTest::keyClick(&page, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);

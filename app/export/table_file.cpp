@@ -19,7 +19,8 @@ namespace table_file {
 
 QStringList filters()
 {
-    return {QStringLiteral("Libro de Excel (*.xlsx)"), QStringLiteral("Valores separados por comas (*.csv)")};
+    return {QStringLiteral("Libro de Excel (*.xlsx)"), QStringLiteral("Valores separados por comas (*.csv)"),
+            QStringLiteral("Documento PDF (*.pdf)")};
 }
 
 Target resolve(const QString& chosen, const QString& selectedFilter)
@@ -29,8 +30,12 @@ Target resolve(const QString& chosen, const QString& selectedFilter)
         return {chosen, Format::Xlsx};
     if (suffix == QLatin1String("csv"))
         return {chosen, Format::Csv};
+    if (suffix == QLatin1String("pdf"))
+        return {chosen, Format::Pdf};
     if (selectedFilter.contains(QLatin1String("*.csv")))
         return {chosen + QStringLiteral(".csv"), Format::Csv};
+    if (selectedFilter.contains(QLatin1String("*.pdf")))
+        return {chosen + QStringLiteral(".pdf"), Format::Pdf};
     return {chosen + QStringLiteral(".xlsx"), Format::Xlsx};
 }
 
@@ -90,6 +95,8 @@ QString userReason(const QString& systemText)
 
 std::optional<QString> write(const ExportTable& table, const Target& target)
 {
+    if (target.format == Format::Pdf)
+        return QStringLiteral("un PDF se escribe desde el informe de la pantalla.");
     if (target.format == Format::Csv)
         return save(target.path, table_text::csv(table));
     QByteArray book;

@@ -12,18 +12,19 @@
 
 namespace table_file {
 
-enum class Format { Xlsx, Csv };
+enum class Format { Xlsx, Csv, Pdf };
 
 struct Target {
     QString path;
     Format format;
 };
 
-// "Libro de Excel (*.xlsx)" and "Valores separados por comas (*.csv)", in this order.
+// "Libro de Excel (*.xlsx)", "Valores separados por comas (*.csv)" and
+// "Documento PDF (*.pdf)", in this order.
 QStringList filters();
 
-// A typed name ending in .xlsx or .csv sets the format; otherwise the chosen
-// filter does, and its suffix is added to the name.
+// A typed name ending in .xlsx, .csv or .pdf sets the format; otherwise the
+// chosen filter does, and its suffix is added to the name.
 Target resolve(const QString& chosen, const QString& selectedFilter);
 
 // "Talvoro <subject> AAAA-MM-DD.<suffix>", the subject trimmed and without
@@ -38,7 +39,8 @@ std::optional<QString> save(const QString& path, const QByteArray& bytes);
 // limit); any other system text as it stands.
 QString userReason(const QString& systemText);
 
-// The table in the target's format, saved as above.
+// The table as a workbook or CSV, saved as above. A PDF is the screen's
+// printed report, not the table: its bytes go through save.
 std::optional<QString> write(const ExportTable& table, const Target& target);
 
 } // namespace table_file

@@ -4,6 +4,7 @@
 #include "export/table_file.h"
 #include "export/table_text.h"
 #include "herramientas.h"
+#include "print_actions.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -36,7 +37,25 @@ void guardaCarpeta(const QString& path)
     FFTheme::preferences()->sync();
 }
 
-// The console keeps the system's own words; the user reads them in Spanish where their cause is known.
+QString suffixOf(const QString& filter)
+{
+    const int star = filter.lastIndexOf(QLatin1String("*."));
+    return star < 0 ? QString() : filter.mid(star + 2).chopped(filter.endsWith(u')') ? 1 : 0);
+}
+
+// The report as PDF, through the same replacing write as the tables.
+void escribePdf(QWidget* screen, const QString& path, const report::Report& informe, const QPageLayout& paper)
+{
+    QByteArray bytes;
+    std::optional<QString> failure = report::pdf(informe, paper, &bytes);
+    if (!failure)
+        failure = table_file::save(path, bytes);
+    if (failure)
+        muestraFallo(screen, path, *failure);
+}
+
+} // namespace
+
 void muestraFallo(QWidget* screen, const QString& path, const QString& reason)
 {
     const auto text = [&path](const QString& why) {
@@ -46,14 +65,6 @@ void muestraFallo(QWidget* screen, const QString& path, const QString& reason)
     std::fflush(stderr);
     Herramientas::mensaje(text(table_file::userReason(reason)), QStringLiteral("Error"), true, screen);
 }
-
-QString suffixOf(const QString& filter)
-{
-    const int star = filter.lastIndexOf(QLatin1String("*."));
-    return star < 0 ? QString() : filter.mid(star + 2).chopped(filter.endsWith(u')') ? 1 : 0);
-}
-
-} // namespace
 
 QFileDialog* dialogoGuardar(QWidget* screen, const QString& title, const QString& suggestedName,
                             const QStringList& filters,
@@ -81,14 +92,29 @@ QFileDialog* dialogoGuardar(QWidget* screen, const QString& title, const QString
     return dialog;
 }
 
-QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject)
+QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject, report::Report informe)
 {
     const QString name = table_file::suggestedName(subject, QDate::currentDate(), QStringLiteral("xlsx"));
-    return dialogoGuardar(screen, QStringLiteral("Exportar"), name, table_file::filters(),
-                          [screen, table = std::move(table)](const QString& path, const QString& filter) {
-                              const table_file::Target target = table_file::resolve(path, filter);
-                              if (const auto failure = table_file::write(table, target))
-                                  muestraFallo(screen, target.path, *failure);
+    return dialogoGuardar(
+        screen, QStringLiteral("Exportar"), name, table_file::filters(),
+        [screen, table = std::move(table), informe = std::move(informe)](const QString& path, const QString& filter) {
+            const table_file::Target target = table_file::resolve(path, filter);
+            if (target.format == table_file::Format::Pdf) {
+                escribePdf(screen, target.path, informe, print_actions::paginaInicial(informe.orientation));
+                return;
+            }
+            if (const auto failure = table_file::write(table, target))
+                muestraFallo(screen, target.path, *failure);
+        });
+}
+
+QFileDialog* guardaPdf(QWidget* screen, report::Report informe, const QPageLayout& paper, const QString& subject)
+{
+    const QString name = table_file::suggestedName(subject, QDate::currentDate(), QStringLiteral("pdf"));
+    const QString filter = table_file::filters()[2];
+    return dialogoGuardar(screen, QStringLiteral("Guardar como PDF"), name, {filter},
+                          [screen, informe = std::move(informe), paper, filter](const QString& path, const QString&) {
+                              escribePdf(screen, table_file::resolve(path, filter).path, informe, paper);
                           });
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "export/export_table.h"
+#include "print/report.h"
 
 #include <QKeySequence>
 
@@ -27,8 +28,16 @@ QFileDialog* dialogoGuardar(QWidget* screen, const QString& title, const QString
                             std::function<void(const QString& path, const QString& filter)> chosen);
 
 // "Talvoro <subject> AAAA-MM-DD.xlsx" suggested; the accepted name and filter
-// choose XLSX or CSV.
-QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject);
+// choose XLSX, CSV or PDF (the screen's report on the first paper of
+// print_actions::paginaInicial).
+QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject, report::Report informe);
+
+// "Talvoro <subject> AAAA-MM-DD.pdf" suggested; the report on that paper, written as PDF.
+QFileDialog* guardaPdf(QWidget* screen, report::Report informe, const QPageLayout& paper, const QString& subject);
+
+// "No se pudo guardar «path»: reason" as "Error" over the screen, the reason
+// in Spanish where its cause is known; the system's words on the console.
+void muestraFallo(QWidget* screen, const QString& path, const QString& reason);
 
 // "Talvoro <subject> AAAA-MM-DD.png" suggested; written as PNG.
 QFileDialog* guardaImagen(QWidget* screen, const QImage& image, const QString& subject);

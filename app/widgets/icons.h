@@ -10,4 +10,5 @@ QIcon areaChart(QColor color);
 QIcon back(QColor color);
 QIcon exportar(QColor color);
 QIcon imagen(QColor color);
+QIcon imprimir(QColor color);
 } // namespace icons

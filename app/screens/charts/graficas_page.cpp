@@ -7,6 +7,7 @@
 #include "range_slider.h"
 #include "screens/charts/logic/chart_weeks.h"
 #include "screens/charts/logic/weeks_export.h"
+#include "screens/charts/logic/weeks_report.h"
 #include "screens/charts/logic/weeks_table_model.h"
 #include "widgets/circular_progress.h"
 #include "widgets/elided_text.h"
@@ -14,6 +15,7 @@
 #include "widgets/export_actions.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
+#include "widgets/print_actions.h"
 #include "widgets/styles.h"
 
 #include <QHBoxLayout>
@@ -187,10 +189,13 @@ QWidget* GraficasPage::buildHeader(bool conRango)
     };
     exportar_ = accion(icons::exportar(Qt::black), QStringLiteral("Exportar"), QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(exportar_, &QToolButton::clicked, this, &GraficasPage::exporta);
+    imprimir_ = accion(icons::imprimir(Qt::black), QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(imprimir_, &QToolButton::clicked, this, &GraficasPage::imprime);
     imagen_ = accion(icons::imagen(Qt::black), QStringLiteral("Guardar imagen"),
                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(imagen_, &QToolButton::clicked, this, &GraficasPage::guardaImagen);
     labels->addWidget(exportar_);
+    labels->addWidget(imprimir_);
     labels->addWidget(imagen_);
     labels->addStretch(1);
     labels->addWidget(rangoFin_);
@@ -425,6 +430,7 @@ void GraficasPage::instalaAtajos()
     atajo(QKeySequence(Qt::CTRL | Qt::Key_S), &GraficasPage::exporta);
     atajo(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &GraficasPage::guardaImagen);
     atajo(QKeySequence(Qt::CTRL | Qt::Key_C), &GraficasPage::copia);
+    atajo(QKeySequence(Qt::CTRL | Qt::Key_P), &GraficasPage::imprime);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, state_, &ChartsState::recarga);
     atajo(QKeySequence(Qt::Key_Escape), &GraficasPage::volver);
 }
@@ -500,7 +506,20 @@ QFileDialog* GraficasPage::exporta()
 {
     if (state_->cuenta() == 0)
         return nullptr;
-    return export_actions::exportaTabla(this, tablaExportable(), asuntoArchivo());
+    return export_actions::exportaTabla(this, tablaExportable(), asuntoArchivo(), informe());
+}
+
+report::Report GraficasPage::informe() const
+{
+    const auto theme = FFTheme::of(this);
+    return informeGraficas(*state_, textoSucursales, theme->tertiaryColor, theme->secondaryColor);
+}
+
+QPrintPreviewDialog* GraficasPage::imprime()
+{
+    if (state_->cuenta() == 0)
+        return nullptr;
+    return print_actions::imprime(this, informe(), asuntoArchivo());
 }
 
 QFileDialog* GraficasPage::guardaImagen()

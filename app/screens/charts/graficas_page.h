@@ -11,12 +11,16 @@ class PieChartView;
 class QFileDialog;
 class QImage;
 class QLabel;
+class QPrintPreviewDialog;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
 class RangeSlider;
 class WeeksTableModel;
 struct ExportTable;
+namespace report {
+struct Report;
+}
 
 // The charts screen of one concept: its weeks since the start of 2024 in both
 // channels, a movable window of weeks, a sortable week table and the pie of a
@@ -55,6 +59,10 @@ public:
     QFileDialog* guardaImagen();
     // Ctrl+C: the weeks on the clipboard.
     void copia();
+    // The concept's printed report: the range in view, its chart, the chosen week's pie, its weeks.
+    report::Report informe() const;
+    // "Imprimir" and Ctrl+P: the print preview (nothing while the weeks are loading).
+    QPrintPreviewDialog* imprime();
 
 signals:
     void volver();
@@ -87,5 +95,6 @@ private:
     PieChartView* pie_ = nullptr;
 
     QToolButton* exportar_ = nullptr;
+    QToolButton* imprimir_ = nullptr;
     QToolButton* imagen_ = nullptr;
 };

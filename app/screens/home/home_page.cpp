@@ -9,6 +9,7 @@
 #include "filter_box.h"
 #include "screens/home/logic/branch_list_model.h"
 #include "screens/home/logic/summary_export.h"
+#include "screens/home/logic/summary_report.h"
 #include "screens/selection/selecciona_cliente.h"
 #include "screens/selection/selecciona_vendedor.h"
 #include "summary_table.h"
@@ -17,10 +18,12 @@
 #include "widgets/export_actions.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
+#include "widgets/print_actions.h"
 #include "widgets/styles.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -226,7 +229,23 @@ QWidget* HomePage::buildFooter()
     exportar_->setStyleSheet(styles::filledButton(theme->tertiaryColor));
     addFooterShadow(exportar_);
     connect(exportar_, &QPushButton::clicked, this, &HomePage::exporta);
-    grid->addWidget(exportar_, 0, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    // "Imprimir" beside it, in the same look.
+    imprimir_ = new QPushButton(icons::imprimir(Qt::white), QString(), footer);
+    imprimir_->setObjectName(QStringLiteral("imprimir"));
+    imprimir_->setAccessibleName(QStringLiteral("Imprimir"));
+    imprimir_->setToolTip(export_actions::conAtajo(QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P)));
+    imprimir_->setFixedSize(exportar_->size());
+    imprimir_->setIconSize(exportar_->iconSize());
+    imprimir_->setCursor(Qt::PointingHandCursor);
+    activateOnReturn(imprimir_);
+    imprimir_->setStyleSheet(exportar_->styleSheet());
+    addFooterShadow(imprimir_);
+    connect(imprimir_, &QPushButton::clicked, this, &HomePage::imprime);
+    auto* acciones = new QHBoxLayout;
+    acciones->setSpacing(6);
+    acciones->addWidget(exportar_);
+    acciones->addWidget(imprimir_);
+    grid->addLayout(acciones, 0, 2, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* version = new QLabel(QStringLiteral("Versión ") + QLatin1String(version::kText), footer);
     QFont small = version->font();
@@ -244,6 +263,7 @@ void HomePage::instalaAtajos()
 {
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this, &HomePage::exporta);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &HomePage::copia);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this, &HomePage::imprime);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {
         if (!state_->cargandoInicio()) // "Consultar" is not there yet
             state_->consultaDatos();
@@ -267,7 +287,22 @@ QFileDialog* HomePage::exporta()
 {
     if (state_->cargandoInicio())
         return nullptr;
-    return export_actions::exportaTabla(this, tablaExportable(), QStringLiteral("resumen"));
+    return export_actions::exportaTabla(this, tablaExportable(), QStringLiteral("resumen"), informe());
+}
+
+report::Report HomePage::informe() const
+{
+    QList<QPair<QString, QString>> filtros;
+    for (const auto& [label, cell] : tablaExportable().about)
+        filtros.append({label, cell.shown});
+    return informeResumen(state_->filasTabla(), filtros, state_->actualizado(), FFTheme::of(this)->primaryColor);
+}
+
+QPrintPreviewDialog* HomePage::imprime()
+{
+    if (state_->cargandoInicio())
+        return nullptr;
+    return print_actions::imprime(this, informe(), QStringLiteral("resumen"));
 }
 
 void HomePage::copia()

@@ -11,10 +11,14 @@ class BranchDropDown;
 class FilterBox;
 class QFileDialog;
 class QLabel;
+class QPrintPreviewDialog;
 class QPushButton;
 class QStackedWidget;
 class SummaryTable;
 struct ExportTable;
+namespace report {
+struct Report;
+}
 
 // The sales summary screen: the filters, the summary table and the start-up
 // loading chain (preference store, branches, saved choice, salespeople, summary).
@@ -39,6 +43,10 @@ public:
     QFileDialog* exporta();
     // Ctrl+C: the summary on the clipboard.
     void copia();
+    // The summary as a printed report, under the filters and the time it arrived.
+    report::Report informe() const;
+    // "Imprimir" and Ctrl+P: the print preview (nothing during start-up).
+    QPrintPreviewDialog* imprime();
 
 signals:
     // A row's chart button: the filters, their texts and the row's concept.
@@ -68,4 +76,5 @@ private:
     QWidget* tableSpinner_ = nullptr;
     SummaryTable* table_ = nullptr;
     QPushButton* exportar_ = nullptr;
+    QPushButton* imprimir_ = nullptr;
 };

@@ -131,6 +131,7 @@ void HomeState::consultaDatos()
         [this](QList<datos> respuesta) {
             listaDatos_ = std::move(respuesta);
             filasTabla_ = construyeFilasTabla(listaDatos_, colorFilaPar_, colorFilaImpar_);
+            actualizado_ = QDateTime::currentDateTime();
             cargandoDatos_ = false;
             emit filasCambiaron();
             emit cambio();

@@ -26,6 +26,8 @@ public:
 
     const QList<FilaTabla>& filasTabla() const { return filasTabla_; }
     const QList<datos>& listaDatos() const { return listaDatos_; }
+    // When the summary on show arrived (local time); invalid before the first.
+    const QDateTime& actualizado() const { return actualizado_; }
     const QList<sucursales>& listaSucursales() const { return listaSucursales_; }
     const QList<vendedores>& listaVendedores() const { return listaVendedores_.items; }
     const QList<clientes>& listaClientes() const { return listaClientes_.items; }
@@ -86,6 +88,7 @@ private:
     DataSource& fuente_;
     QList<FilaTabla> filasTabla_;
     QList<datos> listaDatos_;
+    QDateTime actualizado_;
     QList<sucursales> listaSucursales_;
     SharedList<vendedores> listaVendedores_;
     SharedList<clientes> listaClientes_;

@@ -1,0 +1,17 @@
+// The charts screen as a printed report, landscape.
+#pragma once
+
+#include "charts_state.h"
+#include "print/report.h"
+
+#include <QColor>
+
+// The weeks of the range in view (the chart's visible categories), in the table's order.
+QList<ChartsState::Semana> semanasVisibles(const ChartsState& state);
+
+// The concept, the filters and the range in view as the heading; the line
+// chart of the range with its legend and axis labels, beside it the pie of the
+// chosen week under its dates; then the week table of the range, in the
+// table's order, the chosen week in semi-bold.
+report::Report informeGraficas(const ChartsState& state, const QString& textoSucursales, QColor tradicional,
+                               QColor aplicacion);

@@ -1,0 +1,13 @@
+// The sales summary as a printed report, one page wide, portrait.
+#pragma once
+
+#include "print/report.h"
+#include "summary_rows.h"
+
+#include <QDateTime>
+
+// "Resumen de ventas", the filters as the screen names them, "Actualizado a
+// las HH:mm" when the figures arrived, then the table as on screen: its header
+// on the accent, the rows' stripes and formats, the band before the sixth record.
+report::Report informeResumen(const QList<FilaTabla>& filasTabla, const QList<QPair<QString, QString>>& filtros,
+                              const QDateTime& actualizado, QColor encabezado);
