@@ -288,6 +288,45 @@ private slots:
         QCOMPARE(cell(sheet, 5, 2)[QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
     }
 
+    // Printed on Letter, one page wide, the header on every page; across when wider than tall.
+    void workbookPrintsOnePageWide_data()
+    {
+        QTest::addColumn<bool>("weeks");
+        QTest::addColumn<QString>("orientation");
+        QTest::addColumn<QString>("titleRows");
+        QTest::newRow("summary: wider than tall") << false << "landscape" << "$7:$7";
+        QTest::newRow("155 weeks: taller than wide") << true << "portrait" << "$4:$4";
+    }
+    void workbookPrintsOnePageWide()
+    {
+        QFETCH(bool, weeks);
+        QFETCH(QString, orientation);
+        QFETCH(QString, titleRows);
+        ExportTable table = resumen(filas(12));
+        if (weeks) {
+            table = ExportTable{QStringLiteral("Semanas"),
+                                {{QStringLiteral("Concepto"), ExportCell::text(QStringLiteral("Venta"))},
+                                 {QStringLiteral("Desde"), ExportCell::text(QStringLiteral("31 dic 2023"))}},
+                                {QStringLiteral("Semana"), QStringLiteral("App"), QStringLiteral("Tradicional")},
+                                {}};
+            for (int i = 0; i < 155; ++i)
+                table.rows.append({ExportCell::text(QString::number(i)), ExportCell::value(1000.0 * i, {}, {}),
+                                   ExportCell::value(2000.0 * i, {}, {})});
+        }
+        const QString path = dir_.filePath(QStringLiteral("pagina.xlsx"));
+        QVERIFY(!table_file::write(table, {path, table_file::Format::Xlsx}));
+        const QJsonObject page = readBack(path)[QStringLiteral("page")].toObject();
+        QCOMPARE(page[QStringLiteral("orientation")].toString(), orientation);
+        QCOMPARE(page[QStringLiteral("paper")].toInt(), 1); // Letter
+        QVERIFY(page[QStringLiteral("fitToPage")].toBool());
+        QCOMPARE(page[QStringLiteral("fitToWidth")].toInt(), 1);
+        QCOMPARE(page[QStringLiteral("fitToHeight")].toInt(), 0); // as many pages down as it takes
+        QCOMPARE(page[QStringLiteral("titleRows")].toString(), titleRows);
+        // scripts/check-xlsx-print prints these through LibreOffice.
+        if (const QString keep = qEnvironmentVariable("TALVORO_KEEP_WORKBOOKS"); !keep.isEmpty())
+            QFile::copy(path, QDir(keep).filePath(weeks ? QStringLiteral("semanas.xlsx") : QStringLiteral("resumen.xlsx")));
+    }
+
     void targetFormat_data()
     {
         QTest::addColumn<QString>("chosen");
