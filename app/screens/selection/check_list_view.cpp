@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,7 +72,7 @@ private:
 
 } // namespace
 
-CheckListView::CheckListView(QColor tickColor, QWidget* parent) : QListView(parent)
+CheckListView::CheckListView(QColor tickColor, QWidget* parent) : QListView(parent), aviso_(new QLabel(viewport()))
 {
     setItemDelegate(new CheckRowDelegate(tickColor, this));
     setUniformItemSizes(true); // row geometry without asking every row: long lists stay cheap
@@ -87,6 +88,30 @@ CheckListView::CheckListView(QColor tickColor, QWidget* parent) : QListView(pare
     QFont f = font();
     f.setPixelSize(15);
     setFont(f);
+    aviso_->setObjectName(QStringLiteral("avisoLista"));
+    aviso_->setAlignment(Qt::AlignCenter);
+    aviso_->setStyleSheet(QStringLiteral("color: grey;"));
+    aviso_->hide();
+}
+
+void CheckListView::setAviso(const QString& texto)
+{
+    aviso_->setText(texto);
+    aviso_->setVisible(!texto.isEmpty());
+    colocaAviso();
+}
+
+void CheckListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    colocaAviso();
+}
+
+void CheckListView::colocaAviso()
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    const int top = rows > 0 ? visualRect(model()->index(rows - 1, 0)).bottom() + 1 : 0;
+    aviso_->setGeometry(0, top, viewport()->width(), kRowHeight);
 }
 
 QRect CheckListView::checkBoxArea(const QRect& row)

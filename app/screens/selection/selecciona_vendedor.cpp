@@ -17,6 +17,7 @@ SeleccionaVendedor::SeleccionaVendedor(QList<vendedores>& listaVendedores, QWidg
 void SeleccionaVendedor::_busqueda()
 {
     modelo_->busca(campoBusqueda()->text());
+    vista()->setAviso(modelo_->hayVendedoresVisibles() ? QString() : QStringLiteral("Sin resultados"));
 }
 
 QStringList SeleccionaVendedor::vendedoresString() const

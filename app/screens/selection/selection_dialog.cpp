@@ -9,6 +9,7 @@
 #include "widgets/keyboard.h"
 #include "widgets/styles.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -36,6 +37,12 @@ SelectionDialog::SelectionDialog(const QString& etiquetaBusqueda, QAbstractItemM
 
     busqueda_ = new SearchField(etiquetaBusqueda, theme->primaryColor, column);
     layout->addWidget(busqueda_);
+    pista_ = new QLabel(column);
+    pista_->setObjectName(QStringLiteral("pistaBusqueda"));
+    pista_->setIndent(13); // under the field's text
+    pista_->setStyleSheet(QStringLiteral("color: grey;"));
+    pista_->hide();
+    layout->addWidget(pista_);
 
     area_ = new QStackedWidget(column);
     vista_ = new CheckListView(theme->primaryColor, area_);
