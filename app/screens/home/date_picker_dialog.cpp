@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* context)
+#include <algorithm>
+
+DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* context, QDate first, QDate last)
     : QDialog(context->window()), card_(new QWidget(this)), calendar_(new QCalendarWidget(card_)),
       previousFocus_(QApplication::focusWidget())
 {
@@ -19,8 +21,8 @@ DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* contex
     setAccessibleName(windowTitle());
     setLocale(QLocale(QLocale::Spanish));
     calendar_->setLocale(QLocale(QLocale::Spanish));
-    calendar_->setMinimumDate(QDate(1900, 1, 1));
-    calendar_->setMaximumDate(QDate(2100, 1, 1));
+    calendar_->setMinimumDate(std::clamp(first, kPrimerDia, kUltimoDia));
+    calendar_->setMaximumDate(std::clamp(last, calendar_->minimumDate(), kUltimoDia));
     calendar_->setSelectedDate(initial);
     calendar_->setFirstDayOfWeek(Qt::Sunday);
     calendar_->setGridVisible(false);

@@ -60,6 +60,7 @@ private:
     QStackedWidget* pages_ = nullptr;
     QWidget* startupSpinner_ = nullptr;
     QLabel* startupMessage_ = nullptr;
+    QPushButton* reintentar_ = nullptr;
     BranchDropDown* sucursalesDropDown_ = nullptr;
     FilterBox* vendedoresBox_ = nullptr;
     FilterBox* clientesBox_ = nullptr;
@@ -67,5 +68,6 @@ private:
     FilterBox* hastaBox_ = nullptr;
     QWidget* tableSpinner_ = nullptr;
     SummaryTable* table_ = nullptr;
+    QLabel* notaActualizacion_ = nullptr;
     QPushButton* exportar_ = nullptr;
 };

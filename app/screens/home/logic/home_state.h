@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <functional>
+
 class HomeState : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +42,15 @@ public:
     bool cargandoDatos() const { return cargandoDatos_; }
     // The backend answered no branch at all: start-up cannot go on.
     bool sinSucursales() const { return sinSucursales_; }
+    // A start-up step failed: nothing goes on until reintentaInicio.
+    bool falloInicio() const { return pasoFallido_ != Paso::ninguno; }
+    // When the figures shown were answered (invalid before the first answer),
+    // and whether a later query failed or was refused, so that they are old.
+    const QDateTime& actualizado() const { return actualizado_; }
+    bool cifrasViejas() const { return cifrasViejas_; }
+    // The line under the table: "Actualizado a las 10:42", "No se pudo
+    // actualizar; cifras de las 10:42", or empty before any answer.
+    QString notaActualizacion() const;
     QColor colorFilaPar() const { return colorFilaPar_; }
     QColor colorFilaImpar() const { return colorFilaImpar_; }
 
@@ -50,6 +61,8 @@ public:
 
     // Start-up: the branches (and from there the whole chain), and the clients.
     void inicia();
+    // Runs the start-up chain again from the step that failed; nothing else retries.
+    void reintentaInicio();
     void cargaSucursales();
     void cargaVendedores();
     void cargaClientes();
@@ -68,6 +81,11 @@ public:
     // The trimmed concept of a summary record, or nothing for a row that is not one.
     std::optional<QString> concepto(int registro) const;
 
+    // The clock that dates the answers (the current local time by default).
+    void setReloj(std::function<QDateTime()> reloj) { reloj_ = std::move(reloj); }
+
+    static inline const QString kFechasInvertidas = QStringLiteral("«Desde» no puede ser posterior a «Hasta».");
+
 signals:
     // The filters, their texts, the dates or the loading flags changed.
     void cambio();
@@ -78,9 +96,15 @@ signals:
     void listaSucursalesCambio();
     void sucursalCambio(int index);
     void fallo(const BackendFailure& failure);
+    // A query refused before it was sent, with the reason for the user.
+    void aviso(const QString& texto);
 
 private:
+    enum class Paso { ninguno, sucursales, vendedores };
+
     void aplicaSucursales(QList<sucursales> respuesta);
+    void falloResumen();
+    void falloPaso(Paso paso, const BackendFailure& failure);
 
     DataSource& fuente_;
     QList<FilaTabla> filasTabla_;
@@ -98,6 +122,10 @@ private:
     bool cargandoInicio_ = true;
     bool cargandoDatos_ = true;
     bool sinSucursales_ = false;
+    Paso pasoFallido_ = Paso::ninguno;
+    QDateTime actualizado_;
+    bool cifrasViejas_ = false;
+    std::function<QDateTime()> reloj_ = [] { return QDateTime::currentDateTime(); };
     QColor colorFilaPar_ = QColor::fromRgba(0x33FDB813);
     QColor colorFilaImpar_ = QColor::fromRgba(0x66FDB813);
 };
