@@ -339,9 +339,9 @@ void HomePage::redraw()
     const QString nota = state.notaActualizacion();
     notaActualizacion_->setText(nota);
     notaActualizacion_->setVisible(!state.cargandoDatos() && !nota.isEmpty());
-    const QString color = state.cifrasViejas() ? QStringLiteral("color: #b3261e;") : QStringLiteral("color: grey;");
-    if (notaActualizacion_->styleSheet() != color)
-        notaActualizacion_->setStyleSheet(color);
+    QPalette palette = notaActualizacion_->palette();
+    palette.setColor(QPalette::WindowText, state.cifrasViejas() ? QColor(0xb3, 0x26, 0x1e) : QColor(Qt::gray));
+    notaActualizacion_->setPalette(palette);
 }
 
 void HomePage::resizeEvent(QResizeEvent* event)
