@@ -226,7 +226,7 @@ void HomeState::cambiaFecha(Campo campo, const QDate& elegida)
     if (nueva == actual && nueva.timeSpec() == actual.timeSpec())
         return;
     actual = nueva;
-    cargandoDatos_ = true; // consultaDatos clears it again when it refuses the dates
+    cargandoDatos_ = fechaInicio_.date() <= fechaTermino_.date(); // dates that disagree are not sent
     emit cambio();
     consultaDatos();
 }
