@@ -14,6 +14,7 @@
 #include "support/private_home.h"
 #include "widgets/alert_overlay.h"
 #include "widgets/circular_progress.h"
+#include "widgets/saved_notice.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,9 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -79,11 +83,21 @@ QStringList savedBranches()
 
 } // namespace
 
+// Stands for the desktop's file manager: records the folders it is asked to open.
+class FolderOpener : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
 class HomePageTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener_, "open");
         QVERIFY(home_.isValid());
         usePrivateHome(home_);
         // Exports start in the documents folder of a home of the test's own.
@@ -92,8 +106,11 @@ private slots:
         QVERIFY(QDir().mkpath(documents_));
     }
 
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
     void init()
     {
+        opener_.opened.clear();
         backend_ = std::make_unique<FakeBackend>();
         backend_->answer("comboSucursales", kBranches);
         backend_->answer("comboVendedoresSucursales", kPeople);
@@ -265,7 +282,7 @@ private slots:
             auto* picker = page_->findChild<DatePickerDialog*>();
             QVERIFY(picker);
             QCOMPARE(picker->calendar()->minimumDate(), QDate(1900, 1, 1));
-            QCOMPARE(picker->calendar()->maximumDate(), QDate(2100, 1, 1));
+            QCOMPARE(picker->calendar()->maximumDate(), page_->state().fechaTermino().date()); // not past "Hasta"
             QCOMPARE(picker->calendar()->selectedDate(), shown);
             picker->calendar()->setSelectedDate(date);
             picker->accept();
@@ -357,12 +374,24 @@ private slots:
         QCOMPARE(backend_->actions(), QStringList({"consultaVentasX"}));
     }
 
-    void failingRequestShowsErrorAndKeepsSpinner()
+    // A failed start-up step leaves the message and "Reintentar" (F5 too), which asks again
+    // from that step; nothing is asked on its own.
+    void failedStartupOffersRetry_data()
     {
-        backend_->answer("comboSucursales", "{}", 500);
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("branches, button") << "comboSucursales" << false;
+        QTest::newRow("salespeople, F5") << "comboVendedoresSucursales" << true;
+    }
+    void failedStartupOffersRetry()
+    {
+        QFETCH(QString, failing);
+        QFETCH(bool, byKey);
+        backend_->answer(failing.toStdString(), "{}", 500);
         page_ = std::make_unique<HomePage>();
         page_->resize(800, 700);
         page_->show();
+        focusPage();
         AlertOverlay* alert = nullptr;
         QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
         QCOMPARE(alert->accessibleName(), QStringLiteral("Error"));
@@ -371,7 +400,105 @@ private slots:
         QVERIFY(page_->findChild<QStackedWidget*>()->currentIndex() == 0);
         QTest::mouseClick(alert->acceptButton(), Qt::LeftButton);
         QTRY_VERIFY(!page_->findChild<AlertOverlay*>());
-        QCOMPARE(backend_->actions(), QStringList({"comboSucursales"})); // nothing retried
+
+        auto* message = page_->findChild<QLabel*>(QStringLiteral("mensajeInicio"));
+        auto* retry = page_->findChild<QPushButton*>(QStringLiteral("reintentar"));
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->text(), QStringLiteral("No se pudo cargar la información."));
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(retry->text(), QStringLiteral("Reintentar"));
+        QVERIFY(retry->hasFocus()); // the keyboard goes on from "Aceptar"
+        for (auto* spinner : page_->findChildren<CircularProgress*>())
+            QVERIFY(!spinner->isVisible());
+        QTest::qWait(200);
+        const QStringList asked = backend_->actions();
+        QCOMPARE(asked.count(failing), 1); // nothing retried on its own
+
+        backend_->forget();
+        backend_->answer(failing.toStdString(), failing == u"comboSucursales" ? kBranches : kPeople);
+        if (byKey)
+            QTest::keyClick(retry, Qt::Key_F5);
+        else
+            QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos(), 15000);
+        QCOMPARE(backend_->actions().first(), failing); // from the step that failed, not from the start
+        QCOMPARE(backend_->actions().last(), QStringLiteral("consultaVentasX"));
+        QCOMPARE(page_->findChild<QStackedWidget*>()->currentIndex(), 1);
+        QCOMPARE(page_->findChild<SummaryTable*>()->rowCount(), 7 + 2);
+    }
+
+    // Each picker offers only the days that keep "Desde" up to "Hasta".
+    void datePickersKeepTheRangeInOrder()
+    {
+        start();
+        const QDate desde = page_->state().fechaInicio().date();
+        const QDate hasta = page_->state().fechaTermino().date();
+        const auto open = [&](int box) {
+            QTest::mouseClick(page_->findChildren<FilterBox*>()[box], Qt::LeftButton);
+            auto* picker = page_->findChild<DatePickerDialog*>();
+            [&] { QVERIFY(picker && picker->isVisible()); }();
+            return picker;
+        };
+        DatePickerDialog* picker = open(2);
+        QCOMPARE(picker->calendar()->minimumDate(), QDate(1900, 1, 1));
+        QCOMPARE(picker->calendar()->maximumDate(), hasta);
+        picker->reject();
+        QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
+        picker = open(3);
+        QCOMPARE(picker->calendar()->minimumDate(), desde);
+        QCOMPARE(picker->calendar()->maximumDate(), QDate(2100, 1, 1));
+        picker->calendar()->setSelectedDate(desde.addDays(-3)); // out of the offered range
+        QCOMPARE(picker->selectedDate(), desde);
+        picker->reject();
+        QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
+
+        // Dates that disagree all the same are not sent, and the user reads why.
+        backend_->forget();
+        page_->state().cambiaFecha(HomeState::Campo::termino, desde.addDays(-1));
+        AlertOverlay* alert = nullptr;
+        QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
+        QCOMPARE(alert->accessibleName(), QStringLiteral("«Desde» no puede ser posterior a «Hasta»."));
+        QVERIFY(!alert->acceptButton()->styleSheet().contains(QStringLiteral("#ff3b30")));
+        QTest::mouseClick(alert->acceptButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(backend_->actions(), QStringList());
+        QVERIFY(page_->findChild<SummaryTable*>()->isVisible()); // the figures, not a spinner
+    }
+
+    // Under the table: when the figures were answered, and, after a failed query, that they are old.
+    void updateNoteUnderTheTable()
+    {
+        start();
+        page_->state().setReloj([] { return QDateTime(QDate::currentDate(), QTime(10, 42), Qt::LocalTime); });
+        page_->state().consultaDatos();
+        auto* note = page_->findChild<QLabel*>(QStringLiteral("notaActualizacion"));
+        QTRY_COMPARE(note->text(), QStringLiteral("Actualizado a las 10:42"));
+        auto* table = page_->findChild<SummaryTable*>();
+        QVERIFY(note->isVisible());
+        const int gap = note->mapTo(page_.get(), QPoint()).y()
+                        - (table->mapTo(page_.get(), QPoint()).y() + table->height());
+        QVERIFY2(gap >= 0 && gap <= 20, qPrintable(QString::number(gap))); // directly under it
+
+        backend_->answer("consultaVentasX", "{}", 500);
+        QTest::mouseClick(page_->findChild<QPushButton*>(QStringLiteral("consultar")), Qt::LeftButton);
+        AlertOverlay* alert = nullptr;
+        QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
+        QCOMPARE(note->text(), QStringLiteral("No se pudo actualizar; cifras de las 10:42"));
+        QTest::mouseClick(alert->acceptButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page_->findChild<AlertOverlay*>());
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->rowCount(), 7 + 2); // the old figures stay
+        QCOMPARE(table->texto(1, 0), QStringLiteral("Ventas"));
+
+        // A failed date change: the spinner gives way to the old figures again.
+        page_->state().cambiaFecha(HomeState::Campo::inicio, page_->state().fechaInicio().date().addDays(-1));
+        QVERIFY(!table->isVisible());
+        QTRY_VERIFY(page_->findChild<AlertOverlay*>());
+        QVERIFY(table->isVisible());
+        QVERIFY(note->isVisible());
+        for (auto* spinner : page_->findChildren<CircularProgress*>())
+            QVERIFY(!spinner->isVisible());
+        QTest::mouseClick(page_->findChild<AlertOverlay*>()->acceptButton(), Qt::LeftButton);
     }
 
     void emptyBranchListSaysSo()
@@ -522,10 +649,49 @@ private slots:
         } else {
             QVERIFY(bytes.startsWith("PK")); // a zip container; its content is read back in tst_table_export
         }
+        // Said briefly, with a way to the folder.
+        SavedNotice* notice = nullptr;
+        QTRY_VERIFY((notice = page_->findChild<SavedNotice*>()));
+        QCOMPARE(notice->texto()->text(), QStringLiteral("Guardado: ") + written);
+        QCOMPARE(notice->abrirCarpeta()->text(), QStringLiteral("Abrir carpeta"));
+        QVERIFY(page_->rect().contains(QRect(notice->mapTo(page_.get(), QPoint()), notice->size())));
+        if (filter == 1) {
+            QTest::mouseClick(notice->abrirCarpeta(), Qt::LeftButton);
+            QCOMPARE(opener_.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+            QTRY_VERIFY(!page_->findChild<SavedNotice*>());
+        } else if (byShortcut) {
+            QTRY_VERIFY_WITH_TIMEOUT(!page_->findChild<SavedNotice*>(), SavedNotice::kVisibleMs + 3000); // by itself
+            QVERIFY(opener_.opened.isEmpty());
+        }
         // The folder is remembered for the next export.
         QCOMPARE(QSettings().value(QStringLiteral("carpetaExportacion")).toString(), folder);
         dialog = openExport(false);
         QCOMPARE(dialog->directory().absolutePath(), folder);
+        dialog->reject();
+    }
+
+    // Qt's dialog greys out "Guardar" past the longest name the folder takes; the user reads why.
+    void tooLongNameSaysWhy()
+    {
+        start();
+        QFileDialog* dialog = openExport(false);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* reason = dialog->findChild<QLabel*>(QStringLiteral("nombreDemasiadoLargo"));
+        QVERIFY(name && reason);
+        QVERIFY(!reason->isVisible());
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QString(300, u'a'));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* save = buttons->button(QDialogButtonBox::Save);
+        QVERIFY(!save->isEnabled());
+        QVERIFY(reason->isVisible());
+        QCOMPARE(reason->text(), QStringLiteral("El nombre es demasiado largo: tiene 305 caracteres y en esta carpeta "
+                                                "caben 255 como máximo."));
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("corto"));
+        QVERIFY(save->isEnabled());
+        QVERIFY(!reason->isVisible());
         dialog->reject();
     }
 
@@ -689,6 +855,7 @@ private:
 
     QTemporaryDir home_;
     QString documents_;
+    FolderOpener opener_;
     std::unique_ptr<FakeBackend> backend_;
     std::unique_ptr<HomePage> page_;
 };

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <ctime>
+
 namespace {
 
 // Branches from "code:name" texts, blanks kept.
@@ -252,8 +254,130 @@ private slots:
         h.state.cambiaFecha(HomeState::Campo::inicio, shown);
         QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), 2);
         h.state.cambiaFecha(HomeState::Campo::termino, QDate(2025, 3, 3)); // the end held the time of day
-        h.state.cambiaFecha(HomeState::Campo::termino, QDate(2025, 2, 1)); // before the start: sent as it is
-        QCOMPARE(h.ultimaConsulta().mid(3), QStringList({"20250224", "20250201"}));
+        QCOMPARE(h.ultimaConsulta().mid(3), QStringList({"20250224", "20250303"}));
+    }
+
+    // Dates that disagree are never sent: the figures shown stay, marked old, and the user reads why.
+    void datesOutOfOrderAreNotSent_data()
+    {
+        QTest::addColumn<int>("campo"); // the field changed: HomeState::Campo
+        QTest::addColumn<QDate>("elegida");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("end before start") << int(HomeState::Campo::termino) << QDate(2025, 2, 23) << false;
+        QTest::newRow("start after end") << int(HomeState::Campo::inicio) << QDate(2025, 3, 4) << false;
+        QTest::newRow("same day") << int(HomeState::Campo::termino) << QDate(2025, 2, 24) << true;
+        QTest::newRow("start on the end's day") << int(HomeState::Campo::inicio) << QDate(2025, 3, 3) << true;
+    }
+    void datesOutOfOrderAreNotSent()
+    {
+        QFETCH(int, campo);
+        QFETCH(QDate, elegida);
+        QFETCH(bool, sent);
+        Home h;
+        h.arranca();
+        QSignalSpy aviso(&h.state, &HomeState::aviso);
+        h.state.cambiaFecha(HomeState::Campo(campo), elegida);
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), sent ? 2 : 1);
+        QCOMPARE(h.state.cargandoDatos(), sent);
+        QCOMPARE(h.state.cifrasViejas(), !sent);
+        QCOMPARE(aviso.size(), sent ? 0 : 1);
+        if (!sent)
+            QCOMPARE(aviso[0][0].toString(), QStringLiteral("«Desde» no puede ser posterior a «Hasta»."));
+        QCOMPARE(h.state.fecha(HomeState::Campo(campo)).date(), elegida); // the field shows what was picked
+    }
+
+    // A failed start-up step waits for "Reintentar", which asks again from that step on.
+    void startupRetriesFromTheFailedStep_data()
+    {
+        QTest::addColumn<bool>("branchesFail");
+        QTest::newRow("branches") << true;
+        QTest::newRow("salespeople") << false;
+    }
+    void startupRetriesFromTheFailedStep()
+    {
+        QFETCH(bool, branchesFail);
+        Home h;
+        h.fuente.guardado = QStringList{"02"};
+        h.state.inicia();
+        QVERIFY(!h.state.falloInicio());
+        if (branchesFail) {
+            h.fuente.sucursalesPedidas.falla(QStringLiteral("El servidor rechazó la conexión."));
+        } else {
+            h.fuente.sucursalesPedidas.responde(ramas(kRamas));
+            h.fuente.vendedoresPedidos.falla(QStringLiteral("El servidor rechazó la conexión."));
+        }
+        QVERIFY(h.state.falloInicio());
+        QVERIFY(h.state.cargandoInicio());
+        QCOMPARE(h.fuente.sucursalesPedidas.cuenta() + h.fuente.vendedoresPedidos.cuenta(), 0); // nothing on its own
+
+        h.state.reintentaInicio();
+        QVERIFY(!h.state.falloInicio());
+        QCOMPARE(h.fuente.sucursalesPedidas.argumentos.size(), branchesFail ? 2 : 1);
+        QCOMPARE(h.fuente.vendedoresPedidos.argumentos.size(), branchesFail ? 0 : 2);
+        if (branchesFail)
+            h.fuente.sucursalesPedidas.responde(ramas(kRamas));
+        QCOMPARE(h.fuente.vendedoresPedidos.argumentos.last(), QStringList{"02"}); // the restored choice
+        h.fuente.vendedoresPedidos.responde({});
+        QVERIFY(!h.state.cargandoInicio());
+        QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 1);
+        QCOMPARE(marcas(h.state.listaSucursales()), QStringLiteral("-x-"));
+        h.state.reintentaInicio(); // nothing failed: nothing to ask again
+        QCOMPARE(h.fuente.sucursalesPedidas.argumentos.size(), branchesFail ? 2 : 1);
+    }
+
+    // The note under the table: when the figures were answered, in local time, and whether they are old.
+    void updateNote_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("steps"); // a = answered, f = failed, r = refused dates
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<int>("rows");
+        for (const auto& [zone, hora] : {std::pair{QByteArray("America/Mexico_City"), QStringLiteral("10:42")},
+                                         std::pair{QByteArray("UTC"), QStringLiteral("16:42")}}) {
+            const auto row = [&zone](const char* name) -> QTestData& { return QTest::addRow("%s, %s", zone.constData(), name); };
+            row("answered") << zone << "a" << "Actualizado a las " + hora << 2;
+            row("answered, then failed") << zone << "af" << "No se pudo actualizar; cifras de las " + hora << 2;
+            row("answered, then refused") << zone << "ar" << "No se pudo actualizar; cifras de las " + hora << 2;
+            row("failed, then answered") << zone << "fa" << "Actualizado a las " + hora << 2;
+        }
+        QTest::newRow("nothing yet") << QByteArray("UTC") << "" << "" << 0;
+        QTest::newRow("failed before any figures") << QByteArray("UTC") << "f" << "No se pudo actualizar." << 1;
+        QTest::newRow("refused before any figures") << QByteArray("UTC") << "r" << "No se pudo actualizar." << 1;
+    }
+    void updateNote()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, steps);
+        QFETCH(QString, note);
+        QFETCH(int, rows);
+        const QByteArray savedZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        Home h;
+        h.state.setReloj([] { return QDateTime(QDate(2025, 3, 3), QTime(16, 42), Qt::UTC); });
+        h.state.inicia();
+        h.fuente.sucursalesPedidas.responde(ramas(kRamas));
+        h.fuente.vendedoresPedidos.responde({});
+        bool first = true;
+        for (const QChar step : steps) {
+            if (!first && step != u'r')
+                h.state.consultaDatos();
+            first = false;
+            if (step == u'a')
+                h.fuente.resumenesPedidos.responde({datos{}});
+            else if (step == u'f')
+                h.fuente.resumenesPedidos.falla(QStringLiteral("Error de conexión"));
+            else
+                h.state.cambiaFecha(HomeState::Campo::termino, QDate(2025, 2, 1));
+            QVERIFY(!h.state.cargandoDatos()); // no spinner after an answer, a failure or a refusal
+        }
+        QCOMPARE(h.state.notaActualizacion(), note);
+        QCOMPARE(h.state.filasTabla().size(), rows); // the figures, or the header alone
+        if (savedZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedZone);
+        tzset();
     }
 
     void failuresKeepTheFlags()
@@ -272,6 +396,7 @@ private slots:
         later.fuente.resumenesPedidos.falla(QStringLiteral("Error de conexión"));
         QVERIFY(!later.state.cargandoDatos());
         QCOMPARE(later.state.filasTabla().size(), 1); // the previous (empty) table stays
+        QVERIFY(later.state.cifrasViejas());
     }
 
     void noBranchesStopsStartup()

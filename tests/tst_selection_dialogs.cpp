@@ -235,15 +235,22 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("shown");
-        const QStringList all{"Todos", "JUAN PEREZ", "ana", "Mariana López", "José", "JOSE", "Jose", "STRASSE"};
+        const QStringList all{"Todos", "JUAN PÉREZ", "ana", "Mariana López", "José", "JOSE", "Jose", "STRASSE", "Raúl", "Ñoño"};
+        const QStringList joses{"José", "JOSE", "Jose"};
         QTest::newRow("empty") << "" << all;
         QTest::newRow("blanks only") << "   " << all;
         QTest::newRow("any case, Todos hidden") << "ana" << QStringList{"ana", "Mariana López"};
         QTest::newRow("trimmed needle") << "  ANA " << QStringList{"ana", "Mariana López"};
-        QTest::newRow("accents kept") << "jose" << QStringList{"JOSE", "Jose"};
-        QTest::newRow("accented needle") << "josé" << QStringList{"José"};
+        QTest::newRow("accents ignored") << "jose" << joses;
+        QTest::newRow("accented needle") << "josé" << joses;
+        QTest::newRow("accent missing, upper case") << "PEREZ" << QStringList{"JUAN PÉREZ"};
+        QTest::newRow("accent missing, lower case") << "raul" << QStringList{"Raúl"};
+        QTest::newRow("accent on the needle only") << "ána" << QStringList{"ana", "Mariana López"};
+        QTest::newRow("tilde") << "nono" << QStringList{"Ñoño"};
         QTest::newRow("full upper-casing") << "straße" << QStringList{"STRASSE"};
         QTest::newRow("accent, other case") << "LÓPEZ" << QStringList{"Mariana López"};
+        QTest::newRow("decomposed needle") << QString::fromUtf8("lo\u0301pez")
+                                           << QStringList{"Mariana López"};
         QTest::newRow("Todos is matched too") << "todo" << QStringList{"Todos"};
         QTest::newRow("nothing") << "xyz" << QStringList{};
     }
@@ -252,12 +259,16 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, shown);
         SharedList<vendedores> lista;
-        for (const char* name : {"Todos", " JUAN PEREZ", "ana ", "Mariana López", "José", "JOSE", "Jose", "STRASSE"})
+        for (const char* name : {"Todos", " JUAN PÉREZ", "ana ", "Mariana López", "José", "JOSE", "Jose", "STRASSE", "Raúl", "Ñoño"})
             lista.items.append(vendedores{QStringLiteral("x"), QString::fromUtf8(name), true, true});
         auto* dialog = new SeleccionaVendedor(lista);
         open(dialog);
         type(dialog->campoBusqueda(), typed);
         QCOMPARE(shownNames(dialog), shown);
+        // With no salesperson shown ("Todos" aside), the list area says so.
+        const bool nobody = std::none_of(shown.cbegin(), shown.cend(), [](const QString& n) { return n != u"Todos"; });
+        QCOMPARE(dialog->vista()->aviso()->isVisible(), nobody);
+        QCOMPARE(dialog->vista()->aviso()->text(), nobody ? QStringLiteral("Sin resultados") : QString());
         for (const vendedores& v : lista.items) {
             QCOMPARE(v.visible, shown.contains(v.nombre_vendedor->trimmed()));
             QVERIFY(v.seleccionado); // the search never changes ticks
@@ -291,8 +302,13 @@ private slots:
         SharedList<clientes> lista{clientesDe("0* 1043")};
         auto* dialog = new SeleccionaCliente(QStringLiteral("01|02"), lista);
         open(dialog);
+        QVERIFY(dialog->pista()->isVisible());
         type(dialog->campoBusqueda(), typed);
         QCOMPARE(dialog->busquedaHabilitada(), starts);
+        // Under the field while the text is short; its room stays, so the list does not jump.
+        QCOMPARE(dialog->pista()->isVisible(), !starts);
+        QCOMPARE(dialog->pista()->text(), QStringLiteral("Escribe por lo menos 4 letras"));
+        QVERIFY(dialog->pista()->sizePolicy().retainSizeWhenHidden());
         if (byButton)
             QTest::mouseClick(dialog->botonConsultar(), Qt::LeftButton);
         else
@@ -340,14 +356,17 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("three answered") << "acme" << "0 1043 2001 3005" << QStringList{"Todos", "ACME", "BETA", "GAMMA"};
-        QTest::newRow("none answered") << "zzzz" << "0" << QStringList{"Todos"};
+        QTest::addColumn<bool>("none");
+        QTest::newRow("three answered") << "acme" << "0 1043 2001 3005" << QStringList{"Todos", "ACME", "BETA", "GAMMA"}
+                                        << false;
+        QTest::newRow("none answered") << "zzzz" << "0" << QStringList{"Todos"} << true;
     }
     void queryReplacesPreviousResults()
     {
         QFETCH(QString, typed);
         QFETCH(QString, after);
         QFETCH(QStringList, shown);
+        QFETCH(bool, none);
         SharedList<clientes> lista{clientesDe("0 3005* 2001")};
         auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
         open(dialog);
@@ -359,6 +378,19 @@ private slots:
         QVERIFY(dialog->vista()->isVisibleTo(area));
         QCOMPARE(escribe(lista.items), after); // old results gone, ticked or not; new ones unticked
         QCOMPARE(shownNames(dialog), shown);
+        // "Sin resultados" under the rows when the query found no client.
+        QLabel* aviso = dialog->vista()->aviso();
+        QCOMPARE(aviso->isVisible(), none);
+        QCOMPARE(aviso->text(), none ? QStringLiteral("Sin resultados") : QString());
+        if (none) {
+            const QRect todos = dialog->vista()->visualRect(dialog->vista()->model()->index(0, 0));
+            QVERIFY(aviso->geometry().top() >= todos.bottom());
+            QVERIFY(dialog->vista()->viewport()->rect().contains(aviso->geometry().center()));
+            query(dialog, QStringLiteral("acme")); // the next query that finds some: gone
+            QVERIFY(!aviso->isVisible());
+            QTRY_VERIFY(!dialog->cargando());
+            QVERIFY(!aviso->isVisible());
+        }
     }
 
     void failedQueryShowsErrorAndKeepsProgress()

@@ -24,7 +24,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <sched.h>
+#include <unistd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -286,6 +288,94 @@ private slots:
         QCOMPARE(cell(sheet, 5, 1)[QStringLiteral("value")].toString(), QStringLiteral("2024-01-13"));
         QCOMPARE(cell(sheet, 5, 2)[QStringLiteral("value")].toDouble(), -100.125);
         QCOMPARE(cell(sheet, 5, 2)[QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
+    }
+
+    // Printed on Letter, one page wide, the header on every page; across when wider than tall.
+    void workbookPrintsOnePageWide_data()
+    {
+        QTest::addColumn<bool>("weeks");
+        QTest::addColumn<QString>("orientation");
+        QTest::addColumn<QString>("titleRows");
+        QTest::newRow("summary: wider than tall") << false << "landscape" << "$7:$7";
+        QTest::newRow("155 weeks: taller than wide") << true << "portrait" << "$4:$4";
+    }
+    void workbookPrintsOnePageWide()
+    {
+        QFETCH(bool, weeks);
+        QFETCH(QString, orientation);
+        QFETCH(QString, titleRows);
+        ExportTable table = resumen(filas(12));
+        if (weeks) {
+            table = ExportTable{QStringLiteral("Semanas"),
+                                {{QStringLiteral("Concepto"), ExportCell::text(QStringLiteral("Venta"))},
+                                 {QStringLiteral("Desde"), ExportCell::text(QStringLiteral("31 dic 2023"))}},
+                                {QStringLiteral("Semana"), QStringLiteral("App"), QStringLiteral("Tradicional")},
+                                {}};
+            for (int i = 0; i < 155; ++i)
+                table.rows.append({ExportCell::text(QString::number(i)), ExportCell::value(1000.0 * i, {}, {}),
+                                   ExportCell::value(2000.0 * i, {}, {})});
+        }
+        const QString path = dir_.filePath(QStringLiteral("pagina.xlsx"));
+        QVERIFY(!table_file::write(table, {path, table_file::Format::Xlsx}));
+        const QJsonObject page = readBack(path)[QStringLiteral("page")].toObject();
+        QCOMPARE(page[QStringLiteral("orientation")].toString(), orientation);
+        QCOMPARE(page[QStringLiteral("paper")].toInt(), 1); // Letter
+        QVERIFY(page[QStringLiteral("fitToPage")].toBool());
+        QCOMPARE(page[QStringLiteral("fitToWidth")].toInt(), 1);
+        QCOMPARE(page[QStringLiteral("fitToHeight")].toInt(), 0); // as many pages down as it takes
+        QCOMPARE(page[QStringLiteral("titleRows")].toString(), titleRows);
+        // scripts/check-xlsx-print prints these through LibreOffice.
+        if (const QString keep = qEnvironmentVariable("TALVORO_KEEP_WORKBOOKS"); !keep.isEmpty())
+            QFile::copy(path, QDir(keep).filePath(weeks ? QStringLiteral("semanas.xlsx") : QStringLiteral("resumen.xlsx")));
+    }
+
+    // The causes a user can act on read as Spanish sentences; the system's own words stay for the console.
+    void failureReasonsInSpanish_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no permission") << "denied" << "No tienes permiso para guardar en esa carpeta.";
+        QTest::newRow("read-only disk") << "readonly" << "La carpeta es de solo lectura.";
+        QTest::newRow("folder gone") << "missing" << "La carpeta ya no existe.";
+        QTest::newRow("a file where the folder was") << "notdir" << "La carpeta ya no existe.";
+        QTest::newRow("name too long") << "long" << "El nombre del archivo es demasiado largo.";
+    }
+    void failureReasonsInSpanish()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QString path;
+        std::optional<QScopeGuard<std::function<void()>>> unmount;
+        if (how == u"denied") {
+            if (geteuid() == 0) {
+                path = QStringLiteral("/sys/talvoro.csv"); // not even root adds files there
+            } else {
+                QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+                path = folder.filePath(QStringLiteral("x.csv"));
+            }
+        } else if (how == u"readonly") {
+            if (!privateMounts_)
+                QSKIP("no right to mount a file system");
+            if (mount("tmpfs", qPrintable(folder.path()), "tmpfs", MS_RDONLY, "size=64k") != 0)
+                QSKIP("no right to mount a tmpfs");
+            unmount.emplace([&folder] { umount2(qPrintable(folder.path()), MNT_DETACH); });
+            path = folder.filePath(QStringLiteral("x.csv"));
+        } else if (how == u"missing") {
+            path = folder.filePath(QStringLiteral("ya no/x.csv"));
+        } else if (how == u"notdir") {
+            QFile file(folder.filePath(QStringLiteral("archivo")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            path = folder.filePath(QStringLiteral("archivo/x.csv"));
+        } else {
+            path = folder.filePath(QString(300, u'a') + QStringLiteral(".csv"));
+        }
+        const auto failure = table_file::write(resumen(filas(3)), {path, table_file::Format::Csv});
+        QVERIFY(failure);
+        QCOMPARE(table_file::userReason(*failure), reason);
+        QVERIFY2(*failure != reason, qPrintable(*failure)); // the system's words are still there
+        QVERIFY(!QFileInfo::exists(path));
+        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void targetFormat_data()

@@ -6,8 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <algorithm>
-#include <iterator>
+#include <initializer_list>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -74,22 +73,39 @@ std::optional<QString> save(const QString& path, const QByteArray& bytes)
 
 QString userReason(const QString& systemText)
 {
-    // The system's words for these causes, as Qt reports them.
-#ifdef Q_OS_WIN
-    const int diskFull[] = {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL};
-    const int tooLarge[] = {ERROR_FILE_TOO_LARGE};
-#else
-    const int diskFull[] = {ENOSPC, EDQUOT};
-    const int tooLarge[] = {EFBIG};
-#endif
-    const auto names = [&systemText](const auto& codes) {
-        return std::any_of(std::begin(codes), std::end(codes),
-                           [&systemText](int code) { return systemText.contains(qt_error_string(code)); });
+    // The system's words for each cause, as Qt reports them, and what the user reads instead.
+    struct Cause {
+        std::initializer_list<int> codes;
+        const char* sentence;
     };
-    if (names(diskFull))
-        return QStringLiteral("No queda espacio en el disco.");
-    if (names(tooLarge))
-        return QStringLiteral("El archivo supera el tamaño que el sistema permite.");
+#ifdef Q_OS_WIN
+    static const Cause causes[] = {
+        {{ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL}, "No queda espacio en el disco."},
+        {{ERROR_FILE_TOO_LARGE}, "El archivo supera el tamaño que el sistema permite."},
+        {{ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_USER_MAPPED_FILE},
+         "El archivo está abierto en otro programa. Ciérralo y vuelve a intentarlo."},
+        // Replacing a file that another program holds open is refused the same way.
+        {{ERROR_ACCESS_DENIED},
+         "No tienes permiso para guardar en esa carpeta, o el archivo está abierto en otro programa."},
+        {{ERROR_WRITE_PROTECT}, "La carpeta es de solo lectura."},
+        {{ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE, ERROR_BAD_NETPATH}, "La carpeta ya no existe."},
+        {{ERROR_FILENAME_EXCED_RANGE}, "El nombre del archivo es demasiado largo."},
+    };
+#else
+    static const Cause causes[] = {
+        {{ENOSPC, EDQUOT}, "No queda espacio en el disco."},
+        {{EFBIG}, "El archivo supera el tamaño que el sistema permite."},
+        {{ETXTBSY, EBUSY}, "El archivo está abierto en otro programa. Ciérralo y vuelve a intentarlo."},
+        {{EACCES, EPERM}, "No tienes permiso para guardar en esa carpeta."},
+        {{EROFS}, "La carpeta es de solo lectura."},
+        {{ENOENT, ENOTDIR}, "La carpeta ya no existe."},
+        {{ENAMETOOLONG}, "El nombre del archivo es demasiado largo."},
+    };
+#endif
+    for (const Cause& cause : causes)
+        for (const int code : cause.codes)
+            if (systemText.contains(qt_error_string(code)))
+                return QString::fromUtf8(cause.sentence);
     return systemText;
 }
 

@@ -36,7 +36,8 @@ QString suggestedName(const QString& subject, QDate day, const QString& suffix);
 std::optional<QString> save(const QString& path, const QByteArray& bytes);
 
 // A Spanish sentence for a failure's usual causes (a full disk, a file-size
-// limit); any other system text as it stands.
+// limit, no permission, a read-only disk, a missing folder, a file another
+// program holds open, a name too long); any other system text as it stands.
 QString userReason(const QString& systemText);
 
 // The table as a workbook or CSV, saved as above. A PDF is the screen's

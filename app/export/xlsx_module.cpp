@@ -131,9 +131,22 @@ extern "C" Q_DECL_EXPORT bool talvoro_write_xlsx(const ExportTable* table, const
         }
         ++row;
     }
-    for (qsizetype c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[c], 60), nullptr);
+    int widthPixels = 0;
+    for (qsizetype c = 0; c < widths.size(); ++c) {
+        const int width = std::min(widths[c], 60);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
+        widthPixels += width * 7 + 5; // a column of n characters, as the spreadsheet draws it
+    }
     worksheet_freeze_panes(sheet, headerRow + 1, 0);
+
+    // Printed on Letter, the size used in Mexico: across when the table is
+    // wider than tall, every column on one page wide, and the header again on
+    // each page.
+    worksheet_set_paper(sheet, 1);
+    if (widthPixels > int(row) * 20) // rows of the default height
+        worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    book.note(worksheet_repeat_rows(sheet, headerRow, headerRow));
 
     const lxw_error result = book.close();
     if (result != LXW_NO_ERROR) {

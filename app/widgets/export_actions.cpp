@@ -5,6 +5,7 @@
 #include "export/table_text.h"
 #include "herramientas.h"
 #include "print_actions.h"
+#include "saved_notice.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -12,10 +13,19 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStandardPaths>
 
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace export_actions {
 namespace {
@@ -52,10 +62,13 @@ void escribePdf(QWidget* screen, const QString& path, const report::Report& info
         failure = table_file::save(path, bytes);
     if (failure)
         muestraFallo(screen, path, *failure);
+    else
+        SavedNotice::present(path, screen);
 }
 
 } // namespace
 
+// The console keeps the system's own words; the user reads them in Spanish where their cause is known.
 void muestraFallo(QWidget* screen, const QString& path, const QString& reason)
 {
     const auto text = [&path](const QString& why) {
@@ -65,6 +78,60 @@ void muestraFallo(QWidget* screen, const QString& path, const QString& reason)
     std::fflush(stderr);
     Herramientas::mensaje(text(table_file::userReason(reason)), QStringLiteral("Error"), true, screen);
 }
+
+namespace {
+
+// The longest file name the folder's file system takes, as Qt's save dialog
+// counts it (it greys out "Guardar" past it); -1 when unknown.
+long longitudMaxima(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    DWORD maximum = 0;
+    const std::wstring drive = QDir::toNativeSeparators(folder).left(3).toStdWString();
+    return GetVolumeInformationW(drive.c_str(), nullptr, 0, nullptr, &maximum, nullptr, nullptr, 0) ? long(maximum) : -1;
+#else
+    return pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+#endif
+}
+
+// Under the dialog's fields, why "Guardar" is greyed out when the name is too long.
+void explicaNombreLargo(QFileDialog* dialog)
+{
+    auto* layout = qobject_cast<QGridLayout*>(dialog->layout());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!layout || !name)
+        return;
+    auto* reason = new QLabel(dialog);
+    reason->setObjectName(QStringLiteral("nombreDemasiadoLargo"));
+    reason->setWordWrap(true);
+    reason->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    reason->hide();
+    layout->addWidget(reason, layout->rowCount(), 0, 1, layout->columnCount());
+    const auto check = [dialog, reason] {
+        const QFileInfo chosen(dialog->selectedFiles().value(0));
+        const long maximum = longitudMaxima(chosen.absolutePath());
+        const qsizetype length = chosen.fileName().size();
+        reason->setVisible(maximum > 0 && length > maximum);
+        if (reason->isVisibleTo(dialog))
+            reason->setText(QStringLiteral("El nombre es demasiado largo: tiene %1 caracteres y en esta carpeta caben "
+                                           "%2 como máximo.")
+                                .arg(length)
+                                .arg(maximum));
+    };
+    QObject::connect(name, &QLineEdit::textChanged, reason, check);
+    QObject::connect(dialog, &QFileDialog::directoryEntered, reason, check);
+}
+
+// "Guardado: <name>" with "Abrir carpeta", or the failure in Spanish.
+void informa(QWidget* screen, const QString& path, const std::optional<QString>& failure)
+{
+    if (failure)
+        muestraFallo(screen, path, *failure);
+    else
+        SavedNotice::present(path, screen);
+}
+
+} // namespace
 
 QFileDialog* dialogoGuardar(QWidget* screen, const QString& title, const QString& suggestedName,
                             const QStringList& filters,
@@ -80,6 +147,7 @@ QFileDialog* dialogoGuardar(QWidget* screen, const QString& title, const QString
     dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(suffixOf(filters.value(0)));
     dialog->setDirectory(carpetaInicial());
+    explicaNombreLargo(dialog);
     dialog->selectFile(suggestedName);
     // A name typed without a suffix takes the chosen filter's.
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
@@ -103,8 +171,7 @@ QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& sub
                 escribePdf(screen, target.path, informe, print_actions::paginaInicial(informe.orientation));
                 return;
             }
-            if (const auto failure = table_file::write(table, target))
-                muestraFallo(screen, target.path, *failure);
+            informa(screen, target.path, table_file::write(table, target));
         });
 }
 
@@ -135,8 +202,7 @@ QFileDialog* guardaImagen(QWidget* screen, const QImage& image, const QString& s
                                   failure = QStringLiteral("no se pudo convertir la imagen a PNG");
                               else
                                   failure = table_file::save(path, bytes);
-                              if (failure)
-                                  muestraFallo(screen, path, *failure);
+                              informa(screen, path, failure);
                           });
 }
 

@@ -7,11 +7,13 @@
 #include <QDialogButtonBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
-DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* context)
+DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* context, QDate first, QDate last)
     : QDialog(context->window()), card_(new QWidget(this)), calendar_(new QCalendarWidget(card_)),
       previousFocus_(QApplication::focusWidget())
 {
@@ -21,8 +23,8 @@ DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* contex
     setAccessibleName(windowTitle());
     setLocale(QLocale(QLocale::Spanish));
     calendar_->setLocale(QLocale(QLocale::Spanish));
-    calendar_->setMinimumDate(QDate(1900, 1, 1));
-    calendar_->setMaximumDate(QDate(2100, 1, 1));
+    calendar_->setMinimumDate(std::clamp(first, kPrimerDia, kUltimoDia));
+    calendar_->setMaximumDate(std::clamp(last, calendar_->minimumDate(), kUltimoDia));
     calendar_->setSelectedDate(initial);
     calendar_->setFirstDayOfWeek(Qt::Sunday);
     calendar_->setGridVisible(false);
@@ -50,6 +52,18 @@ DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* contex
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
+    // Days out of range read as disabled, not only as cells without a white background.
+    const auto greyOutOfRange = [this] {
+        calendar_->setDateTextFormat(QDate(), QTextCharFormat());
+        QTextCharFormat grey;
+        grey.setForeground(calendar_->palette().brush(QPalette::Disabled, QPalette::Text));
+        const QDate first(calendar_->yearShown(), calendar_->monthShown(), 1);
+        for (QDate day = first.addDays(-7); day < first.addDays(45); day = day.addDays(1))
+            if (day < calendar_->minimumDate() || day > calendar_->maximumDate())
+                calendar_->setDateTextFormat(day, grey);
+    };
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, greyOutOfRange);
+    greyOutOfRange();
 
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(16, 16, 16, 12);

@@ -6,15 +6,20 @@
 
 class QCalendarWidget;
 
-// The date picker: a Spanish calendar from 1900-01-01 to 2100-01-01 with
-// "Cancelar" and "Aceptar", its accent in the given colour. It opens inside
+// The date picker: a Spanish calendar with "Cancelar" and "Aceptar", its
+// accent in the given colour, offering the days from first to last within
+// 1900-01-01 to 2100-01-01. It opens inside
 // the window, over a dimmed background, like the other dialogs, so a message
 // that arrives while it is open stacks above it. A click on the background or
 // Escape cancels it; Tab stays inside it.
 class DatePickerDialog : public QDialog {
     Q_OBJECT
 public:
-    DatePickerDialog(QDate initial, QColor accent, QWidget* context);
+    static inline const QDate kPrimerDia{1900, 1, 1};
+    static inline const QDate kUltimoDia{2100, 1, 1};
+
+    DatePickerDialog(QDate initial, QColor accent, QWidget* context, QDate first = kPrimerDia,
+                     QDate last = kUltimoDia);
 
     QDate selectedDate() const;
     QCalendarWidget* calendar() const { return calendar_; }

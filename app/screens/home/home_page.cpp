@@ -13,9 +13,11 @@
 #include "screens/selection/selecciona_cliente.h"
 #include "screens/selection/selecciona_vendedor.h"
 #include "summary_table.h"
+#include "widgets/alert_overlay.h"
 #include "widgets/circular_progress.h"
 #include "widgets/error_completion.h"
 #include "widgets/export_actions.h"
+#include "widgets/herramientas.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/print_actions.h"
@@ -62,7 +64,13 @@ HomePage::HomePage(QWidget* parent, QDateTime now)
     instalaAtajos();
     connect(state_, &HomeState::cambio, this, &HomePage::redraw);
     connect(state_, &HomeState::filasCambiaron, this, [this] { table_->setFilas(state_->filasTabla()); });
-    connect(state_, &HomeState::fallo, this, [this](const BackendFailure& failure) { errorCompletion(failure, this); });
+    connect(state_, &HomeState::fallo, this, [this](const BackendFailure& failure) {
+        AlertOverlay* alert = errorCompletion(failure, this);
+        if (state_->falloInicio()) // from "Aceptar" the keyboard goes on to "Reintentar"
+            connect(alert, &AlertOverlay::closed, reintentar_, [this] { reintentar_->setFocus(); });
+    });
+    connect(state_, &HomeState::aviso, this,
+            [this](const QString& texto) { Herramientas::mensaje(QString(), texto, false, this); });
     redraw();
     state_->inicia();
 }
@@ -87,7 +95,12 @@ BottomSheet* HomePage::seleccionaClientes()
 
 void HomePage::abreCalendario(HomeState::Campo campo)
 {
-    auto* picker = new DatePickerDialog(state_->fecha(campo).date(), FFTheme::of(this)->primaryColor, this);
+    // "Desde" never past "Hasta", and "Hasta" never before "Desde".
+    const bool inicio = campo == HomeState::Campo::inicio;
+    auto* picker = new DatePickerDialog(
+        state_->fecha(campo).date(), FFTheme::of(this)->primaryColor, this,
+        inicio ? DatePickerDialog::kPrimerDia : state_->fechaInicio().date(),
+        inicio ? state_->fechaTermino().date() : DatePickerDialog::kUltimoDia);
     picker->setObjectName(QStringLiteral("datePicker"));
     connect(picker, &QDialog::accepted, state_,
             [this, campo, picker] { state_->cambiaFecha(campo, picker->selectedDate()); });
@@ -111,8 +124,23 @@ void HomePage::buildLayout()
     startupMessage_ = new QLabel(startup);
     startupMessage_->setObjectName(QStringLiteral("mensajeInicio"));
     startupMessage_->setAlignment(Qt::AlignCenter);
+    startupMessage_->setWordWrap(true);
     startupMessage_->hide();
-    startupLayout->addWidget(startupMessage_, 1);
+    startupLayout->addWidget(startupMessage_, 1, Qt::AlignHCenter | Qt::AlignBottom);
+    reintentar_ = new QPushButton(QStringLiteral("Reintentar"), startup);
+    reintentar_->setObjectName(QStringLiteral("reintentar"));
+    reintentar_->setToolTip(export_actions::conAtajo(QStringLiteral("Reintentar"), QKeySequence(Qt::Key_F5)));
+    reintentar_->setCursor(Qt::PointingHandCursor);
+    reintentar_->setMinimumHeight(44);
+    QFont retryFont = reintentar_->font();
+    retryFont.setPixelSize(16);
+    retryFont.setWeight(QFont::Bold);
+    reintentar_->setFont(retryFont);
+    reintentar_->setStyleSheet(styles::filledButton(theme->tertiaryColor, QStringLiteral("8px 24px")));
+    activateOnReturn(reintentar_);
+    reintentar_->hide();
+    connect(reintentar_, &QPushButton::clicked, state_, &HomeState::reintentaInicio);
+    startupLayout->addWidget(reintentar_, 1, Qt::AlignHCenter | Qt::AlignTop);
     pages_->addWidget(startup);
 
     auto* scroll = new QScrollArea;
@@ -136,6 +164,13 @@ void HomePage::buildLayout()
                                       state_->textoVendedores(), *concepto, state_->textoSucursales()});
     });
     column->addWidget(table_);
+    notaActualizacion_ = new QLabel(content);
+    notaActualizacion_->setObjectName(QStringLiteral("notaActualizacion"));
+    QFont noteFont = notaActualizacion_->font();
+    noteFont.setPixelSize(13);
+    notaActualizacion_->setFont(noteFont);
+    notaActualizacion_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(notaActualizacion_);
     column->addWidget(buildFooter());
     column->addStretch(1);
     scroll->setWidget(content);
@@ -265,7 +300,9 @@ void HomePage::instalaAtajos()
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &HomePage::copia);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this, &HomePage::imprime);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {
-        if (!state_->cargandoInicio()) // "Consultar" is not there yet
+        if (state_->falloInicio())
+            reintentar_->click();
+        else if (!state_->cargandoInicio()) // "Consultar" is not there yet
             state_->consultaDatos();
     });
 }
@@ -314,11 +351,16 @@ void HomePage::copia()
 void HomePage::redraw()
 {
     const HomeState& state = *state_;
-    if (state.sinSucursales()) {
-        startupMessage_->setText(QStringLiteral("El servidor no devolvió ninguna sucursal."));
-        startupMessage_->show();
-        startupSpinner_->hide(); // nothing is loading any more
-    }
+    // Nothing is loading any more once start-up stopped: a message instead of the spinner.
+    const bool detenido = state.sinSucursales() || state.falloInicio();
+    startupMessage_->setText(state.sinSucursales() ? QStringLiteral("El servidor no devolvió ninguna sucursal.")
+                                                   : QStringLiteral("No se pudo cargar la información."));
+    startupMessage_->setVisible(detenido);
+    startupSpinner_->setVisible(!detenido);
+    const bool retryHadFocus = reintentar_->hasFocus();
+    reintentar_->setVisible(state.falloInicio());
+    if (retryHadFocus && !state.falloInicio())
+        setFocus(); // the keyboard's place is kept while the chain runs again
     pages_->setCurrentIndex(state.cargandoInicio() ? 0 : 1);
     sucursalesDropDown_->setFaceText(state.textoSucursales());
     vendedoresBox_->setShownText(state.textoVendedores());
@@ -327,6 +369,12 @@ void HomePage::redraw()
     hastaBox_->setShownText(formats::dateSkeleton(state.fechaTermino().date(), "yMMMMd", "es_MX"));
     tableSpinner_->setVisible(state.cargandoDatos());
     table_->setVisible(!state.cargandoDatos());
+    const QString nota = state.notaActualizacion();
+    notaActualizacion_->setText(nota);
+    notaActualizacion_->setVisible(!state.cargandoDatos() && !nota.isEmpty());
+    QPalette palette = notaActualizacion_->palette();
+    palette.setColor(QPalette::WindowText, state.cifrasViejas() ? QColor(0xb3, 0x26, 0x1e) : QColor(Qt::gray));
+    notaActualizacion_->setPalette(palette);
 }
 
 void HomePage::resizeEvent(QResizeEvent* event)

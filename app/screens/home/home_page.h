@@ -68,6 +68,7 @@ private:
     QStackedWidget* pages_ = nullptr;
     QWidget* startupSpinner_ = nullptr;
     QLabel* startupMessage_ = nullptr;
+    QPushButton* reintentar_ = nullptr;
     BranchDropDown* sucursalesDropDown_ = nullptr;
     FilterBox* vendedoresBox_ = nullptr;
     FilterBox* clientesBox_ = nullptr;
@@ -75,6 +76,7 @@ private:
     FilterBox* hastaBox_ = nullptr;
     QWidget* tableSpinner_ = nullptr;
     SummaryTable* table_ = nullptr;
+    QLabel* notaActualizacion_ = nullptr;
     QPushButton* exportar_ = nullptr;
     QPushButton* imprimir_ = nullptr;
 };

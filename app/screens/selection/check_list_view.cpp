@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -82,7 +83,7 @@ QAccessibleInterface* accessibleFor(const QString&, QObject* object)
 
 } // namespace
 
-CheckListView::CheckListView(QColor tickColor, QWidget* parent) : QListView(parent)
+CheckListView::CheckListView(QColor tickColor, QWidget* parent) : QListView(parent), aviso_(new QLabel(viewport()))
 {
     [[maybe_unused]] static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     setItemDelegate(new CheckRowDelegate(tickColor, this));
@@ -99,6 +100,30 @@ CheckListView::CheckListView(QColor tickColor, QWidget* parent) : QListView(pare
     QFont f = font();
     f.setPixelSize(15);
     setFont(f);
+    aviso_->setObjectName(QStringLiteral("avisoLista"));
+    aviso_->setAlignment(Qt::AlignCenter);
+    aviso_->setStyleSheet(QStringLiteral("color: grey;"));
+    aviso_->hide();
+}
+
+void CheckListView::setAviso(const QString& texto)
+{
+    aviso_->setText(texto);
+    aviso_->setVisible(!texto.isEmpty());
+    colocaAviso();
+}
+
+void CheckListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    colocaAviso();
+}
+
+void CheckListView::colocaAviso()
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    const int top = rows > 0 ? visualRect(model()->index(rows - 1, 0)).bottom() + 1 : 0;
+    aviso_->setGeometry(0, top, viewport()->width(), kRowHeight);
 }
 
 QRect CheckListView::checkBoxArea(const QRect& row)

@@ -8,10 +8,16 @@
 // check box changes only the box (the model's Qt::CheckStateRole); a click
 // elsewhere on the row is a row tap. Keyboard: Space is the check box,
 // Return and Enter the row tap.
+class QLabel;
+
 class CheckListView : public QListView {
     Q_OBJECT
 public:
     explicit CheckListView(QColor tickColor, QWidget* parent = nullptr);
+
+    // A line under the last row ("Sin resultados"); an empty text hides it.
+    void setAviso(const QString& texto);
+    QLabel* aviso() const { return aviso_; }
 
     // The check box's area within a row's rectangle, in viewport coordinates.
     static QRect checkBoxArea(const QRect& row);
@@ -29,10 +35,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void updateGeometries() override;
 
 private:
+    void colocaAviso();
+
     void cambiaCasilla(const QModelIndex& index);
 
     QPersistentModelIndex pressed_;
     bool teclado_ = false;
+    QLabel* aviso_;
 };

@@ -10,19 +10,17 @@ constexpr int kHeight = 48; // the outlined box
 } // namespace
 
 SearchField::SearchField(const QString& label, QColor focusColor, QWidget* parent)
-    : QLineEdit(parent), label_(label)
+    : QLineEdit(parent), label_(label), focusColor_(focusColor)
 {
     setAccessibleName(label);
     QFont f = font();
     f.setPixelSize(16);
     setFont(f);
-    QColor focus = focusColor;
-    focus.setAlpha(255); // a translucent accent would vanish as a thin line
-    setStyleSheet(QStringLiteral("SearchField { margin-top: %1px; border: 1px solid #8a8a8a; border-radius: 6px;"
-                                 " padding: 0 12px; background: transparent; }"
-                                 "SearchField:focus { border: 2px solid %2; padding: 0 11px; }")
-                      .arg(kTop)
-                      .arg(focus.name()));
+    focusColor_.setAlpha(255); // a translucent accent would vanish as a thin line
+    // The outline is painted here, with a gap for the floating label.
+    setStyleSheet(QStringLiteral("SearchField { margin-top: %1px; border: none; padding: 0 13px;"
+                                 " background: transparent; }")
+                      .arg(kTop));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -69,20 +67,32 @@ void SearchField::paintEvent(QPaintEvent* event)
 {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    QColor grey = palette().color(QPalette::PlaceholderText);
-    if (!hasFocus() && text().isEmpty()) {
+    const QColor grey = palette().color(QPalette::PlaceholderText);
+    const bool focused = hasFocus();
+    const qreal line = focused ? 2 : 1;
+    const QRectF outline = QRectF(rect().adjusted(0, kTop, 0, 0)).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    const QPen pen(focused ? focusColor_ : QColor(0x8a, 0x8a, 0x8a), line);
+
+    if (!focused && text().isEmpty()) {
+        painter.setPen(pen);
+        painter.drawRoundedRect(outline, 6, 6);
         painter.setPen(grey);
         painter.drawText(QRect(13, kTop, width() - 26, height() - kTop), Qt::AlignVCenter | Qt::AlignLeft, label_);
         return;
     }
     QFont small = font();
     small.setPixelSize(12);
-    painter.setFont(small);
     const QFontMetrics metrics(small);
     const QRect box(10, kTop - metrics.height() / 2, metrics.horizontalAdvance(label_) + 8, metrics.height());
-    // The label interrupts the border.
-    painter.fillRect(box, palette().color(QPalette::Base));
+    // The outline stops on either side of the label instead of running through it.
+    painter.save();
+    painter.setClipRegion(QRegion(rect()).subtracted(QRegion(box)));
+    painter.setPen(pen);
+    painter.drawRoundedRect(outline, 6, 6);
+    painter.restore();
+    painter.setFont(small);
     painter.setPen(grey);
     painter.drawText(box, Qt::AlignCenter, label_);
 }

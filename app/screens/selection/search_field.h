@@ -25,5 +25,6 @@ private:
     void placeTrailing();
 
     QString label_;
+    QColor focusColor_;
     QWidget* trailing_ = nullptr;
 };

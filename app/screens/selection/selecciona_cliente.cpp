@@ -12,6 +12,7 @@
 #include "widgets/styles.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QToolButton>
 
 
@@ -32,6 +33,10 @@ SeleccionaCliente::SeleccionaCliente(const QString& filtroSucursales, SharedList
     activateOnReturn(consultar_);
     campoBusqueda()->setTrailingWidget(consultar_);
     campoBusqueda()->setMaxLength(kMaximoBusqueda);
+    pista()->setText(QStringLiteral("Escribe por lo menos %1 letras").arg(kMinimoBusqueda));
+    QSizePolicy keepsRoom = pista()->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true); // the list does not jump at the fourth letter
+    pista()->setSizePolicy(keepsRoom);
 
     connect(campoBusqueda(), &QLineEdit::textChanged, this, [this](const QString& texto) {
         busquedaHabilitada_ = texto.size() >= kMinimoBusqueda; // as typed: spaces count
@@ -48,6 +53,7 @@ void SeleccionaCliente::busca()
     if (!busquedaHabilitada_)
         return;
     cargando_ = true;
+    sinResultados_ = false;
     redraw();
     limpiaLista();
     consultaClientes();
@@ -61,6 +67,7 @@ void SeleccionaCliente::consultaClientes()
     DatabaseProvider::getClientes(
         filtroSucursales_, patron, consulta_,
         [this](QList<clientes> respuesta) {
+            sinResultados_ = respuesta.isEmpty();
             modelo_->agrega(std::move(respuesta));
             cargando_ = false;
             redraw();
@@ -108,5 +115,7 @@ void SeleccionaCliente::redraw()
         consultar_->setIcon(icons::search(icono));
         consultar_->setStyleSheet(styles::roundButton(fondo, 17));
     }
+    pista()->setVisible(!busquedaHabilitada_);
+    vista()->setAviso(sinResultados_ ? QStringLiteral("Sin resultados") : QString());
     muestraProgreso(cargando_);
 }

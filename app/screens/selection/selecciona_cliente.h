@@ -46,5 +46,6 @@ private:
     QPointer<QObject> consulta_; // context of the latest query; its deletion drops the answer
     bool cargando_ = false;
     bool busquedaHabilitada_ = false;
+    bool sinResultados_ = false; // the last query answered no client
     int aspectoHabilitado_ = -1; // the look the search button was last given
 };

@@ -19,6 +19,7 @@ SeleccionaVendedor::SeleccionaVendedor(SharedList<vendedores>& listaVendedores, 
 void SeleccionaVendedor::_busqueda()
 {
     modelo_->busca(campoBusqueda()->text());
+    vista()->setAviso(modelo_->hayVendedoresVisibles() ? QString() : QStringLiteral("Sin resultados"));
 }
 
 QStringList SeleccionaVendedor::vendedoresString() const

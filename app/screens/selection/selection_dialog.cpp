@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -61,8 +62,23 @@ SelectionDialog::SelectionDialog(const QString& etiquetaBusqueda, QAbstractItemM
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
+    // The field and its hint close together, so that the column still fits a sheet at 600 px.
+    auto* campo = new QVBoxLayout;
+    campo->setSpacing(2);
     busqueda_ = new SearchField(etiquetaBusqueda, theme->primaryColor, column);
-    layout->addWidget(busqueda_);
+    campo->addWidget(busqueda_);
+    pista_ = new QLabel(column);
+    pista_->setObjectName(QStringLiteral("pistaBusqueda"));
+    pista_->setIndent(13); // under the field's text
+    QFont small = pista_->font();
+    small.setPixelSize(12);
+    pista_->setFont(small);
+    QPalette grey = pista_->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
+    pista_->setPalette(grey);
+    pista_->hide();
+    campo->addWidget(pista_);
+    layout->addLayout(campo);
 
     area_ = new QStackedWidget(column);
     vista_ = new CheckListView(theme->primaryColor, area_);

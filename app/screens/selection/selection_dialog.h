@@ -6,6 +6,7 @@
 class CheckListView;
 class CircularProgress;
 class QAbstractItemModel;
+class QLabel;
 class QPushButton;
 class QStackedWidget;
 class SearchField;
@@ -20,6 +21,8 @@ public:
     static constexpr double kListShare = 0.45;
 
     SearchField* campoBusqueda() const { return busqueda_; }
+    // A hint under the search field, hidden unless a dialog uses it.
+    QLabel* pista() const { return pista_; }
     CheckListView* vista() const { return vista_; }
     QPushButton* botonSeleccionar() const { return seleccionar_; }
 
@@ -45,6 +48,7 @@ private:
     void ajustaAltura();
 
     SearchField* busqueda_;
+    QLabel* pista_;
     QStackedWidget* area_;
     CheckListView* vista_;
     CircularProgress* progreso_;

@@ -31,13 +31,33 @@ void HomeState::inicia()
     cargaClientes();
 }
 
+void HomeState::reintentaInicio()
+{
+    const Paso paso = pasoFallido_;
+    pasoFallido_ = Paso::ninguno;
+    emit cambio();
+    if (paso == Paso::sucursales)
+        cargaSucursales();
+    else if (paso == Paso::vendedores)
+        cargaVendedores();
+}
+
+void HomeState::falloPaso(Paso paso, const BackendFailure& failure)
+{
+    if (cargandoInicio_) {
+        pasoFallido_ = paso;
+        emit cambio();
+    }
+    emit fallo(failure);
+}
+
 // --- loading chain ---
 
 void HomeState::cargaSucursales()
 {
     fuente_.getSucursales(
         this, [this](QList<sucursales> respuesta) { aplicaSucursales(std::move(respuesta)); },
-        [this](const BackendFailure& failure) { emit fallo(failure); });
+        [this](const BackendFailure& failure) { falloPaso(Paso::sucursales, failure); });
 }
 
 void HomeState::aplicaSucursales(QList<sucursales> respuesta)
@@ -95,7 +115,7 @@ void HomeState::cargaVendedores()
             emit cambio();
             consultaDatos();
         },
-        [this](const BackendFailure& failure) { emit fallo(failure); });
+        [this](const BackendFailure& failure) { falloPaso(Paso::vendedores, failure); });
 }
 
 void HomeState::cargaClientes()
@@ -124,6 +144,12 @@ QString HomeState::sucursalesString() const
 
 void HomeState::consultaDatos()
 {
+    // Compared as they are sent: each date's own calendar fields.
+    if (fechaInicio_.date() > fechaTermino_.date()) {
+        falloResumen();
+        emit aviso(kFechasInvertidas);
+        return;
+    }
     const QString inicio = fechaInicio_.date().toString(QStringLiteral("yyyyMMdd"));
     const QString termino = fechaTermino_.date().toString(QStringLiteral("yyyyMMdd"));
     fuente_.getTalvoro(
@@ -131,12 +157,37 @@ void HomeState::consultaDatos()
         [this](QList<datos> respuesta) {
             listaDatos_ = std::move(respuesta);
             filasTabla_ = construyeFilasTabla(listaDatos_, colorFilaPar_, colorFilaImpar_);
-            actualizado_ = QDateTime::currentDateTime();
             cargandoDatos_ = false;
+            actualizado_ = reloj_();
+            cifrasViejas_ = false;
             emit filasCambiaron();
             emit cambio();
         },
-        [this](const BackendFailure& failure) { emit fallo(failure); });
+        [this](const BackendFailure& failure) {
+            falloResumen();
+            emit fallo(failure);
+        });
+}
+
+// The figures shown stay, marked old, and nothing spins: the user starts the next query.
+void HomeState::falloResumen()
+{
+    cargandoDatos_ = false;
+    cifrasViejas_ = true;
+    if (filasTabla_.isEmpty()) { // no figures yet: the header alone
+        filasTabla_ = construyeFilasTabla({}, colorFilaPar_, colorFilaImpar_);
+        emit filasCambiaron();
+    }
+    emit cambio();
+}
+
+QString HomeState::notaActualizacion() const
+{
+    const QString hora = actualizado_.toLocalTime().toString(QStringLiteral("HH:mm"));
+    if (!cifrasViejas_)
+        return actualizado_.isValid() ? QStringLiteral("Actualizado a las ") + hora : QString();
+    return actualizado_.isValid() ? QStringLiteral("No se pudo actualizar; cifras de las ") + hora
+                                  : QStringLiteral("No se pudo actualizar.");
 }
 
 void HomeState::seleccionaSucursales()
@@ -175,7 +226,7 @@ void HomeState::cambiaFecha(Campo campo, const QDate& elegida)
     if (nueva == actual && nueva.timeSpec() == actual.timeSpec())
         return;
     actual = nueva;
-    cargandoDatos_ = true;
+    cargandoDatos_ = fechaInicio_.date() <= fechaTermino_.date(); // dates that disagree are not sent
     emit cambio();
     consultaDatos();
 }

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <functional>
+
 class HomeState : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +28,6 @@ public:
 
     const QList<FilaTabla>& filasTabla() const { return filasTabla_; }
     const QList<datos>& listaDatos() const { return listaDatos_; }
-    // When the summary on show arrived (local time); invalid before the first.
-    const QDateTime& actualizado() const { return actualizado_; }
     const QList<sucursales>& listaSucursales() const { return listaSucursales_; }
     const QList<vendedores>& listaVendedores() const { return listaVendedores_.items; }
     const QList<clientes>& listaClientes() const { return listaClientes_.items; }
@@ -43,6 +43,15 @@ public:
     bool cargandoDatos() const { return cargandoDatos_; }
     // The backend answered no branch at all: start-up cannot go on.
     bool sinSucursales() const { return sinSucursales_; }
+    // A start-up step failed: nothing goes on until reintentaInicio.
+    bool falloInicio() const { return pasoFallido_ != Paso::ninguno; }
+    // When the figures shown were answered (invalid before the first answer),
+    // and whether a later query failed or was refused, so that they are old.
+    const QDateTime& actualizado() const { return actualizado_; }
+    bool cifrasViejas() const { return cifrasViejas_; }
+    // The line under the table: "Actualizado a las 10:42", "No se pudo
+    // actualizar; cifras de las 10:42", or empty before any answer.
+    QString notaActualizacion() const;
     QColor colorFilaPar() const { return colorFilaPar_; }
     QColor colorFilaImpar() const { return colorFilaImpar_; }
 
@@ -53,6 +62,8 @@ public:
 
     // Start-up: the branches (and from there the whole chain), and the clients.
     void inicia();
+    // Runs the start-up chain again from the step that failed; nothing else retries.
+    void reintentaInicio();
     void cargaSucursales();
     void cargaVendedores();
     void cargaClientes();
@@ -71,6 +82,11 @@ public:
     // The trimmed concept of a summary record, or nothing for a row that is not one.
     std::optional<QString> concepto(int registro) const;
 
+    // The clock that dates the answers (the current local time by default).
+    void setReloj(std::function<QDateTime()> reloj) { reloj_ = std::move(reloj); }
+
+    static inline const QString kFechasInvertidas = QStringLiteral("«Desde» no puede ser posterior a «Hasta».");
+
 signals:
     // The filters, their texts, the dates or the loading flags changed.
     void cambio();
@@ -81,14 +97,19 @@ signals:
     void listaSucursalesCambio();
     void sucursalCambio(int index);
     void fallo(const BackendFailure& failure);
+    // A query refused before it was sent, with the reason for the user.
+    void aviso(const QString& texto);
 
 private:
+    enum class Paso { ninguno, sucursales, vendedores };
+
     void aplicaSucursales(QList<sucursales> respuesta);
+    void falloResumen();
+    void falloPaso(Paso paso, const BackendFailure& failure);
 
     DataSource& fuente_;
     QList<FilaTabla> filasTabla_;
     QList<datos> listaDatos_;
-    QDateTime actualizado_;
     QList<sucursales> listaSucursales_;
     SharedList<vendedores> listaVendedores_;
     SharedList<clientes> listaClientes_;
@@ -102,6 +123,10 @@ private:
     bool cargandoInicio_ = true;
     bool cargandoDatos_ = true;
     bool sinSucursales_ = false;
+    Paso pasoFallido_ = Paso::ninguno;
+    QDateTime actualizado_;
+    bool cifrasViejas_ = false;
+    std::function<QDateTime()> reloj_ = [] { return QDateTime::currentDateTime(); };
     QColor colorFilaPar_ = QColor::fromRgba(0x33FDB813);
     QColor colorFilaImpar_ = QColor::fromRgba(0x66FDB813);
 };

@@ -7,6 +7,15 @@ QString trimmed(const std::optional<QString>& text)
     return text.value_or(QString()).trimmed();
 }
 
+// Upper case with the accents dropped, so that "perez" finds "PÉREZ" and "raul" "Raúl".
+// Upper-casing first: the full mapping can itself add a mark ("ǰ" becomes "J̌").
+QString sinAcentos(const QString& text)
+{
+    QString plain = text.toUpper().normalized(QString::NormalizationForm_D);
+    plain.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return plain;
+}
+
 } // namespace
 
 VendedoresListModel::VendedoresListModel(SharedList<vendedores>& lista, QObject* parent)
@@ -60,9 +69,9 @@ Qt::ItemFlags VendedoresListModel::flags(const QModelIndex& index) const
 void VendedoresListModel::busca(const QString& texto)
 {
     busqueda_ = texto;
-    const QString aguja = texto.trimmed().toUpper();
+    const QString aguja = sinAcentos(texto.trimmed());
     for (vendedores& vendedor : lista_)
-        vendedor.visible = aguja.isEmpty() || vendedor.nombre_vendedor.value_or(QString()).toUpper().trimmed().contains(aguja);
+        vendedor.visible = aguja.isEmpty() || sinAcentos(trimmed(vendedor.nombre_vendedor)).contains(aguja);
     recarga();
 }
 

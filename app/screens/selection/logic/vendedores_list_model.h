@@ -23,14 +23,17 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Shows the entries whose trimmed, upper-cased name contains the trimmed,
-    // upper-cased text; an empty text shows everybody. Ticks stay as they are.
+    // Shows the entries whose trimmed name contains the trimmed text, ignoring
+    // case and accents on both sides; an empty text shows everybody. Ticks stay
+    // as they are.
     void busca(const QString& texto);
     // A tap on the row outside its check box.
     void tocaFila(int row);
     void muestraTodos() { busca(QString()); }
     // Hidden entries count.
     bool algunoSeleccionado() const;
+    // Some salesperson, "Todos" aside, has a row.
+    bool hayVendedoresVisibles() const { return filas_.size() > 1 || (filas_.size() == 1 && filas_.first() != 0); }
     // ["%", "Todos"] when "Todos" is ticked, else the ticked codes joined by
     // "|" and the names joined by "; ", hidden entries included.
     QStringList vendedoresString() const;
