@@ -390,9 +390,10 @@ private slots:
         QAccessibleInterface* next = find(dialog, QAccessible::PushButton, QStringLiteral("Mes siguiente"));
         QAccessibleInterface* previous = find(dialog, QAccessible::PushButton, QStringLiteral("Mes anterior"));
         QVERIFY(next && previous);
-        next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(picker->calendar()->monthShown(), month % 12 + 1);
+        // "Desde" can't pass "Hasta" (today): back one month first, then forward.
         previous->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(picker->calendar()->monthShown(), (month + 10) % 12 + 1);
+        next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(picker->calendar()->monthShown(), month);
         picker->reject();
     }
