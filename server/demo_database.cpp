@@ -231,6 +231,10 @@ const char *const kShopNames[] = {
 // Fixed seed and plain modulo so the data set is the same on every build.
 class SeedRandom {
 public:
+    explicit SeedRandom(std::uint32_t seed)
+        : m_engine(seed)
+    {
+    }
     std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(m_engine() % n); }
     template <class T, std::size_t N> const T &pick(const T (&items)[N])
     {
@@ -238,8 +242,46 @@ public:
     }
 
 private:
-    std::mt19937 m_engine{20240101u};
+    std::mt19937 m_engine;
 };
+
+struct SeedClient {
+    int branch;
+    std::string persona;
+};
+
+// The orders of the days first..last, the app's share growing evenly from
+// appFrom to appTo percent.
+void seedOrders(Statement &insertOrder, SeedRandom &random, const std::vector<SeedClient> &clients,
+                const std::vector<std::vector<std::string>> &staff, sys_days first, sys_days last, double appFrom,
+                double appTo)
+{
+    const double span = std::max(1.0, static_cast<double>((last - first).count()));
+    for (sys_days day = first; day <= last; day += days{1}) {
+        const std::string date = isoDate(day);
+        const bool sunday = weekday{day} == Sunday;
+        const std::uint32_t orders = sunday ? 15 + random.below(16) : 45 + random.below(36);
+        const auto appPercent = static_cast<std::uint32_t>(appFrom + (appTo - appFrom) * (day - first).count() / span);
+        for (std::uint32_t n = 0; n < orders; ++n) {
+            const auto clientIndex = random.below(kClients);
+            const SeedClient &client = clients[clientIndex];
+            const auto &team = staff[client.branch];
+            const std::string &persona = random.below(10) < 9
+                ? client.persona
+                : team[random.below(static_cast<std::uint32_t>(team.size()))];
+            const std::int64_t pieces = 1 + random.below(48);
+            const std::int64_t unitCents = 1850 + random.below(7651);
+            insertOrder.bind(1, date)
+                .bind(2, kBranches[client.branch].code)
+                .bind(3, persona)
+                .bind(4, kFirstClientCode + clientIndex)
+                .bind(5, std::string_view(random.below(100) < appPercent ? "App" : "Tradicional"))
+                .bind(6, pieces)
+                .bind(7, pieces * unitCents)
+                .run();
+        }
+    }
+}
 
 } // namespace
 
@@ -330,7 +372,7 @@ void DemoDatabase::seed()
             importe_centavos INTEGER NOT NULL);
     )");
 
-    SeedRandom random;
+    SeedRandom random(20240101u);
 
     Statement insertBranch(m_db, "INSERT INTO sucursales VALUES (?1, ?2)");
     for (const auto &b : kBranches)
@@ -361,10 +403,6 @@ void DemoDatabase::seed()
         staff[branch].push_back(persona);
     }
 
-    struct SeedClient {
-        int branch;
-        std::string persona;
-    };
     std::vector<SeedClient> clients;
     clients.reserve(kClients);
     Statement insertClient(m_db, "INSERT INTO clientes VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -389,34 +427,13 @@ void DemoDatabase::seed()
 
     Statement insertOrder(m_db, "INSERT INTO pedidos (fecha, sucursal, persona, cliente, canal, piezas,"
                                 " importe_centavos) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    // The app slowly wins share over the period. 2024 on comes first, from
+    // the stream that drew the people, so its orders keep their numbers and
+    // figures; 2023, there to compare with, has a stream of its own.
     const sys_days first = sys_days{2024y / January / 1};
-    const sys_days last = std::max(first, localToday());
-    const double span = std::max(1.0, static_cast<double>((last - first).count()));
-    for (sys_days day = first; day <= last; day += days{1}) {
-        const std::string date = isoDate(day);
-        const bool sunday = weekday{day} == Sunday;
-        const std::uint32_t orders = sunday ? 15 + random.below(16) : 45 + random.below(36);
-        // The app slowly wins share over the period.
-        const auto appPercent = static_cast<std::uint32_t>(25.0 + 20.0 * (day - first).count() / span);
-        for (std::uint32_t n = 0; n < orders; ++n) {
-            const auto clientIndex = random.below(kClients);
-            const SeedClient &client = clients[clientIndex];
-            const auto &team = staff[client.branch];
-            const std::string &persona = random.below(10) < 9
-                ? client.persona
-                : team[random.below(static_cast<std::uint32_t>(team.size()))];
-            const std::int64_t pieces = 1 + random.below(48);
-            const std::int64_t unitCents = 1850 + random.below(7651);
-            insertOrder.bind(1, date)
-                .bind(2, kBranches[client.branch].code)
-                .bind(3, persona)
-                .bind(4, kFirstClientCode + clientIndex)
-                .bind(5, std::string_view(random.below(100) < appPercent ? "App" : "Tradicional"))
-                .bind(6, pieces)
-                .bind(7, pieces * unitCents)
-                .run();
-        }
-    }
+    seedOrders(insertOrder, random, clients, staff, first, std::max(first, localToday()), 25.0, 45.0);
+    SeedRandom random2023(20230101u);
+    seedOrders(insertOrder, random2023, clients, staff, sys_days{2023y / January / 1}, first - days{1}, 15.0, 25.0);
     exec(m_db, "CREATE INDEX pedidos_fecha ON pedidos (fecha)");
 }
 

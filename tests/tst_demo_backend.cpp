@@ -1,7 +1,8 @@
 // The demo backend as a hostile client meets it: slow clients dripping bytes
 // before and after the TLS handshake, too many connections from one address,
 // floods of kept-alive connections, requests framed to be read two ways,
-// legacy cipher suites, and parameters no real request has.
+// legacy cipher suites, and parameters no real request has; and the years its
+// seeded data covers.
 #include "demo_database.h"
 #include "memory_stream.h"
 #include "protocol.h"
@@ -12,6 +13,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSslCipher>
 #include <QSslConfiguration>
@@ -585,6 +589,45 @@ private slots:
         QCOMPARE(salespeople("%").size(), 40);
         QVERIFY(salespeople("").isEmpty());
         QVERIFY(salespeople("0").isEmpty());
+    }
+
+    // 2023 is there to compare with; from 2024 on the figures are the ones
+    // the data set had before 2023 was added, to the order and the cent.
+    void seededYears_data()
+    {
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("termino");
+        QTest::addColumn<double>("orders"); // -1: some
+        QTest::addColumn<double>("sales");  // -1: some
+        QTest::newRow("2022, before the data") << "20220101" << "20221231" << 0.0 << 0.0;
+        QTest::newRow("2023, first week") << "20230101" << "20230107" << -1.0 << -1.0;
+        QTest::newRow("2023, last day") << "20231231" << "20231231" << -1.0 << -1.0;
+        QTest::newRow("1 January 2024") << "20240101" << "20240101" << 45.0 << 57097.50;
+        QTest::newRow("January 2024") << "20240101" << "20240131" << 1711.0 << 2465577.71;
+        QTest::newRow("2024 and 2025") << "20240101" << "20251231" << 41149.0 << 57473415.59;
+    }
+    void seededYears()
+    {
+        QFETCH(QString, inicio);
+        QFETCH(QString, termino);
+        QFETCH(double, orders);
+        QFETCH(double, sales);
+        DemoDatabase database(server_.databasePath().toStdString(), DemoDatabase::Mode::ReadOnly);
+        const QString body = QStringLiteral(R"({"action":"consultaVentasX","sucursales":"%","vendedores":"%",)"
+                                            R"("clientes":"%","inicio":"%1","termino":"%2"})")
+                                 .arg(inicio, termino);
+        const Reply reply = Protocol(std::nullopt).handle(database, body.toStdString());
+        QCOMPARE(reply.status, 200);
+        QHash<QString, double> totals;
+        for (const QJsonValue& row : QJsonDocument::fromJson(QByteArray::fromStdString(reply.body))["ventas"].toArray())
+            totals.insert(row["concepto"].toString().trimmed(), row["valor_total"].toDouble());
+        if (orders < 0) {
+            QVERIFY(totals.value(QStringLiteral("Pedidos")) > 0);
+            QVERIFY(totals.value(QStringLiteral("Venta")) > 0);
+        } else {
+            QCOMPARE(totals.value(QStringLiteral("Pedidos"), -1), orders);
+            QCOMPARE(totals.value(QStringLiteral("Venta"), -1), sales);
+        }
     }
 
     void deepJson_data()

@@ -1,0 +1,49 @@
+// The dates and texts of a comparison with an earlier period, and the common
+// periods one step away. Calendar dates in the local calendar; no widget.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace comparison {
+
+// Desde..Hasta, both days included.
+struct Period {
+    QDate desde;
+    QDate hasta;
+    friend bool operator==(const Period&, const Period&) = default;
+};
+
+// The same number of calendar days, ending the day before Desde.
+Period previousPeriod(const Period& period);
+// Both dates back one calendar year; 29 February becomes 28 February.
+Period yearEarlier(const Period& period);
+
+// Weeks start on Sunday, as on the charts screen.
+enum class CommonPeriod { estaSemana, semanaAnterior, esteMes, mesAnterior, anioALaFecha, ultimos30Dias };
+
+// Every entry in menu order.
+QList<CommonPeriod> commonPeriods();
+QString label(CommonPeriod entry); // "Esta semana", ...
+Period commonPeriod(CommonPeriod entry, QDate today);
+
+// The local calendar day of an instant.
+QDate localDay(const QDateTime& now);
+
+// How a figure moved against the earlier period: ▲ green, ▼ red.
+enum class Trend { up, down, same, nuevo };
+
+struct Change {
+    Trend trend;
+    QString text; // "▲ 12.3 %", "▼ 4.0 %", "=", "nuevo"
+    friend bool operator==(const Change&, const Change&) = default;
+};
+
+// (now − before) / |before| × 100, to one decimal.
+Change change(double now, double before);
+// The difference of two percentages in points: "+2.3 pp", "-1.0 pp", "0.0 pp".
+QString pointsChange(double now, double before);
+
+} // namespace comparison
