@@ -22,7 +22,10 @@ VendedoresListModel::VendedoresListModel(SharedList<vendedores>& lista, QObject*
     : QAbstractListModel(parent), lista_(lista.items)
 {
     recarga();
-    connect(&lista.changes, &ListChanges::replaced, this, [this] { busca(busqueda_); });
+    connect(&lista.changes, &ListChanges::replaced, this, [this] {
+        claves_.clear();
+        busca(busqueda_);
+    });
 }
 
 int VendedoresListModel::rowCount(const QModelIndex& parent) const
@@ -70,8 +73,15 @@ void VendedoresListModel::busca(const QString& texto)
 {
     busqueda_ = texto;
     const QString aguja = sinAcentos(texto.trimmed());
-    for (vendedores& vendedor : lista_)
-        vendedor.visible = aguja.isEmpty() || sinAcentos(trimmed(vendedor.nombre_vendedor)).contains(aguja);
+    if (claves_.size() != lista_.size()) {
+        // Folded once per list, not once per keystroke.
+        claves_.clear();
+        claves_.reserve(lista_.size());
+        for (const vendedores& vendedor : lista_)
+            claves_.append(sinAcentos(trimmed(vendedor.nombre_vendedor)));
+    }
+    for (qsizetype i = 0; i < lista_.size(); ++i)
+        lista_[i].visible = aguja.isEmpty() || claves_.at(i).contains(aguja);
     recarga();
 }
 

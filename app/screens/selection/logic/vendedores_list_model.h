@@ -46,5 +46,6 @@ private:
 
     QList<vendedores>& lista_;
     QString busqueda_;
+    QStringList claves_; // each entry's name, trimmed, upper-cased and without accents
     QList<qsizetype> filas_; // list positions of the visible entries
 };
