@@ -1177,6 +1177,7 @@ private slots:
         QCOMPARE(accessible->role(), QAccessible::Slider);
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Intervalo de semanas"));
         QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("7 ene 24 a 16 mar 24"));
+        QVERIFY(accessible->text(QAccessible::Description).startsWith(QStringLiteral("7 ene 24 a 16 mar 24. ")));
         for (const QString& keys : {slider->toolTip(), accessible->text(QAccessible::Description)}) {
             QVERIFY2(keys.contains(QStringLiteral("izquierda")) && keys.contains(QStringLiteral("arriba")),
                      qPrintable(keys));
@@ -1232,11 +1233,14 @@ private slots:
         QAccessibleInterface* pie = QAccessible::queryAccessibleInterface(pieView);
         QCOMPARE(pie->role(), QAccessible::Chart);
         QCOMPARE(pie->childCount(), 0);
+        QCOMPARE(pie->text(QAccessible::Description), QStringLiteral("Elige una semana en la tabla o en la gráfica"));
 
         page.state().tocaEtiqueta(153);
 
         QCOMPARE(line->text(QAccessible::Value),
                  QStringLiteral("Semana del 6 dic 26: Tradicional 119,974.25; Aplicación 87,543.00"));
+        // Read aloud with the name where a bridge passes no value text.
+        QVERIFY(line->text(QAccessible::Description).startsWith(line->text(QAccessible::Value) + QStringLiteral(". ")));
         QCOMPARE(pie->childCount(), 2);
         QCOMPARE(pie->child(0)->text(QAccessible::Name), QStringLiteral("Tradicional"));
         QCOMPARE(pie->child(0)->text(QAccessible::Value), QStringLiteral("119,974.25"));

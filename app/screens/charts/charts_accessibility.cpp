@@ -141,6 +141,8 @@ public:
     {
         if (t == QAccessible::Value)
             return static_cast<RangeSlider*>(widget())->rangeText();
+        if (t == QAccessible::Description) // as for the chart: the value read with the name
+            return static_cast<RangeSlider*>(widget())->rangeText() + QStringLiteral(". ") + WidgetWithParts::text(t);
         return WidgetWithParts::text(t);
     }
 };
@@ -152,6 +154,11 @@ public:
     {
         if (t == QAccessible::Value)
             return static_cast<LineChartView*>(widget())->chosenWeekText();
+        // Not every bridge hands the value text to screen readers (Qt 6.4's
+        // AT-SPI one passes numbers only); the description carries it too.
+        if (t == QAccessible::Description)
+            return static_cast<LineChartView*>(widget())->chosenWeekText() + QStringLiteral(". ")
+                   + QAccessibleWidget::text(t);
         return QAccessibleWidget::text(t);
     }
 };
@@ -167,7 +174,7 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value) {
+        if (t == QAccessible::Value || t == QAccessible::Description) { // as for the line chart
             auto* pie = static_cast<PieChartView*>(widget());
             return pie->slices().isEmpty() ? pie->emptyText() : pie->chart()->title();
         }

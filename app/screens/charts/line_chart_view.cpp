@@ -167,6 +167,8 @@ void LineChartView::setChosenWeekText(const QString& text)
     chosenWeek_ = text;
     QAccessibleValueChangeEvent event(this, text);
     QAccessible::updateAccessibility(&event);
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
 }
 
 void LineChartView::setTrackball(int index)

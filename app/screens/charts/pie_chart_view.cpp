@@ -81,6 +81,8 @@ void PieChartView::setSlices(const QList<Slice>& slices, const QString& title)
     viewport()->update();
     QAccessibleValueChangeEvent event(this, slices.isEmpty() ? hint_ : title);
     QAccessible::updateAccessibility(&event);
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
 }
 
 void PieChartView::setHint(const QString& hint)

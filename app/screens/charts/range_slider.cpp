@@ -45,6 +45,8 @@ void RangeSlider::setValues(const QDateTime& start, const QDateTime& end)
     if (changed) {
         QAccessibleValueChangeEvent event(this, rangeText());
         QAccessible::updateAccessibility(&event);
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
     }
 }
 
