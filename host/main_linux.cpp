@@ -38,6 +38,9 @@ int main(int argc, char* argv[])
     host::EngineWindow window;
     if (!window.start(host::dataFolderProject(arguments))) {
         std::fputs(host::kStartFailureMessage, stderr);
+        // The toolkit's font database, torn down with the application, must
+        // not race the reading still going on.
+        fontConfiguration.wait();
         return 1;
     }
     // Read before the application lays out its first text, so Qt does not read it again.

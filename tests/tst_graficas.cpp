@@ -916,7 +916,7 @@ private slots:
         for (int key : keys)
             QTest::keyClick(table, Qt::Key(key & ~Qt::KeyboardModifierMask),
                             Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
-        const auto& week = page.state().listaTabla()[chosen];
+        const auto week = page.state().listaTabla()[chosen]; // a copy: the list is a temporary
         QVERIFY(week->seleccionado);
         QCOMPARE(page.state().periodoSeleccionado(), fechaFormat(*week->fecha_inicio));
         QCOMPARE(*page.state().listaPastel()[1].valor, *week->valor_app);
@@ -973,7 +973,7 @@ private slots:
         QVERIFY(chart->focusPolicy() & Qt::TabFocus);
         chart->setFocus();
         QTest::keyClick(chart, Qt::Key(key));
-        const auto& week = page.state().listaGrafica()[after];
+        const auto week = page.state().listaGrafica()[after]; // a copy: the list is a temporary
         QVERIFY(week->seleccionado);
         QCOMPARE(page.state().periodoSeleccionado(), fechaFormat(*week->fecha_inicio));
         QCOMPARE(*page.state().listaPastel()[0].valor, *week->valor_tradicional);
