@@ -1,5 +1,7 @@
 #include "line_chart_view.h"
 
+#include "print/report_drawings.h"
+
 #include <QAccessible>
 #include <QGraphicsLayout>
 #include <QLineSeries>
@@ -29,19 +31,6 @@ QFont captionFont(const QFont& base)
     QFont f = base;
     f.setPixelSize(kCaptionFont);
     return f;
-}
-
-// A "nice" step (1, 2 or 5 times a power of ten) for about five intervals.
-double niceStep(double span)
-{
-    if (span <= 0)
-        return 1;
-    const double raw = span / 5;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double m : {1.0, 2.0, 5.0, 10.0})
-        if (raw <= m * power)
-            return m * power;
-    return 10 * power;
 }
 
 constexpr double kTipGap = 4; // between a tooltip and its point, or another tooltip
@@ -191,7 +180,7 @@ void LineChartView::updateValueAxis()
     }
     if (high <= low)
         high = low + 1;
-    const double step = niceStep(high - low);
+    const double step = report::niceStep(high - low); // the printed chart's steps too
     low = std::floor(low / step) * step;
     high = std::ceil(high / step) * step;
     // Fixed ticks fall on the nice values since the range is whole steps; Qt's
