@@ -108,6 +108,14 @@ void setTimeZone(const char* zone)
     tzset();
 }
 
+// One row per zone where our users are, and UTC.
+void addTimeZoneRows()
+{
+    QTest::addColumn<QByteArray>("zone");
+    for (const char* zone : {"America/Mexico_City", "America/Tijuana", "UTC"})
+        QTest::newRow(zone) << QByteArray(zone);
+}
+
 // Eleven weeks, 2023-12-31 to 2024-03-16, the "Tradicional" channel five times the larger.
 QList<datosGraficas> elevenWeeks()
 {
@@ -1049,9 +1057,7 @@ private slots:
     // and its suggested name gives the range, in every time zone.
     void exportHoldsTheWeeksInView_data()
     {
-        QTest::addColumn<QByteArray>("zone");
-        for (const char* zone : {"America/Mexico_City", "America/Tijuana", "UTC"})
-            QTest::newRow(zone) << QByteArray(zone);
+        addTimeZoneRows();
     }
     void exportHoldsTheWeeksInView()
     {
@@ -1158,9 +1164,7 @@ private slots:
     // table, its range as its value, each thumb on its own, the keys told.
     void sliderForScreenReaders_data()
     {
-        QTest::addColumn<QByteArray>("zone");
-        for (const char* zone : {"America/Mexico_City", "America/Tijuana", "UTC"})
-            QTest::newRow(zone) << QByteArray(zone);
+        addTimeZoneRows();
     }
     void sliderForScreenReaders()
     {

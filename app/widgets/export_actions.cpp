@@ -6,6 +6,7 @@
 #include "herramientas.h"
 #include "print_actions.h"
 #include "saved_notice.h"
+#include "styles.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -104,7 +105,7 @@ void explicaNombreLargo(QFileDialog* dialog)
     auto* reason = new QLabel(dialog);
     reason->setObjectName(QStringLiteral("nombreDemasiadoLargo"));
     reason->setWordWrap(true);
-    reason->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    reason->setStyleSheet(QStringLiteral("color: %1;").arg(styles::kWarningText.name()));
     reason->hide();
     layout->addWidget(reason, layout->rowCount(), 0, 1, layout->columnCount());
     const auto check = [dialog, reason] {

@@ -2,11 +2,13 @@
 // its focus as a black ring.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
-class QColor;
-
 namespace styles {
+
+// Text that warns: a figure gone stale, a name the save dialog refuses.
+inline const QColor kWarningText{0xb3, 0x26, 0x1e};
 
 // A QToolButton drawn as a disc (or a pill) filled with `fill`.
 QString roundButton(const QColor& fill, int radius);

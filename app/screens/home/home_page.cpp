@@ -373,7 +373,7 @@ void HomePage::redraw()
     notaActualizacion_->setText(nota);
     notaActualizacion_->setVisible(!state.cargandoDatos() && !nota.isEmpty());
     QPalette palette = notaActualizacion_->palette();
-    palette.setColor(QPalette::WindowText, state.cifrasViejas() ? QColor(0xb3, 0x26, 0x1e) : QColor(Qt::gray));
+    palette.setColor(QPalette::WindowText, state.cifrasViejas() ? styles::kWarningText : QColor(Qt::gray));
     notaActualizacion_->setPalette(palette);
 }
 
