@@ -6,6 +6,14 @@
 namespace {
 
 const QString kSucursalesFiltro = QStringLiteral("sucursalesFiltro");
+const QString kComparacion = QStringLiteral("comparacion");
+
+QSettings* readableStore()
+{
+    FFTheme::initialize();
+    QSettings* store = FFTheme::preferences();
+    return store && store->status() == QSettings::NoError ? store : nullptr;
+}
 
 class BackendDataSource final : public DataSource {
 public:
@@ -34,9 +42,8 @@ public:
 
     std::optional<QStringList> sucursalesFiltro() override
     {
-        FFTheme::initialize();
-        QSettings* store = FFTheme::preferences();
-        if (!store || store->status() != QSettings::NoError)
+        QSettings* store = readableStore();
+        if (!store)
             return std::nullopt;
         const QVariant value = store->value(kSucursalesFiltro);
         if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QString)
@@ -49,6 +56,21 @@ public:
         FFTheme::initialize();
         QSettings* store = FFTheme::preferences();
         store->setValue(kSucursalesFiltro, codigos);
+        store->sync();
+    }
+
+    QString comparacion() override
+    {
+        QSettings* store = readableStore();
+        const QVariant value = store ? store->value(kComparacion) : QVariant();
+        return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    }
+
+    void guardaComparacion(const QString& clave) override
+    {
+        FFTheme::initialize();
+        QSettings* store = FFTheme::preferences();
+        store->setValue(kComparacion, clave);
         store->sync();
     }
 };

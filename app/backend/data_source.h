@@ -1,5 +1,5 @@
 // What the screens' states ask of the outside world: the backend operations
-// they start and the saved branch choice. The program's own source goes to the
+// they start, the saved branch choice and the saved comparison. The program's own source goes to the
 // backend and the preference store; tests give a scripted one.
 #pragma once
 
@@ -45,6 +45,9 @@ public:
     // saved or the store cannot give a list of texts.
     virtual std::optional<QStringList> sucursalesFiltro() = 0;
     virtual void guardaSucursalesFiltro(const QStringList& codigos) = 0;
+    // "comparacion": the text saved, or empty when nothing readable is.
+    virtual QString comparacion() = 0;
+    virtual void guardaComparacion(const QString& clave) = 0;
 
     // The program's own: DatabaseProvider and the per-user preference store.
     static DataSource& backend();

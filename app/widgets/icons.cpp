@@ -93,4 +93,21 @@ QIcon imprimir(QColor color)
     });
 }
 
+QIcon calendario(QColor color)
+{
+    return drawn(color, [](QPainter& p, QColor c) {
+        p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // A page of a calendar: its rings, the band at the top, two rows of days.
+        p.drawRoundedRect(QRectF(3, 5, 18, 16), 2, 2);
+        p.drawLine(QPointF(3, 10), QPointF(21, 10));
+        p.drawLine(QPointF(8, 3), QPointF(8, 7));
+        p.drawLine(QPointF(16, 3), QPointF(16, 7));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (const double y : {13.0, 17.0})
+            for (const double x : {6.0, 10.5, 15.0})
+                p.drawRect(QRectF(x, y, 2.5, 2));
+    });
+}
+
 } // namespace icons

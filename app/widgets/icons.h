@@ -11,4 +11,5 @@ QIcon back(QColor color);
 QIcon exportar(QColor color);
 QIcon imagen(QColor color);
 QIcon imprimir(QColor color);
+QIcon calendario(QColor color);
 } // namespace icons

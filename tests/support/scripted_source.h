@@ -43,6 +43,8 @@ public:
     // "sucursalesFiltro": nothing saved, or unreadable, while empty.
     std::optional<QStringList> guardado;
     int escrituras = 0;
+    // "comparacion", as saved.
+    QString comparacionGuardada;
 
     void getSucursales(QObject*, Done<sucursales> done, Failed failed) override
     {
@@ -71,4 +73,6 @@ public:
         guardado = codigos;
         ++escrituras;
     }
+    QString comparacion() override { return comparacionGuardada; }
+    void guardaComparacion(const QString& clave) override { comparacionGuardada = clave; }
 };

@@ -23,14 +23,17 @@
 #include "widgets/print_actions.h"
 #include "widgets/styles.h"
 
+#include <QComboBox>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QToolButton>
 
 
 namespace {
@@ -69,6 +72,7 @@ HomePage::HomePage(QWidget* parent, QDateTime now)
         if (state_->falloInicio()) // from "Aceptar" the keyboard goes on to "Reintentar"
             connect(alert, &AlertOverlay::closed, reintentar_, [this] { reintentar_->setFocus(); });
     });
+    connect(state_, &HomeState::falloAnterior, this, writeFailure); // the note under the table says it
     connect(state_, &HomeState::aviso, this,
             [this](const QString& texto) { Herramientas::mensaje(QString(), texto, false, this); });
     redraw();
@@ -171,6 +175,12 @@ void HomePage::buildLayout()
     notaActualizacion_->setFont(noteFont);
     notaActualizacion_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(notaActualizacion_);
+    notaComparacion_ = new QLabel(content);
+    notaComparacion_->setObjectName(QStringLiteral("notaComparacion"));
+    notaComparacion_->setFont(noteFont);
+    notaComparacion_->setWordWrap(true);
+    notaComparacion_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(notaComparacion_);
     column->addWidget(buildFooter());
     column->addStretch(1);
     scroll->setWidget(content);
@@ -200,6 +210,8 @@ QWidget* HomePage::buildFilters()
     label(QStringLiteral("Clientes"), 2, 0);
     label(QStringLiteral("Desde"), 0, 3);
     label(QStringLiteral("Hasta"), 1, 3);
+    compararLabel_ = label(QStringLiteral("Comparar con"), 2, 3);
+    compararLabel_->setWordWrap(true); // two lines in the narrow column, smaller where even that is too wide
 
     sucursalesDropDown_ = new BranchDropDown(filters);
     sucursalesDropDown_->setModel(new BranchListModel(*state_, state_)); // lives and dies with the state
@@ -216,6 +228,8 @@ QWidget* HomePage::buildFilters()
     connect(clientesBox_, &FilterBox::clicked, this, &HomePage::seleccionaClientes);
     grid->addWidget(clientesBox_, 2, 1);
 
+    // Made in Tab's order: the left column, the common periods, the dates, the comparison.
+    grid->addWidget(buildPeriodMenu(filters), 0, 2, 2, 1, Qt::AlignCenter);
     desdeBox_ = new FilterBox(FilterBox::Style::Date, QStringLiteral("Desde"), theme->primaryColor, filters);
     connect(desdeBox_, &FilterBox::clicked, this, [this] { abreCalendario(HomeState::Campo::inicio); });
     grid->addWidget(desdeBox_, 0, 4);
@@ -223,7 +237,67 @@ QWidget* HomePage::buildFilters()
     hastaBox_ = new FilterBox(FilterBox::Style::Date, QStringLiteral("Hasta"), theme->primaryColor, filters);
     connect(hastaBox_, &FilterBox::clicked, this, [this] { abreCalendario(HomeState::Campo::termino); });
     grid->addWidget(hastaBox_, 1, 4);
+
+    comparacion_ = buildComparisonChoice(filters);
+    compararLabel_->setBuddy(comparacion_);
+    grid->addWidget(comparacion_, 2, 4);
     return filters;
+}
+
+// Beside the dates: the common periods, each setting both dates at once.
+QWidget* HomePage::buildPeriodMenu(QWidget* parent)
+{
+    const auto theme = FFTheme::of(this);
+    periodo_ = new QToolButton(parent);
+    periodo_->setObjectName(QStringLiteral("periodo"));
+    periodo_->setText(QStringLiteral("Periodo ▾"));
+    periodo_->setAccessibleName(QStringLiteral("Periodo"));
+    periodo_->setToolTip(QStringLiteral("Periodo: fija «Desde» y «Hasta» de una vez"));
+    periodo_->setIcon(icons::calendario(theme->primaryColor));
+    periodo_->setIconSize(QSize(22, 22));
+    periodo_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    periodo_->setPopupMode(QToolButton::InstantPopup);
+    periodo_->setAutoRaise(true);
+    periodo_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    periodo_->setFocusPolicy(Qt::StrongFocus);
+    periodo_->setCursor(Qt::PointingHandCursor);
+    QFont f = periodo_->font();
+    f.setPixelSize(13);
+    periodo_->setFont(f);
+    auto* menu = new QMenu(periodo_);
+    menu->setObjectName(QStringLiteral("menuPeriodo"));
+    menu->setAccessibleName(QStringLiteral("Periodo"));
+    QFont entryFont = menu->font();
+    entryFont.setPixelSize(15);
+    menu->setFont(entryFont);
+    for (const comparison::CommonPeriod entry : comparison::commonPeriods())
+        connect(menu->addAction(comparison::label(entry)), &QAction::triggered, state_,
+                [this, entry] { state_->aplicaPeriodo(entry); });
+    periodo_->setMenu(menu);
+    return periodo_;
+}
+
+// "Comparar con": none, the period before, or the same period a year earlier.
+QComboBox* HomePage::buildComparisonChoice(QWidget* parent)
+{
+    auto* choice = new QComboBox(parent);
+    choice->setObjectName(QStringLiteral("comparacion"));
+    choice->setAccessibleName(QStringLiteral("Comparar con"));
+    QFont f = choice->font();
+    f.setPixelSize(15);
+    choice->setFont(f);
+    choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    choice->setMinimumContentsLength(8); // the column's share decides, not the longest entry
+    choice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    for (const auto comparacion :
+         {HomeState::Comparacion::ninguna, HomeState::Comparacion::anterior, HomeState::Comparacion::anio}) {
+        choice->addItem(HomeState::etiqueta(comparacion), int(comparacion));
+        choice->setItemData(choice->count() - 1, HomeState::etiqueta(comparacion), Qt::ToolTipRole);
+    }
+    connect(choice, &QComboBox::activated, state_, [this, choice](int index) {
+        state_->cambiaComparacion(HomeState::Comparacion(choice->itemData(index).toInt()));
+    });
+    return choice;
 }
 
 QWidget* HomePage::buildFooter()
@@ -310,14 +384,19 @@ void HomePage::instalaAtajos()
 ExportTable HomePage::tablaExportable() const
 {
     const HomeState& state = *state_;
-    return tablaResumen(
-        state.listaDatos(), state.filasTabla(),
-        {{QStringLiteral("Sucursal"), ExportCell::text(state.textoSucursales())},
-         {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
-         {QStringLiteral("Clientes"), ExportCell::text(state.textoClientes())},
-         {QStringLiteral("Desde"), ExportCell::text(formats::dateSkeleton(state.fechaInicio().date(), "yMMMMd", "es_MX"))},
-         {QStringLiteral("Hasta"),
-          ExportCell::text(formats::dateSkeleton(state.fechaTermino().date(), "yMMMMd", "es_MX"))}});
+    const auto fecha = [](QDate date) { return ExportCell::text(formats::dateSkeleton(date, "yMMMMd", "es_MX")); };
+    QList<QPair<QString, ExportCell>> filtros{{QStringLiteral("Sucursal"), ExportCell::text(state.textoSucursales())},
+                                              {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
+                                              {QStringLiteral("Clientes"), ExportCell::text(state.textoClientes())},
+                                              {QStringLiteral("Desde"), fecha(state.fechaInicio().date())},
+                                              {QStringLiteral("Hasta"), fecha(state.fechaTermino().date())}};
+    const auto& anterior = state.periodoAnterior();
+    if (!anterior)
+        return tablaResumen(state.listaDatos(), state.filasTabla(), std::move(filtros));
+    filtros.append({QStringLiteral("Comparar con"), ExportCell::text(HomeState::etiqueta(state.comparacionMostrada()))});
+    filtros.append({QStringLiteral("Desde anterior"), fecha(anterior->desde)});
+    filtros.append({QStringLiteral("Hasta anterior"), fecha(anterior->hasta)});
+    return tablaResumen(state.listaDatos(), state.filasTabla(), std::move(filtros), &state.listaAnterior());
 }
 
 QFileDialog* HomePage::exporta()
@@ -375,10 +454,23 @@ void HomePage::redraw()
     QPalette palette = notaActualizacion_->palette();
     palette.setColor(QPalette::WindowText, state.cifrasViejas() ? styles::kWarningText : QColor(Qt::gray));
     notaActualizacion_->setPalette(palette);
+    const QString comparada = state.notaComparacion();
+    notaComparacion_->setText(comparada);
+    notaComparacion_->setVisible(!state.cargandoDatos() && !comparada.isEmpty());
+    palette.setColor(QPalette::WindowText, state.falloComparacion() ? styles::kWarningText : QColor(Qt::gray));
+    notaComparacion_->setPalette(palette);
+    comparacion_->setCurrentIndex(comparacion_->findData(int(state.comparacion())));
+    comparacion_->setToolTip(comparacion_->currentText());
 }
 
 void HomePage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     tableSpinner_->setFixedHeight(int(height() * 0.63));
+    // The label's column is a tenth of the filters' width: its longest word must fit there.
+    QFont f = compararLabel_->font();
+    f.setPixelSize(16);
+    const int column = int((width() - 24) * 0.10);
+    f.setPixelSize(QFontMetrics(f).horizontalAdvance(QStringLiteral("Comparar")) < column ? 16 : 13);
+    compararLabel_->setFont(f);
 }

@@ -9,11 +9,13 @@
 class BottomSheet;
 class BranchDropDown;
 class FilterBox;
+class QComboBox;
 class QFileDialog;
 class QLabel;
 class QPrintPreviewDialog;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class SummaryTable;
 struct ExportTable;
 namespace report {
@@ -59,6 +61,8 @@ private:
     void buildLayout();
     QWidget* buildFilters();
     QWidget* buildFooter();
+    QWidget* buildPeriodMenu(QWidget* parent);
+    QComboBox* buildComparisonChoice(QWidget* parent);
     void redraw();
     void abreCalendario(HomeState::Campo campo);
     void instalaAtajos();
@@ -74,9 +78,13 @@ private:
     FilterBox* clientesBox_ = nullptr;
     FilterBox* desdeBox_ = nullptr;
     FilterBox* hastaBox_ = nullptr;
+    QToolButton* periodo_ = nullptr;
+    QComboBox* comparacion_ = nullptr;
+    QLabel* compararLabel_ = nullptr;
     QWidget* tableSpinner_ = nullptr;
     SummaryTable* table_ = nullptr;
     QLabel* notaActualizacion_ = nullptr;
+    QLabel* notaComparacion_ = nullptr;
     QPushButton* exportar_ = nullptr;
     QPushButton* imprimir_ = nullptr;
 };

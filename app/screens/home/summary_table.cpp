@@ -12,11 +12,14 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
 
 constexpr int kColumnShares[6] = {27, 17, 11, 17, 11, 17};
+// With "Cambio", so that seven columns still fit 800 pixels.
+constexpr int kComparedShares[7] = {27, 15, 9, 15, 9, 14, 11};
 constexpr int kRowHeight = 48;
 constexpr int kSeparatorHeight = 24;
 
@@ -38,6 +41,19 @@ QLabel* cellLabel(const QString& text, const QFont& font, QWidget* parent)
     return label;
 }
 
+// Up in green, down in red, readable on the light and on the dark stripes.
+QColor trendColor(comparison::Trend trend, const QPalette& palette)
+{
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    switch (trend) {
+    case comparison::Trend::up: return dark ? QColor(0x7d, 0xd8, 0x93) : QColor(0x1b, 0x6e, 0x34);
+    case comparison::Trend::down: return dark ? QColor(0xff, 0x8a, 0x80) : QColor(0xb3, 0x26, 0x1e);
+    case comparison::Trend::same:
+    case comparison::Trend::nuevo: break;
+    }
+    return {};
+}
+
 } // namespace
 
 SummaryTable::SummaryTable(QColor accent, QColor buttonColor, QWidget* parent)
@@ -55,6 +71,7 @@ void SummaryTable::setFilas(const QList<FilaTabla>& filas)
     delete grid_;
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     filas_ = filas;
+    columnas_ = filas.isEmpty() ? 6 : std::clamp(int(filas.first().celdas.size()), 6, 7);
     botones_ = QList<QToolButton*>(filas.size(), nullptr);
     encabezados_.clear();
     celdas_.clear();
@@ -62,8 +79,8 @@ void SummaryTable::setFilas(const QList<FilaTabla>& filas)
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(0);
-    for (int column = 0; column < 6; ++column)
-        grid_->setColumnStretch(column, kColumnShares[column]);
+    for (int column = 0; column < columnas_; ++column)
+        grid_->setColumnStretch(column, columnas_ == 7 ? kComparedShares[column] : kColumnShares[column]);
 
     // Tab reaches the chart buttons in row order, after the controls above the table.
     QWidget* previous = previousInFocusChain();
@@ -80,14 +97,22 @@ void SummaryTable::setFilas(const QList<FilaTabla>& filas)
         }
         grid_->setRowMinimumHeight(row, kRowHeight);
         const bool header = fila.tipo == FilaTabla::Tipo::Encabezado;
-        QList<QWidget*> cells(6, nullptr);
+        QList<QWidget*> cells(columnas_, nullptr);
         if (header) {
             cells[0] = cellLabel(QString(), cellFont(font(), 700, true), this); // a header cell for readers
             grid_->addWidget(cells[0], row, 0);
         }
-        for (int column = 1; column < 6; ++column) {
-            cells[column] = cellLabel(fila.celdas.value(column), cellFont(font(), header ? 700 : 400, header), this);
-            grid_->addWidget(cells[column], row, column);
+        for (int column = 1; column < columnas_; ++column) {
+            auto* label = cellLabel(fila.celdas.value(column), cellFont(font(), header ? 700 : 400, header), this);
+            label->setToolTip(fila.ayudas.value(column));
+            label->setAccessibleDescription(fila.ayudas.value(column));
+            if (const QColor trend = trendColor(fila.tendencia, palette()); column == 6 && trend.isValid()) {
+                QPalette colored = label->palette();
+                colored.setColor(QPalette::WindowText, trend);
+                label->setPalette(colored);
+            }
+            cells[column] = label;
+            grid_->addWidget(label, row, column);
         }
         if (header) {
             encabezados_ = cells;
@@ -204,7 +229,7 @@ void SummaryTable::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     for (int row = 0; row < filas_.size(); ++row)
-        for (int column = 0; column < 6; ++column)
+        for (int column = 0; column < columnas_; ++column)
             if (const QColor color = fondo(row, column); color.isValid())
                 painter.fillRect(celda(row, column), color);
 }

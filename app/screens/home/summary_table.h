@@ -11,7 +11,9 @@ class QToolButton;
 // with a chart button before each concept, fractional column widths, and
 // every row shown (the screen around it scrolls). Every cell is a real label
 // and every chart button a real button, so screen readers and Tab reach them;
-// a long concept wraps and its row grows to show it in full.
+// a long concept wraps and its row grows to show it in full. While comparing,
+// a "Cambio" column follows "Total", and each figure's tooltip (and its
+// description for screen readers) gives the earlier figure and its change.
 class SummaryTable : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +22,8 @@ public:
     void setFilas(const QList<FilaTabla>& filas);
 
     int rowCount() const { return int(filas_.size()); }
+    // Six, or seven with the change column while comparing.
+    int columnas() const { return columnas_; }
     // The text a cell shows (a record row's first cell: its concept).
     QString texto(int row, int column) const;
     // A cell's background; invalid where there is none.
@@ -48,6 +52,7 @@ private:
     QColor accent_;
     QColor buttonColor_;
     QList<FilaTabla> filas_;
+    int columnas_ = 6;
     QList<QToolButton*> botones_; // by row
     QList<QWidget*> encabezados_;       // the header's six cells
     QList<QList<QWidget*>> celdas_;     // by record, six cells each

@@ -9,12 +9,12 @@
 namespace {
 
 // The headers readers hear: the visible header leaves the concept's column
-// empty and names both shares "%".
-const std::array<QString, 6> kColumnHeaders = {
+// empty and names both shares "%". "Cambio" is there while comparing.
+const std::array<QString, 7> kColumnHeaders = {
     QStringLiteral("Concepto"),    QStringLiteral("App"),           QStringLiteral("% App"),
     QStringLiteral("Tradicional"), QStringLiteral("% Tradicional"), QStringLiteral("Total"),
+    QStringLiteral("Cambio"),
 };
-constexpr int kColumns = int(kColumnHeaders.size());
 
 QAccessibleInterface* accessibleOf(QWidget* widget)
 {
@@ -37,20 +37,22 @@ public:
     // The children: the column headers, then the cells row by row.
     int childCount() const override
     {
-        return table()->celdaRegistro(-1, 0) ? kColumns * (1 + table()->registros()) : 0; // none before an answer
+        // None before an answer.
+        return table()->celdaRegistro(-1, 0) ? table()->columnas() * (1 + table()->registros()) : 0;
     }
     QAccessibleInterface* child(int index) const override
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        return accessibleOf(table()->celdaRegistro(index / kColumns - 1, index % kColumns));
+        const int columns = table()->columnas();
+        return accessibleOf(table()->celdaRegistro(index / columns - 1, index % columns));
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         int registro = 0, column = 0;
         if (!child || !table()->posicion(child->object(), &registro, &column))
             return -1;
-        return (registro + 1) * kColumns + column;
+        return (registro + 1) * table()->columnas() + column;
     }
 
     QAccessibleInterface* caption() const override { return nullptr; }
@@ -59,11 +61,11 @@ public:
     {
         return row >= 0 && column >= 0 ? accessibleOf(table()->celdaRegistro(row, column)) : nullptr;
     }
-    int columnCount() const override { return kColumns; }
+    int columnCount() const override { return table()->columnas(); }
     int rowCount() const override { return table()->registros(); }
     QString columnDescription(int column) const override
     {
-        return column >= 0 && column < kColumns ? kColumnHeaders[column] : QString();
+        return column >= 0 && column < table()->columnas() ? kColumnHeaders[column] : QString();
     }
     QString rowDescription(int row) const override { return table()->textoRegistro(row, 0); }
 
@@ -113,7 +115,12 @@ public:
         const Place at = place();
         if (t != QAccessible::Name || at.column < 0)
             return QAccessibleWidget::text(t);
-        return at.registro == -1 ? kColumnHeaders[at.column] : table_->textoRegistro(at.registro, at.column);
+        if (at.registro == -1)
+            return kColumnHeaders[at.column];
+        QString shown = table_->textoRegistro(at.registro, at.column);
+        if (at.column == 6) // the arrows in words
+            shown.replace(QStringLiteral("▲"), QStringLiteral("sube")).replace(QStringLiteral("▼"), QStringLiteral("baja"));
+        return shown;
     }
 
     bool isSelected() const override { return false; }

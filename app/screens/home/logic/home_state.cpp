@@ -1,5 +1,7 @@
 #include "home_state.h"
 
+#include "base/formats.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -11,7 +13,31 @@ QString trimmed(const std::optional<QString>& text)
     return text.value_or(QString()).trimmed();
 }
 
+QString yyyyMMdd(QDate date)
+{
+    return date.toString(QStringLiteral("yyyyMMdd"));
+}
+
+// The label the tooltips give the earlier figures.
+QString nombreAnterior(HomeState::Comparacion comparacion)
+{
+    return comparacion == HomeState::Comparacion::anio ? QStringLiteral("Año anterior")
+                                                       : QStringLiteral("Periodo anterior");
+}
+
 } // namespace
+
+// One summary query and, while comparing, the earlier period's beside it:
+// the rows change only once both have answered.
+struct HomeState::Par {
+    Comparacion comparacion = Comparacion::ninguna;
+    comparison::Period periodoAnterior;
+    std::optional<QList<datos>> actual;
+    std::optional<QList<datos>> anterior;
+    bool fallido = false;         // the summary itself failed: the pair is dropped
+    bool anteriorListo = false;   // the earlier period answered or failed
+    bool completo() const { return actual && (comparacion == Comparacion::ninguna || anteriorListo); }
+};
 
 HomeState::HomeState(DataSource& fuente, QDateTime now, QObject* parent)
     : QObject(parent), fuente_(fuente), fechaInicio_(inicioPorDefecto(now)), fechaTermino_(now)
@@ -25,8 +51,38 @@ QDateTime HomeState::inicioPorDefecto(const QDateTime& now)
     return QDateTime(QDate(local.year(), local.month(), 1).addDays(local.day() - 1 - 7), QTime(0, 0), Qt::UTC);
 }
 
+QString HomeState::clave(Comparacion comparacion)
+{
+    switch (comparacion) {
+    case Comparacion::ninguna: break;
+    case Comparacion::anterior: return QStringLiteral("anterior");
+    case Comparacion::anio: return QStringLiteral("anio");
+    }
+    return QStringLiteral("ninguna");
+}
+
+HomeState::Comparacion HomeState::comparacionDe(const QString& clave)
+{
+    if (clave == QLatin1String("anterior"))
+        return Comparacion::anterior;
+    if (clave == QLatin1String("anio"))
+        return Comparacion::anio;
+    return Comparacion::ninguna;
+}
+
+QString HomeState::etiqueta(Comparacion comparacion)
+{
+    switch (comparacion) {
+    case Comparacion::ninguna: break;
+    case Comparacion::anterior: return QStringLiteral("Periodo anterior");
+    case Comparacion::anio: return QStringLiteral("Mismo periodo del año anterior");
+    }
+    return QStringLiteral("Sin comparar");
+}
+
 void HomeState::inicia()
 {
+    comparacion_ = comparacionDe(fuente_.comparacion());
     cargaSucursales();
     cargaClientes();
 }
@@ -150,23 +206,120 @@ void HomeState::consultaDatos()
         emit aviso(kFechasInvertidas);
         return;
     }
-    const QString inicio = fechaInicio_.date().toString(QStringLiteral("yyyyMMdd"));
-    const QString termino = fechaTermino_.date().toString(QStringLiteral("yyyyMMdd"));
+    auto par = std::make_shared<Par>();
+    par->comparacion = comparacion_;
+    const comparison::Period periodo{fechaInicio_.date(), fechaTermino_.date()};
     fuente_.getTalvoro(
-        sucursalesString(), filtroVendedores_, filtroClientes_, inicio, termino, this,
-        [this](QList<datos> respuesta) {
-            listaDatos_ = std::move(respuesta);
-            filasTabla_ = construyeFilasTabla(listaDatos_, colorFilaPar_, colorFilaImpar_);
-            cargandoDatos_ = false;
-            actualizado_ = reloj_();
-            cifrasViejas_ = false;
-            emit filasCambiaron();
-            emit cambio();
+        sucursalesString(), filtroVendedores_, filtroClientes_, yyyyMMdd(periodo.desde), yyyyMMdd(periodo.hasta),
+        this,
+        [this, par](QList<datos> respuesta) {
+            par->actual = std::move(respuesta);
+            if (par->completo())
+                aplicaPar(*par);
         },
-        [this](const BackendFailure& failure) {
+        [this, par](const BackendFailure& failure) {
+            par->fallido = true;
             falloResumen();
             emit fallo(failure);
         });
+    if (par->comparacion == Comparacion::ninguna)
+        return;
+    par->periodoAnterior = par->comparacion == Comparacion::anterior ? comparison::previousPeriod(periodo)
+                                                                     : comparison::yearEarlier(periodo);
+    fuente_.getTalvoro(
+        sucursalesString(), filtroVendedores_, filtroClientes_, yyyyMMdd(par->periodoAnterior.desde),
+        yyyyMMdd(par->periodoAnterior.hasta), this,
+        [this, par](QList<datos> respuesta) {
+            par->anterior = std::move(respuesta);
+            par->anteriorListo = true;
+            if (!par->fallido && par->completo())
+                aplicaPar(*par);
+        },
+        [this, par](const BackendFailure& failure) {
+            par->anteriorListo = true;
+            if (par->fallido)
+                return; // the summary's own failure has been reported
+            emit falloAnterior(failure);
+            if (par->completo())
+                aplicaPar(*par);
+        });
+}
+
+// The last pair to complete wins, as the last answer does without a comparison.
+void HomeState::aplicaPar(const Par& par)
+{
+    listaDatos_ = *par.actual;
+    comparacionMostrada_ = par.anterior ? par.comparacion : Comparacion::ninguna;
+    listaAnterior_ = par.anterior.value_or(QList<datos>());
+    periodoAnterior_ = par.anterior ? std::optional(par.periodoAnterior) : std::nullopt;
+    falloComparacion_ = par.comparacion != Comparacion::ninguna && !par.anterior;
+    construyeFilas();
+    cargandoDatos_ = false;
+    actualizado_ = reloj_();
+    cifrasViejas_ = false;
+    emit filasCambiaron();
+    emit cambio();
+}
+
+void HomeState::construyeFilas()
+{
+    if (!periodoAnterior_) {
+        filasTabla_ = construyeFilasTabla(listaDatos_, colorFilaPar_, colorFilaImpar_);
+        return;
+    }
+    const Comparado comparado{listaAnterior_, nombreAnterior(comparacionMostrada_)};
+    filasTabla_ = construyeFilasTabla(listaDatos_, colorFilaPar_, colorFilaImpar_, &comparado);
+}
+
+void HomeState::cambiaComparacion(Comparacion comparacion)
+{
+    if (comparacion == comparacion_)
+        return;
+    comparacion_ = comparacion;
+    fuente_.guardaComparacion(clave(comparacion));
+    if (cargandoInicio_) { // the chain's first query will compare
+        emit cambio();
+        return;
+    }
+    if (comparacion == Comparacion::ninguna) {
+        // The figures shown stay; only the earlier ones go.
+        listaAnterior_.clear();
+        periodoAnterior_.reset();
+        comparacionMostrada_ = Comparacion::ninguna;
+        falloComparacion_ = false;
+        if (!filasTabla_.isEmpty()) {
+            construyeFilas();
+            emit filasCambiaron();
+        }
+        emit cambio();
+        return;
+    }
+    cargandoDatos_ = fechaInicio_.date() <= fechaTermino_.date();
+    emit cambio();
+    consultaDatos();
+}
+
+void HomeState::aplicaPeriodo(comparison::CommonPeriod entrada)
+{
+    const comparison::Period periodo = comparison::commonPeriod(entrada, comparison::localDay(reloj_()));
+    // Local midnights, as the date picker gives them.
+    fechaInicio_ = QDateTime(periodo.desde, QTime(0, 0), Qt::LocalTime);
+    fechaTermino_ = QDateTime(periodo.hasta, QTime(0, 0), Qt::LocalTime);
+    cargandoDatos_ = true;
+    emit cambio();
+    consultaDatos();
+}
+
+QString HomeState::notaComparacion() const
+{
+    if (falloComparacion_)
+        return QStringLiteral("No se pudo cargar la comparación");
+    if (!periodoAnterior_)
+        return {};
+    const auto dia = [](QDate date) { return formats::dateSkeleton(date, "yMMMd", "es_MX"); };
+    return (comparacionMostrada_ == Comparacion::anio ? QStringLiteral("Comparado con el mismo periodo del año anterior: del ")
+                                                      : QStringLiteral("Comparado con el periodo anterior: del "))
+           + dia(periodoAnterior_->desde) + QStringLiteral(" al ") + dia(periodoAnterior_->hasta);
 }
 
 // The figures shown stay, marked old, and nothing spins: the user starts the next query.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "backend/data_source.h"
+#include "comparison.h"
 #include "records/clientesModel.h"
 #include "records/shared_list.h"
 #include "summary_rows.h"
@@ -14,11 +15,17 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class HomeState : public QObject {
     Q_OBJECT
 public:
     enum class Campo { inicio, termino };
+    // What the summary is compared with; "comparacion" keeps it between runs.
+    enum class Comparacion { ninguna, anterior, anio };
+    static QString clave(Comparacion comparacion); // "ninguna", "anterior", "anio"
+    static Comparacion comparacionDe(const QString& clave); // anything else is ninguna
+    static QString etiqueta(Comparacion comparacion); // "Sin comparar", "Periodo anterior", ...
 
     // now: the moment the state is created. Nothing is asked until inicia.
     explicit HomeState(DataSource& fuente, QDateTime now = QDateTime::currentDateTime(), QObject* parent = nullptr);
@@ -52,6 +59,17 @@ public:
     // The line under the table: "Actualizado a las 10:42", "No se pudo
     // actualizar; cifras de las 10:42", or empty before any answer.
     QString notaActualizacion() const;
+    Comparacion comparacion() const { return comparacion_; }
+    // The comparison of the rows shown, which a later choice changes only once answered.
+    Comparacion comparacionMostrada() const { return comparacionMostrada_; }
+    // The figures of the earlier period beside the ones shown, and that period;
+    // empty and nothing while the summary shows no comparison.
+    const QList<datos>& listaAnterior() const { return listaAnterior_; }
+    const std::optional<comparison::Period>& periodoAnterior() const { return periodoAnterior_; }
+    // The earlier period's query failed: the figures show without it.
+    bool falloComparacion() const { return falloComparacion_; }
+    // The line under the table about the comparison: its dates, or why it is missing.
+    QString notaComparacion() const;
     QColor colorFilaPar() const { return colorFilaPar_; }
     QColor colorFilaImpar() const { return colorFilaImpar_; }
 
@@ -76,6 +94,10 @@ public:
     void cambiaSucursal(int index);
     // The date picker's answer: a local date at midnight, a change only when it differs.
     void cambiaFecha(Campo campo, const QDate& elegida);
+    // "Comparar con": a comparison queries again; "Sin comparar" only drops it.
+    void cambiaComparacion(Comparacion comparacion);
+    // An entry of the "Periodo" menu: both dates at once, then one query.
+    void aplicaPeriodo(comparison::CommonPeriod periodo);
     // The results of the selection dialogs: codes and names.
     void aplicaClientes(const QStringList& resultado);
     void aplicaVendedores(const QStringList& resultado);
@@ -97,11 +119,17 @@ signals:
     void listaSucursalesCambio();
     void sucursalCambio(int index);
     void fallo(const BackendFailure& failure);
+    // The earlier period's query failed; the figures show without it, and no dialog is raised.
+    void falloAnterior(const BackendFailure& failure);
     // A query refused before it was sent, with the reason for the user.
     void aviso(const QString& texto);
 
 private:
     enum class Paso { ninguno, sucursales, vendedores };
+    struct Par;
+
+    void aplicaPar(const Par& par);
+    void construyeFilas();
 
     void aplicaSucursales(QList<sucursales> respuesta);
     void falloResumen();
@@ -110,6 +138,11 @@ private:
     DataSource& fuente_;
     QList<FilaTabla> filasTabla_;
     QList<datos> listaDatos_;
+    QList<datos> listaAnterior_;
+    std::optional<comparison::Period> periodoAnterior_;
+    Comparacion comparacionMostrada_ = Comparacion::ninguna; // of the rows shown
+    bool falloComparacion_ = false;
+    Comparacion comparacion_ = Comparacion::ninguna;
     QList<sucursales> listaSucursales_;
     SharedList<vendedores> listaVendedores_;
     SharedList<clientes> listaClientes_;

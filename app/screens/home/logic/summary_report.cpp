@@ -2,8 +2,9 @@
 
 namespace {
 
-// The screen's column shares and sizes.
+// The screen's column shares and sizes, and those with "Cambio".
 const QList<double> kShares = {27, 17, 11, 17, 11, 17};
+const QList<double> kSharesComparando = {27, 15, 9, 15, 9, 14, 11};
 constexpr int kCellSize = 16;
 
 } // namespace
@@ -22,7 +23,8 @@ report::Report informeResumen(const QList<FilaTabla>& filasTabla, const QList<QP
             {12, QFont::Normal, true}};
 
     report::Table tabla;
-    tabla.shares = kShares;
+    const int columnas = filasTabla.isEmpty() ? 6 : int(filasTabla.first().celdas.size());
+    tabla.shares = columnas > 6 ? kSharesComparando : kShares;
     tabla.minimumRowHeight = 34;
     tabla.bandHeight = 20;
     const report::TextStyle cifra{kCellSize, QFont::Normal, false};
@@ -30,7 +32,7 @@ report::Report informeResumen(const QList<FilaTabla>& filasTabla, const QList<QP
     for (const FilaTabla& fila : filasTabla) {
         switch (fila.tipo) {
         case FilaTabla::Tipo::Encabezado:
-            for (int c = 0; c < 6; ++c)
+            for (int c = 0; c < columnas; ++c)
                 tabla.header << report::Cell{fila.celdas.value(c), Qt::AlignCenter, {kCellSize, QFont::Bold, true},
                                              c > 0 ? encabezado : QColor()};
             break;
@@ -40,7 +42,7 @@ report::Report informeResumen(const QList<FilaTabla>& filasTabla, const QList<QP
         case FilaTabla::Tipo::Registro: {
             report::Table::Row row{{}, fila.fondo};
             row.cells << report::Cell{fila.celdas.value(0), Qt::AlignLeft | Qt::AlignVCenter, concepto, {}};
-            for (int c = 1; c < 6; ++c)
+            for (int c = 1; c < columnas; ++c)
                 row.cells << report::Cell{fila.celdas.value(c), Qt::AlignCenter, cifra, {}};
             tabla.rows << row;
             break;

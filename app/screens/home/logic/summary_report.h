@@ -8,6 +8,7 @@
 
 // "Resumen de ventas", the filters as the screen names them, "Actualizado a
 // las HH:mm" when the figures arrived, then the table as on screen: its header
-// on the accent, the rows' stripes and formats, the band before the sixth record.
+// on the accent, the rows' stripes and formats, the band before the sixth record,
+// and "Cambio" while comparing.
 report::Report informeResumen(const QList<FilaTabla>& filasTabla, const QList<QPair<QString, QString>>& filtros,
                               const QDateTime& actualizado, QColor encabezado);

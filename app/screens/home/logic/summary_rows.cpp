@@ -2,41 +2,112 @@
 
 #include "base/formats.h"
 
-QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colorFilaPar, QColor colorFilaImpar)
+namespace {
+
+const QString kEnteros = QStringLiteral("#,###,###");
+const QString kMoneda = QStringLiteral("$ #,###,###");
+const QString kDecimales = QStringLiteral("#,###,###.##");
+
+QString numero(const std::optional<double>& v, const QString& patron)
 {
-    static const QString kEnteros = QStringLiteral("#,###,###");
-    static const QString kMoneda = QStringLiteral("$ #,###,###");
-    static const QString kDecimales = QStringLiteral("#,###,###.##");
+    return v ? formats::decimal(*v, patron) : QString();
+}
 
+QString cambio(const std::optional<double>& ahora, const std::optional<double>& antes)
+{
+    return ahora && antes ? comparison::change(*ahora, *antes).text : QString();
+}
+
+QString puntos(const std::optional<double>& ahora, const std::optional<double>& antes)
+{
+    return ahora && antes ? comparison::pointsChange(*ahora, *antes) : QString();
+}
+
+// "Periodo anterior: 1,234" over "Cambio: ▲ 12.3 %"; a missing figure reads "—".
+QString ayuda(const QString& nombre, const QString& antes, const QString& movimiento)
+{
+    const QString dash = QStringLiteral("—");
+    return nombre + QStringLiteral(": ") + (antes.isEmpty() ? dash : antes) + QStringLiteral("\nCambio: ")
+           + (movimiento.isEmpty() ? dash : movimiento);
+}
+
+} // namespace
+
+std::optional<double> cifraAnterior(const datos* anterior, std::optional<double> datos::*campo)
+{
+    return anterior ? anterior->*campo : std::optional<double>(0.0);
+}
+
+QString patronValor(int indiceRegistro)
+{
+    return indiceRegistro < 3 ? kEnteros : indiceRegistro < 5 ? kMoneda : kDecimales;
+}
+
+const datos* registroAnterior(const datos& actual, const QList<datos>& anteriores)
+{
+    const QString concepto = actual.concepto.value_or(QString()).trimmed();
+    for (const datos& d : anteriores)
+        if (d.concepto.value_or(QString()).trimmed() == concepto)
+            return &d;
+    return nullptr;
+}
+
+QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colorFilaPar, QColor colorFilaImpar,
+                                     const Comparado* comparado)
+{
     QList<FilaTabla> filas;
-    filas.append({FilaTabla::Tipo::Encabezado,
-                  {QString(), QStringLiteral("App"), QStringLiteral("%"), QStringLiteral("Tradicional"),
-                   QStringLiteral("%"), QStringLiteral("Total")},
-                  QColor(),
-                  -1});
+    FilaTabla encabezado;
+    encabezado.tipo = FilaTabla::Tipo::Encabezado;
+    encabezado.celdas = {QString(), QStringLiteral("App"), QStringLiteral("%"), QStringLiteral("Tradicional"),
+                         QStringLiteral("%"), QStringLiteral("Total")};
+    if (comparado)
+        encabezado.celdas << QStringLiteral("Cambio");
+    filas.append(encabezado);
+    const int columnas = int(encabezado.celdas.size());
 
-    QString patron = kEnteros;
     for (int i = 0; i < listaDatos.size(); ++i) {
         const QColor fondo = i % 2 == 0 ? colorFilaPar : colorFilaImpar;
-        if (i == 3 || i == 4)
-            patron = kMoneda;
         if (i == 5) {
-            filas.append({FilaTabla::Tipo::Separador, QStringList(6, QString()), QColor(), -1});
-            patron = kDecimales;
+            FilaTabla separador;
+            separador.tipo = FilaTabla::Tipo::Separador;
+            separador.celdas = QStringList(columnas, QString());
+            filas.append(separador);
         }
-        if (i == 6)
-            patron = kDecimales;
+        const QString patron = patronValor(i);
 
         const datos& d = listaDatos[i];
-        const auto numero = [](const std::optional<double>& v, const QString& p) {
-            return v ? formats::decimal(*v, p) : QString();
-        };
-        filas.append({FilaTabla::Tipo::Registro,
-                      {d.concepto.value_or(QString()).trimmed(), numero(d.valor_app, patron),
-                       numero(d.porcentaje_app, kDecimales), numero(d.valor_tradicional, patron),
-                       numero(d.porcentaje_tradicional, kDecimales), numero(d.valor_total, patron)},
-                      fondo,
-                      i});
+        FilaTabla fila;
+        fila.celdas = {d.concepto.value_or(QString()).trimmed(), numero(d.valor_app, patron),
+                       numero(d.porcentaje_app, kDecimales),  numero(d.valor_tradicional, patron),
+                       numero(d.porcentaje_tradicional, kDecimales), numero(d.valor_total, patron)};
+        fila.fondo = fondo;
+        fila.indiceRegistro = i;
+        if (comparado) {
+            const datos* antes = registroAnterior(d, comparado->anteriores);
+            const auto app = cifraAnterior(antes, &datos::valor_app);
+            const auto pApp = cifraAnterior(antes, &datos::porcentaje_app);
+            const auto trad = cifraAnterior(antes, &datos::valor_tradicional);
+            const auto pTrad = cifraAnterior(antes, &datos::porcentaje_tradicional);
+            const auto total = cifraAnterior(antes, &datos::valor_total);
+            const QString cambioTotal = cambio(d.valor_total, total);
+            if (d.valor_total && total)
+                fila.tendencia = comparison::change(*d.valor_total, *total).trend;
+            fila.celdas << cambioTotal;
+            const QString& nombre = comparado->nombre;
+            fila.ayudas = {
+                QString(),
+                ayuda(nombre, numero(app, patron), cambio(d.valor_app, app)),
+                ayuda(nombre, numero(pApp, kDecimales), puntos(d.porcentaje_app, pApp)),
+                ayuda(nombre, numero(trad, patron), cambio(d.valor_tradicional, trad)),
+                ayuda(nombre, numero(pTrad, kDecimales), puntos(d.porcentaje_tradicional, pTrad)),
+                ayuda(nombre, numero(total, patron), cambioTotal),
+                // The change cell sums the row up: the total before, and both channels' moves.
+                nombre + QStringLiteral(": ") + (total ? numero(total, patron) : QStringLiteral("—"))
+                    + QStringLiteral("\nApp: ") + cambio(d.valor_app, app) + QStringLiteral("\nTradicional: ")
+                    + cambio(d.valor_tradicional, trad),
+            };
+        }
+        filas.append(fila);
     }
     return filas;
 }

@@ -1,8 +1,11 @@
 // The rows of the sales summary table, built once per answer: the header,
 // one row per record with its number patterns by position, and an empty
-// band before the sixth record.
+// band before the sixth record. Beside an earlier period's answer, each row
+// also carries the change of its total and, in each cell's help text, the
+// earlier figure and how it moved.
 #pragma once
 
+#include "comparison.h"
 #include "records/datosModel.h"
 
 #include <QColor>
@@ -13,9 +16,27 @@ struct FilaTabla {
     enum class Tipo { Encabezado, Registro, Separador };
 
     Tipo tipo = Tipo::Registro;
-    QStringList celdas;    // six texts; a record row's first cell is its trimmed concept
+    QStringList celdas;    // six texts, seven with "Cambio"; a record row's first cell is its trimmed concept
     QColor fondo;          // the stripe of a record row; invalid for the others
     int indiceRegistro = -1;
+    QStringList ayudas;    // while comparing, a record row's help text by cell; empty otherwise
+    comparison::Trend tendencia = comparison::Trend::same; // of the total, while comparing
 };
 
-QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colorFilaPar, QColor colorFilaImpar);
+// The earlier period beside the figures: its answer and how to name it ("Periodo anterior").
+struct Comparado {
+    QList<datos> anteriores;
+    QString nombre;
+};
+
+// The record of the same trimmed concept in the earlier answer, or nullptr.
+const datos* registroAnterior(const datos& actual, const QList<datos>& anteriores);
+// One of its figures; a concept missing from the earlier answer sold nothing then.
+std::optional<double> cifraAnterior(const datos* anterior, std::optional<double> datos::*campo);
+
+// A record's value pattern by its position: "#,###,###" for the first three,
+// "$ #,###,###" for the next two, "#,###,###.##" from the sixth on.
+QString patronValor(int indiceRegistro);
+
+QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colorFilaPar, QColor colorFilaImpar,
+                                     const Comparado* comparado = nullptr);
