@@ -11,6 +11,7 @@
 #include "screens/home/date_picker_dialog.h"
 #include "screens/home/filter_box.h"
 #include "screens/home/home_page.h"
+#include "screens/home/logic/home_state.h"
 #include "screens/home/summary_table.h"
 #include "support/fake_backend.h"
 #include "support/private_home.h"
@@ -22,6 +23,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -136,6 +138,8 @@ private slots:
         DatabaseProvider::setOrigins(backend_->origin(), backend_->origin());
         QSettings().remove(QStringLiteral("sucursalesFiltro"));
         FFTheme::initialize();
+        FFTheme::preferences()->remove(QStringLiteral("comparacion"));
+        FFTheme::preferences()->sync();
     }
 
     void cleanup()
@@ -222,6 +226,49 @@ private slots:
         const QList<QAccessibleInterface*> rowHeaders = cell->tableCellInterface()->rowHeaderCells();
         QCOMPARE(rowHeaders.size(), 1);
         QCOMPARE(rowHeaders[0]->text(QAccessible::Name), rowHeader);
+    }
+
+    // "Comparar con" and "Periodo" are named; while comparing, "Cambio" is a column of the
+    // table, its arrows read as words, and each figure describes the earlier one.
+    void comparisonReachesScreenReaders()
+    {
+        const QDate today = QDate::currentDate();
+        const QDate earlierStart = today.addDays(-15); // the 8 days before the default range
+        nlohmann::ordered_json earlier = {{"ventas", {{{"concepto", "Venta"},
+                                                       {"valor_app", 1000000},
+                                                       {"valor_tradicional", 0},
+                                                       {"valor_total", 1000000},
+                                                       {"porcentaje_app", 100},
+                                                       {"porcentaje_tradicional", 0}}}}};
+        backend_->answerSummary(earlierStart.toString(QStringLiteral("yyyyMMdd")).toStdString(), earlier.dump());
+        start();
+        QAccessibleInterface* root = accessible(page_.get());
+        // Qt names a drop-down by its value on Linux, where the label it is labelled by names it;
+        // elsewhere by its own name.
+        auto* comboBox = page_->findChild<QComboBox*>(QStringLiteral("comparacion"));
+        QCOMPARE(comboBox->accessibleName(), QStringLiteral("Comparar con"));
+        QAccessibleInterface* choice = accessible(comboBox);
+        QCOMPARE(choice->role(), QAccessible::ComboBox);
+        QCOMPARE(choice->text(QAccessible::Value), QStringLiteral("Sin comparar"));
+        const auto labels = choice->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels[0].first->text(QAccessible::Name), QStringLiteral("Comparar con"));
+        QVERIFY(find(root, QAccessible::ButtonMenu, QStringLiteral("Periodo")));
+
+        page_->state().cambiaComparacion(HomeState::Comparacion::anterior);
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos(), 15000);
+        QAccessibleInterface* table = find(root, QAccessible::Table, QStringLiteral("Resumen de ventas"));
+        QVERIFY(table && table->tableInterface());
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QCOMPARE(cells->columnCount(), 7);
+        QCOMPARE(cells->columnDescription(6), QStringLiteral("Cambio"));
+        QCOMPARE(table->child(6)->text(QAccessible::Name), QStringLiteral("Cambio"));
+        QCOMPARE(cells->cellAt(0, 6)->text(QAccessible::Name), QStringLiteral("sube 23.5 %"));
+        QCOMPARE(cells->cellAt(1, 6)->text(QAccessible::Name), QStringLiteral("nuevo"));
+        QCOMPARE(cells->cellAt(0, 2)->text(QAccessible::Description),
+                 QStringLiteral("Periodo anterior: 100\nCambio: -54.3 pp"));
+        QCOMPARE(table->indexOfChild(cells->cellAt(6, 6)), 7 * 7 + 6);
+        QCOMPARE(unnamedControls(root), QStringList());
     }
 
     // The chart button stays a push button, inside its row's concept cell.

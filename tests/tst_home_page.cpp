@@ -8,6 +8,7 @@
 #include "screens/home/date_picker_dialog.h"
 #include "screens/home/filter_box.h"
 #include "screens/home/home_page.h"
+#include "screens/home/logic/comparison.h"
 #include "screens/home/summary_table.h"
 #include "support/demo_server.h"
 #include "support/fake_backend.h"
@@ -36,10 +37,12 @@
 #include <QStackedWidget>
 #include <QFrame>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -74,6 +77,39 @@ void saveBranches(const QVariant& codes)
     settings.sync();
     FFTheme::initialize();
     FFTheme::preferences()->sync();
+}
+
+void saveComparison(const QVariant& choice)
+{
+    QSettings settings;
+    if (choice.isValid())
+        settings.setValue(QStringLiteral("comparacion"), choice);
+    else
+        settings.remove(QStringLiteral("comparacion"));
+    settings.sync();
+    FFTheme::initialize();
+    FFTheme::preferences()->sync();
+}
+
+QString savedComparison()
+{
+    FFTheme::preferences()->sync();
+    return QSettings().value(QStringLiteral("comparacion")).toString();
+}
+
+// The start and end dates of each summary request, "yyyyMMdd-yyyyMMdd".
+QStringList summaryPeriods(const QList<nlohmann::json>& requests)
+{
+    QStringList periods;
+    for (const auto& request : requests)
+        if (field(request, "action") == QLatin1String("consultaVentasX"))
+            periods << field(request, "inicio") + u'-' + field(request, "termino");
+    return periods;
+}
+
+QString period(QDate desde, QDate hasta)
+{
+    return desde.toString(QStringLiteral("yyyyMMdd")) + u'-' + hasta.toString(QStringLiteral("yyyyMMdd"));
 }
 
 QStringList savedBranches()
@@ -117,6 +153,7 @@ private slots:
         backend_->answer("consultaVentasX", summary(7));
         DatabaseProvider::setOrigins(backend_->origin(), backend_->origin());
         saveBranches({});
+        saveComparison({});
     }
 
     void cleanup()
@@ -784,6 +821,126 @@ private slots:
         consultar->setFocus();
         QTest::keyClick(consultar, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), exportar);
+    }
+
+    // The saved comparison holds from the first query: a second request for the earlier
+    // period, the "Cambio" column, the earlier figures in the tooltips, the dates under the table.
+    void savedComparisonFromTheStart()
+    {
+        saveComparison(QStringLiteral("anterior"));
+        const QDate today = QDate::currentDate();
+        const auto earlier = comparison::previousPeriod({today.addDays(-7), today});
+        backend_->answerSummary(earlier.desde.toString(QStringLiteral("yyyyMMdd")).toStdString(), summary(1));
+        start();
+        QCOMPARE(backend_->actions(), QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX",
+                                                   "consultaVentasX"}));
+        QStringList sent = summaryPeriods(backend_->requests()); // two requests at once, in either order
+        sent.sort();
+        QCOMPARE(sent, QStringList({period(earlier.desde, earlier.hasta), period(today.addDays(-7), today)}));
+        QCOMPARE(page_->findChild<QComboBox*>(QStringLiteral("comparacion"))->currentText(),
+                 QStringLiteral("Periodo anterior"));
+        auto* table = page_->findChild<SummaryTable*>();
+        QCOMPARE(table->columnas(), 7);
+        QCOMPARE(table->texto(0, 6), QStringLiteral("Cambio"));
+        QCOMPARE(table->texto(1, 6), QStringLiteral("=")); // "Ventas" sold the same
+        QCOMPARE(table->texto(2, 6), QStringLiteral("nuevo")); // "C1" is not in the earlier answer
+        QCOMPARE(table->celdaRegistro(0, 1)->toolTip(), QStringLiteral("Periodo anterior: 1,234,568\nCambio: ="));
+        QCOMPARE(table->celdaRegistro(0, 2)->toolTip(), QStringLiteral("Periodo anterior: 45.68\nCambio: 0.0 pp"));
+        auto* note = page_->findChild<QLabel*>(QStringLiteral("notaComparacion"));
+        QVERIFY(note->isVisible());
+        QVERIFY(note->text().startsWith(QStringLiteral("Comparado con el periodo anterior: del ")));
+        // Every column fits at 800 pixels: the window does not scroll sideways.
+        QVERIFY(table->celda(0, 6).right() < table->width());
+        QVERIFY(table->mapTo(page_.get(), table->rect().topRight()).x() < page_->width());
+    }
+
+    // "Sin comparar" asks what it always asked; the choice is kept in the preference file and
+    // changed by keyboard; back to "Sin comparar", the column goes without asking again.
+    void comparisonChosenByKeyboard()
+    {
+        start();
+        QCOMPARE(backend_->actions(), QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX"}));
+        auto* table = page_->findChild<SummaryTable*>();
+        QCOMPARE(table->columnas(), 6);
+        backend_->forget();
+        auto* choice = page_->findChild<QComboBox*>(QStringLiteral("comparacion"));
+        focusPage();
+        choice->setFocus();
+        QTest::keyClick(choice, Qt::Key_Down);
+        QTest::keyClick(choice, Qt::Key_Down);
+        QCOMPARE(choice->currentText(), QStringLiteral("Mismo periodo del año anterior"));
+        QTRY_COMPARE(table->columnas(), 7);
+        const QDate today = QDate::currentDate();
+        // One step per key: the period before, then a year earlier, each with its summary beside it.
+        QStringList expected{period(today.addDays(-7), today)};
+        const auto before = comparison::previousPeriod({today.addDays(-7), today});
+        const auto year = comparison::yearEarlier({today.addDays(-7), today});
+        QTRY_COMPARE(summaryPeriods(backend_->requests()).size(), 4);
+        const QStringList sent = summaryPeriods(backend_->requests());
+        QCOMPARE(QSet<QString>(sent.cbegin(), sent.cend()),
+                 (QSet<QString>{expected[0], period(before.desde, before.hasta), period(year.desde, year.hasta)}));
+        QCOMPARE(savedComparison(), QStringLiteral("anio"));
+
+        backend_->forget();
+        QTest::keyClick(choice, Qt::Key_Home);
+        QCOMPARE(choice->currentText(), QStringLiteral("Sin comparar"));
+        QCOMPARE(table->columnas(), 6);
+        QCOMPARE(table->rowCount(), 7 + 2);
+        QVERIFY(!page_->findChild<QLabel*>(QStringLiteral("notaComparacion"))->isVisible());
+        QCOMPARE(savedComparison(), QStringLiteral("ninguna"));
+        QTest::qWait(100);
+        QVERIFY(backend_->actions().isEmpty());
+    }
+
+    // The earlier period's failure is a note under the figures, not a second "Error".
+    void failedComparisonIsANote()
+    {
+        saveComparison(QStringLiteral("anio"));
+        const QDate today = QDate::currentDate();
+        const auto year = comparison::yearEarlier({today.addDays(-7), today});
+        backend_->answerSummary(year.desde.toString(QStringLiteral("yyyyMMdd")).toStdString(), "{}", 500);
+        start();
+        auto* note = page_->findChild<QLabel*>(QStringLiteral("notaComparacion"));
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("No se pudo cargar la comparación"));
+        QTest::qWait(50);
+        QVERIFY(!page_->findChild<AlertOverlay*>());
+        auto* table = page_->findChild<SummaryTable*>();
+        QCOMPARE(table->columnas(), 6);
+        QCOMPARE(table->rowCount(), 7 + 2);
+    }
+
+    // The "Periodo" menu, opened from the keyboard, sets both dates and asks once.
+    void periodMenuSetsBothDates()
+    {
+        start();
+        backend_->forget();
+        auto* button = page_->findChild<QToolButton*>(QStringLiteral("periodo"));
+        QCOMPARE(button->accessibleName(), QStringLiteral("Periodo"));
+        focusPage();
+        button->setFocus();
+        // The menu runs its own loop while open: it is driven from inside it.
+        QMenu* menu = button->menu();
+        QStringList entries;
+        QString chosen;
+        QTimer::singleShot(0, menu, [&] {
+            QTRY_VERIFY(menu->isVisible());
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            QTest::keyClick(menu, Qt::Key_Up); // from the top round to the last entry
+            chosen = menu->activeAction() ? menu->activeAction()->text() : QString();
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(entries, QStringList({"Esta semana", "Semana anterior", "Este mes", "Mes anterior", "Año a la fecha",
+                                       "Últimos 30 días"}));
+        QCOMPARE(chosen, QStringLiteral("Últimos 30 días"));
+        const QDate today = QDate::currentDate();
+        QCOMPARE(page_->state().fechaInicio().date(), today.addDays(-29));
+        QCOMPARE(page_->state().fechaTermino().date(), today);
+        QVERIFY(page_->state().cargandoDatos());
+        QTRY_VERIFY(!page_->state().cargandoDatos());
+        QCOMPARE(summaryPeriods(backend_->requests()), QStringList{period(today.addDays(-29), today)});
     }
 
     void demoBackendFillsTheTable()

@@ -36,6 +36,38 @@ QString marcas(const QList<sucursales>& lista)
     return texto;
 }
 
+// A summary record of one concept: app, traditional, total.
+datos registro(const QString& concepto, double app, double tradicional, double total)
+{
+    datos d;
+    d.concepto = concepto;
+    d.valor_app = app;
+    d.valor_tradicional = tradicional;
+    d.valor_total = total;
+    d.porcentaje_app = total ? app / total * 100 : 0;
+    d.porcentaje_tradicional = total ? tradicional / total * 100 : 0;
+    return d;
+}
+
+// The total's change column of each record row, "" where a row has none.
+QStringList cambios(const QList<FilaTabla>& filas)
+{
+    QStringList texts;
+    for (const FilaTabla& fila : filas)
+        if (fila.tipo == FilaTabla::Tipo::Registro)
+            texts << fila.celdas.value(6);
+    return texts;
+}
+
+void setTimeZone(const QByteArray& zone)
+{
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+}
+
 struct Home {
     ScriptedSource fuente;
     HomeState state{fuente, QDateTime(QDate(2025, 3, 3), QTime(15, 30), Qt::LocalTime)};
@@ -408,6 +440,194 @@ private slots:
         QVERIFY(h.state.cargandoInicio());
         QCOMPARE(h.fuente.vendedoresPedidos.cuenta(), 0);
         QCOMPARE(h.fuente.escrituras, 0);
+    }
+
+    // While comparing, each query sends the earlier period's beside it, with the same filters.
+    void comparisonRequests_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QStringList>("queries"); // start, end of each request of the first query
+        // The fixture starts on Monday 3 Mar 2025: Desde 24 Feb, Hasta 3 Mar (8 days).
+        QTest::newRow("none saved") << QString() << QStringList{"20250224-20250303"};
+        QTest::newRow("without comparing") << "ninguna" << QStringList{"20250224-20250303"};
+        QTest::newRow("an unknown choice") << "siempre" << QStringList{"20250224-20250303"};
+        QTest::newRow("the period before") << "anterior" << QStringList{"20250224-20250303", "20250216-20250223"};
+        QTest::newRow("a year earlier") << "anio" << QStringList{"20250224-20250303", "20240224-20240303"};
+    }
+    void comparisonRequests()
+    {
+        QFETCH(QString, saved);
+        QFETCH(QStringList, queries);
+        Home h;
+        h.fuente.comparacionGuardada = saved;
+        h.state.inicia();
+        h.fuente.sucursalesPedidas.responde(ramas(kRamas));
+        h.fuente.vendedoresPedidos.responde({});
+        QStringList sent;
+        for (const QStringList& args : h.fuente.resumenesPedidos.argumentos) {
+            QCOMPARE(args.mid(0, 3), QStringList({"01", "%", "%"}));
+            sent << args[3] + u'-' + args[4];
+        }
+        QCOMPARE(sent, queries);
+    }
+
+    // The rows change once both answers of a query are in; the last pair to complete wins.
+    void pairsCompleteTogether()
+    {
+        Home h;
+        h.fuente.comparacionGuardada = QStringLiteral("anterior");
+        h.state.inicia();
+        h.fuente.sucursalesPedidas.responde(ramas(kRamas));
+        h.fuente.vendedoresPedidos.responde({});
+        h.state.consultaDatos(); // a second pair while the first is out
+        QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 4);
+        QSignalSpy filas(&h.state, &HomeState::filasCambiaron);
+        auto& cola = h.fuente.resumenesPedidos.cola;
+        const auto answer = [&](int i, QList<datos> respuesta) { cola[i].first(std::move(respuesta)); };
+        answer(0, {registro("Venta", 10, 90, 100)});
+        QCOMPARE(filas.size(), 0); // its earlier period is still out
+        answer(2, {registro("Venta", 20, 180, 200)});
+        answer(3, {registro("Venta", 20, 80, 100)});
+        QCOMPARE(filas.size(), 1);
+        QCOMPARE(cambios(h.state.filasTabla()), QStringList{"▲ 100.0 %"});
+        QVERIFY(!h.state.cargandoDatos());
+        answer(1, {registro("Venta", 10, 40, 50)}); // the first pair completes last
+        QCOMPARE(filas.size(), 2);
+        QCOMPARE(cambios(h.state.filasTabla()), QStringList{"▲ 100.0 %"});
+        QCOMPARE(h.state.listaDatos().first().valor_total, 100.0);
+        QCOMPARE(h.state.listaAnterior().first().valor_total, 50.0);
+        QCOMPARE(h.state.periodoAnterior(), (comparison::Period{QDate(2025, 2, 16), QDate(2025, 2, 23)}));
+        QCOMPARE(h.state.notaComparacion(),
+                 QStringLiteral("Comparado con el periodo anterior: del 16 feb 2025 al 23 feb 2025"));
+    }
+
+    // A failed earlier period shows the figures without it and a note, and raises no "Error";
+    // a failed summary drops its pair, whatever the earlier period answers.
+    void failuresOfAPair_data()
+    {
+        QTest::addColumn<QString>("steps"); // in order: A/a summary/earlier answered, F/f failed
+        QTest::addColumn<int>("rows");      // filasCambiaron
+        QTest::addColumn<int>("errors");    // fallo
+        QTest::addColumn<int>("quiet");     // falloAnterior
+        QTest::addColumn<QString>("note");
+        const QString sinComparacion = QStringLiteral("No se pudo cargar la comparación");
+        QTest::newRow("earlier fails after") << "Af" << 1 << 0 << 1 << sinComparacion;
+        QTest::newRow("earlier fails first") << "fA" << 1 << 0 << 1 << sinComparacion;
+        QTest::newRow("summary fails first") << "Fa" << 1 << 1 << 0 << QString();
+        QTest::newRow("summary fails after") << "aF" << 1 << 1 << 0 << QString();
+        QTest::newRow("both fail") << "fF" << 1 << 1 << 1 << QString();
+    }
+    void failuresOfAPair()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, rows);
+        QFETCH(int, errors);
+        QFETCH(int, quiet);
+        QFETCH(QString, note);
+        Home h;
+        h.fuente.comparacionGuardada = QStringLiteral("anio");
+        h.state.inicia();
+        h.fuente.sucursalesPedidas.responde(ramas(kRamas));
+        h.fuente.vendedoresPedidos.responde({});
+        QSignalSpy filas(&h.state, &HomeState::filasCambiaron);
+        QSignalSpy fallo(&h.state, &HomeState::fallo);
+        QSignalSpy falloAnterior(&h.state, &HomeState::falloAnterior);
+        auto pair = std::move(h.fuente.resumenesPedidos.cola);
+        for (const QChar step : steps) {
+            auto& [done, failed] = pair[step.isUpper() ? 0 : 1];
+            if (step.toLower() == u'a')
+                done({registro("Venta", 1, 1, 2)});
+            else
+                failed({QStringLiteral("Error de conexión"), {}});
+        }
+        QCOMPARE(filas.size(), rows); // the figures, or the header alone after the summary failed
+        QCOMPARE(fallo.size(), errors);
+        QCOMPARE(falloAnterior.size(), quiet);
+        QCOMPARE(h.state.notaComparacion(), note);
+        QVERIFY(!h.state.cargandoDatos());
+        QCOMPARE(h.state.filasTabla().first().celdas.size(), 6); // no "Cambio" without the earlier figures
+    }
+
+    // The choice is saved as it changes; "Sin comparar" drops the column without asking again.
+    void comparisonChoice()
+    {
+        Home h;
+        h.arranca();
+        h.state.cambiaComparacion(HomeState::Comparacion::anio);
+        QCOMPARE(h.fuente.comparacionGuardada, QStringLiteral("anio"));
+        QVERIFY(h.state.cargandoDatos());
+        QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 2);
+        h.fuente.resumenesPedidos.responde({registro("Venta", 1, 1, 2)});
+        h.fuente.resumenesPedidos.responde({});
+        QCOMPARE(h.state.filasTabla().first().celdas.last(), QStringLiteral("Cambio"));
+        QCOMPARE(cambios(h.state.filasTabla()), QStringList{"nuevo"}); // a concept the earlier answer lacks
+
+        h.state.cambiaComparacion(HomeState::Comparacion::ninguna);
+        QCOMPARE(h.fuente.comparacionGuardada, QStringLiteral("ninguna"));
+        QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 0);
+        QVERIFY(!h.state.cargandoDatos());
+        QCOMPARE(h.state.filasTabla().first().celdas.size(), 6);
+        QCOMPARE(h.state.filasTabla().size(), 2); // the same figures
+        QVERIFY(h.state.notaComparacion().isEmpty());
+        h.state.consultaDatos();
+        QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 1);
+    }
+
+    // A common period sets both dates from the local calendar day of the clock and queries once.
+    void commonPeriodQueriesOnce_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("comparacion");
+        QTest::addColumn<QStringList>("queries");
+        // Friday 18 Dec 2026 05:30 UTC is still Thursday the 17th in Mexico City and Tijuana.
+        const QDateTime friday(QDate(2026, 12, 18), QTime(5, 30), Qt::UTC);
+        const int estaSemana = int(comparison::CommonPeriod::estaSemana);
+        QTest::newRow("Mexico City, Thursday night") << QByteArray("America/Mexico_City") << friday << estaSemana
+                                                     << "ninguna" << QStringList{"20261213-20261217"};
+        QTest::newRow("Tijuana, Thursday night") << QByteArray("America/Tijuana") << friday << estaSemana << "ninguna"
+                                                 << QStringList{"20261213-20261217"};
+        QTest::newRow("UTC, Friday morning")
+            << QByteArray("UTC") << friday << estaSemana << "anterior"
+            << QStringList{"20261213-20261218", "20261207-20261212"};
+        // 1 Jan 2027 00:30 in Mexico City.
+        const QDateTime newYear(QDate(2027, 1, 1), QTime(6, 30), Qt::UTC);
+        QTest::newRow("Mexico City, 1 Jan, last month")
+            << QByteArray("America/Mexico_City") << newYear << int(comparison::CommonPeriod::mesAnterior) << "anio"
+            << QStringList{"20261201-20261231", "20251201-20251231"};
+        QTest::newRow("Tijuana, still 31 Dec, year to date")
+            << QByteArray("America/Tijuana") << newYear << int(comparison::CommonPeriod::anioALaFecha) << "ninguna"
+            << QStringList{"20260101-20261231"};
+    }
+    void commonPeriodQueriesOnce()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, now);
+        QFETCH(int, entry);
+        QFETCH(QString, comparacion);
+        QFETCH(QStringList, queries);
+        const QByteArray saved = qgetenv("TZ");
+        setTimeZone(zone);
+        Home h;
+        h.fuente.comparacionGuardada = comparacion;
+        h.state.setReloj([now] { return now; });
+        h.state.inicia();
+        h.fuente.sucursalesPedidas.responde(ramas(kRamas));
+        h.fuente.vendedoresPedidos.responde({});
+        h.fuente.resumenesPedidos = {};
+        QSignalSpy cambio(&h.state, &HomeState::cambio);
+        h.state.aplicaPeriodo(comparison::CommonPeriod(entry));
+        QVERIFY(h.state.cargandoDatos());
+        QStringList sent;
+        for (const QStringList& args : h.fuente.resumenesPedidos.argumentos)
+            sent << args[3] + u'-' + args[4];
+        const QDate desde = h.state.fechaInicio().date(), hasta = h.state.fechaTermino().date();
+        setTimeZone(saved);
+        QCOMPARE(sent, queries);
+        QCOMPARE(desde.toString(QStringLiteral("yyyyMMdd")) + u'-' + hasta.toString(QStringLiteral("yyyyMMdd")),
+                 queries.first());
+        QCOMPARE(cambio.size(), 1); // both dates in one step
     }
 
     void chartArguments()

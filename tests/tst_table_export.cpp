@@ -251,6 +251,43 @@ private slots:
         QVERIFY(sheet[QStringLiteral("widths")].toObject()[QStringLiteral("A")].toDouble() >= 20);
     }
 
+    // While comparing: the earlier figures, the total's change as a number a sheet can
+    // sort (a concept new in the period is the text "nuevo"), the shares' changes in points.
+    void comparedSummary()
+    {
+        const QList<datos> lista{fila("Pedidos", 60, 52, 112, 53.57, 46.43), fila("Nuevo", 5, 0, 5, 100, 0),
+                                 fila("Pérdida", -20, -30, -50, 40, 60)};
+        const QList<datos> antes{fila("Pedidos", 50, 50, 100), fila("Pérdida", -50, -50, -100)};
+        const Comparado comparado{antes, QStringLiteral("Periodo anterior")};
+        ExportTable table = tablaResumen(lista, construyeFilasTabla(lista, Qt::white, Qt::gray, &comparado),
+                                         {{QStringLiteral("Desde anterior"), ExportCell::text(QStringLiteral("30 de noviembre de 2026"))}},
+                                         &antes);
+        QCOMPARE(table.headers.mid(6), QStringList({"App anterior", "Tradicional anterior", "Total anterior", "Cambio",
+                                                    "Cambio % App", "Cambio % Tradicional"}));
+        QCOMPARE(table_text::tabSeparated(table).split(u'\n').mid(1, 3),
+                 QStringList({"Pedidos\t60\t53.57\t52\t46.43\t112\t50\t50\t100\t▲ 12.0 %\t+3.6 pp\t-3.6 pp",
+                              "Nuevo\t5\t100\t0\t0\t5\t0\t0\t0\tnuevo\t+100.0 pp\t0.0 pp",
+                              "Pérdida\t-20\t40\t-30\t60\t-50\t-50\t-50\t-100\t▲ 50.0 %\t-10.0 pp\t+10.0 pp"}));
+        QCOMPARE(QString::fromUtf8(table_text::csv(table)).split(QStringLiteral("\r\n"))[1],
+                 QStringLiteral("Pedidos,60,53.57,52,46.43,112,50,50,100,12,3.6,-3.6"));
+
+        const QString path = dir_.filePath(QStringLiteral("comparado.xlsx"));
+        QVERIFY(!table_file::write(table, {path, table_file::Format::Xlsx}));
+        const QJsonObject sheet = readBack(path);
+        QVERIFY(!sheet.isEmpty());
+        QCOMPARE(cell(sheet, 0, 0)[QStringLiteral("value")].toString(), QStringLiteral("Desde anterior"));
+        const int header = 2;
+        QCOMPARE(cell(sheet, header, 9)[QStringLiteral("value")].toString(), QStringLiteral("Cambio"));
+        const QJsonObject cambio = cell(sheet, header + 1, 9);
+        QCOMPARE(cambio[QStringLiteral("type")].toString(), QStringLiteral("n"));
+        QCOMPARE(cambio[QStringLiteral("value")].toDouble(), 12.0);
+        QCOMPARE(cambio[QStringLiteral("format")].toString(), QStringLiteral("\"▲ \"0.0\" %\";\"▼ \"0.0\" %\";\"=\""));
+        QCOMPARE(cell(sheet, header + 2, 9)[QStringLiteral("value")].toString(), QStringLiteral("nuevo"));
+        QCOMPARE(cell(sheet, header + 1, 8)[QStringLiteral("value")].toDouble(), 100.0);
+        QCOMPARE(cell(sheet, header + 1, 8)[QStringLiteral("format")].toString(), QStringLiteral("#,##0"));
+        QCOMPARE(cell(sheet, header + 3, 11)[QStringLiteral("value")].toDouble(), 10.0);
+    }
+
     void emptySummaryWorkbook()
     {
         const QString path = dir_.filePath(QStringLiteral("vacio.xlsx"));

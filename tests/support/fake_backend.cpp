@@ -18,6 +18,8 @@ FakeBackend::FakeBackend() : endpoint_(DEMO_CERT_FILE, DEMO_KEY_FILE)
         released_.wait(lock, [&] { return held_ != valor; });
         auto it = answers_.find(action + '\n' + valor);
         if (it == answers_.end())
+            it = answers_.find(action + "\n@" + body.value("inicio", ""));
+        if (it == answers_.end())
             it = answers_.find(action);
         if (it == answers_.end()) {
             response.status = 404;
@@ -44,6 +46,11 @@ void FakeBackend::answer(const std::string& action, std::string body, int status
 void FakeBackend::answerClientes(const std::string& valor, std::string body, int status)
 {
     answer("consultaClientesSucursales\n" + valor, std::move(body), status);
+}
+
+void FakeBackend::answerSummary(const std::string& inicio, std::string body, int status)
+{
+    answer("consultaVentasX\n@" + inicio, std::move(body), status);
 }
 
 void FakeBackend::hold(const std::string& valor)

@@ -22,6 +22,8 @@ public:
 
     void answer(const std::string& action, std::string body, int status = 200);
     void answerClientes(const std::string& valor, std::string body, int status = 200);
+    // The summary of a period starting on inicio ("yyyyMMdd"), in place of the action's answer.
+    void answerSummary(const std::string& inicio, std::string body, int status = 200);
     // Client searches for this pattern wait until release().
     void hold(const std::string& valor);
     void release();

@@ -23,12 +23,16 @@ QString puntos(const std::optional<double>& ahora, const std::optional<double>& 
     return ahora && antes ? comparison::pointsChange(*ahora, *antes) : QString();
 }
 
-// "Periodo anterior: 1,234" over "Cambio: ▲ 12.3 %"; a missing figure reads "—".
+// A missing figure or change reads "—".
+QString oGuion(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("—") : text;
+}
+
+// "Periodo anterior: 1,234" over "Cambio: ▲ 12.3 %".
 QString ayuda(const QString& nombre, const QString& antes, const QString& movimiento)
 {
-    const QString dash = QStringLiteral("—");
-    return nombre + QStringLiteral(": ") + (antes.isEmpty() ? dash : antes) + QStringLiteral("\nCambio: ")
-           + (movimiento.isEmpty() ? dash : movimiento);
+    return nombre + QStringLiteral(": ") + oGuion(antes) + QStringLiteral("\nCambio: ") + oGuion(movimiento);
 }
 
 } // namespace
@@ -102,9 +106,9 @@ QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colo
                 ayuda(nombre, numero(pTrad, kDecimales), puntos(d.porcentaje_tradicional, pTrad)),
                 ayuda(nombre, numero(total, patron), cambioTotal),
                 // The change cell sums the row up: the total before, and both channels' moves.
-                nombre + QStringLiteral(": ") + (total ? numero(total, patron) : QStringLiteral("—"))
-                    + QStringLiteral("\nApp: ") + cambio(d.valor_app, app) + QStringLiteral("\nTradicional: ")
-                    + cambio(d.valor_tradicional, trad),
+                nombre + QStringLiteral(": ") + oGuion(numero(total, patron)) + QStringLiteral("\nApp: ")
+                    + oGuion(cambio(d.valor_app, app)) + QStringLiteral("\nTradicional: ")
+                    + oGuion(cambio(d.valor_tradicional, trad)),
             };
         }
         filas.append(fila);
