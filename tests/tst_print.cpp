@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -259,6 +260,25 @@ private slots:
                          .arg(formats::dateSkeleton(QDate::currentDate(), "yMMMMd", "es_MX")))),
                  qPrintable(footer[1]));
         QCOMPARE(pdfInfo(path, QStringLiteral("Pages")), QStringLiteral("1"));
+    }
+
+    // While comparing, the report names the earlier period and ends each row with its change.
+    void comparedSummaryPrintsTheChange()
+    {
+        HomePage* page = summaryPage();
+        page->state().cambiaComparacion(HomeState::Comparacion::anio);
+        // The choice is saved: the next tests' pages start without it.
+        const auto restore = qScopeGuard([page] { page->state().cambiaComparacion(HomeState::Comparacion::ninguna); });
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().cargandoDatos(), 15000);
+        const QString text = pdfText(summaryPdf(paper(QPageSize::Letter, QPageLayout::Portrait)));
+        const QDate year = QDate::currentDate().addDays(-7).addYears(-1);
+        QCOMPARE(rowOf(text, QStringLiteral("Comparar con")), (QStringList{"Comparar con", "Mismo periodo del año anterior"}));
+        QCOMPARE(rowOf(text, QStringLiteral("Desde anterior")),
+                 (QStringList{"Desde anterior", formats::dateSkeleton(year, "yMMMMd", "es_MX")}));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\n\\s*App\\s{2,}%\\s{2,}Tradicional\\s{2,}%\\s{2,}Total\\s{2,}Cambio"))));
+        QCOMPARE(rowOf(text, QStringLiteral("Ventas")),
+                 (QStringList{"Ventas", "1,234,568", "45.68", "-3", "45", "1,234,565", "="}));
+        QCOMPARE(rowOf(text, QStringLiteral("Devoluciones")).size(), 7);
     }
 
     void paperSizeAndOrientation_data()

@@ -57,6 +57,7 @@ ExportTable tablaResumen(const QList<datos>& listaDatos, const QList<FilaTabla>&
         table.headers << QStringLiteral("App anterior") << QStringLiteral("Tradicional anterior")
                       << QStringLiteral("Total anterior") << QStringLiteral("Cambio") << QStringLiteral("Cambio % App")
                       << QStringLiteral("Cambio % Tradicional");
+    const IndiceAnterior indice = anteriores ? indiceAnterior(*anteriores) : IndiceAnterior();
     for (const FilaTabla& fila : filasTabla) {
         const int i = fila.indiceRegistro;
         if (fila.tipo != FilaTabla::Tipo::Registro || i < 0 || i >= listaDatos.size())
@@ -70,7 +71,7 @@ ExportTable tablaResumen(const QList<datos>& listaDatos, const QList<FilaTabla>&
                               ExportCell::value(d.porcentaje_tradicional, fila.celdas.value(4), kDecimales),
                               ExportCell::value(d.valor_total, fila.celdas.value(5), formato)};
         if (anteriores) {
-            const datos* antes = registroAnterior(d, *anteriores);
+            const datos* antes = registroAnterior(d, indice);
             const QString patron = patronValor(i);
             const auto valor = [&](std::optional<double> datos::*campo) {
                 const auto v = cifraAnterior(antes, campo);

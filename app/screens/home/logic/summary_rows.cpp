@@ -47,13 +47,19 @@ QString patronValor(int indiceRegistro)
     return indiceRegistro < 3 ? kEnteros : indiceRegistro < 5 ? kMoneda : kDecimales;
 }
 
-const datos* registroAnterior(const datos& actual, const QList<datos>& anteriores)
+IndiceAnterior indiceAnterior(const QList<datos>& anteriores)
 {
-    const QString concepto = actual.concepto.value_or(QString()).trimmed();
+    IndiceAnterior indice;
+    indice.reserve(anteriores.size());
     for (const datos& d : anteriores)
-        if (d.concepto.value_or(QString()).trimmed() == concepto)
-            return &d;
-    return nullptr;
+        if (const QString concepto = d.concepto.value_or(QString()).trimmed(); !indice.contains(concepto))
+            indice.insert(concepto, &d);
+    return indice;
+}
+
+const datos* registroAnterior(const datos& actual, const IndiceAnterior& indice)
+{
+    return indice.value(actual.concepto.value_or(QString()).trimmed(), nullptr);
 }
 
 QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colorFilaPar, QColor colorFilaImpar,
@@ -68,6 +74,7 @@ QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colo
         encabezado.celdas << QStringLiteral("Cambio");
     filas.append(encabezado);
     const int columnas = int(encabezado.celdas.size());
+    const IndiceAnterior anteriores = comparado ? indiceAnterior(comparado->anteriores) : IndiceAnterior();
 
     for (int i = 0; i < listaDatos.size(); ++i) {
         const QColor fondo = i % 2 == 0 ? colorFilaPar : colorFilaImpar;
@@ -87,7 +94,7 @@ QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colo
         fila.fondo = fondo;
         fila.indiceRegistro = i;
         if (comparado) {
-            const datos* antes = registroAnterior(d, comparado->anteriores);
+            const datos* antes = registroAnterior(d, anteriores);
             const auto app = cifraAnterior(antes, &datos::valor_app);
             const auto pApp = cifraAnterior(antes, &datos::porcentaje_app);
             const auto trad = cifraAnterior(antes, &datos::valor_tradicional);

@@ -9,6 +9,7 @@
 #include "records/datosModel.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -29,8 +30,12 @@ struct Comparado {
     QString nombre;
 };
 
+// An earlier answer by trimmed concept, the first record of each: one look-up per row,
+// however long a hostile answer is.
+using IndiceAnterior = QHash<QString, const datos*>;
+IndiceAnterior indiceAnterior(const QList<datos>& anteriores);
 // The record of the same trimmed concept in the earlier answer, or nullptr.
-const datos* registroAnterior(const datos& actual, const QList<datos>& anteriores);
+const datos* registroAnterior(const datos& actual, const IndiceAnterior& indice);
 // One of its figures; a concept missing from the earlier answer sold nothing then.
 std::optional<double> cifraAnterior(const datos* anterior, std::optional<double> datos::*campo);
 
