@@ -3,30 +3,16 @@
 // carry them. No widget, no backend.
 #include "screens/home/logic/comparison.h"
 #include "screens/home/logic/summary_rows.h"
+#include "support/time_zone.h"
 
 #include <QTest>
 
-#include <ctime>
 
 using namespace comparison;
 
 Q_DECLARE_METATYPE(comparison::CommonPeriod)
 Q_DECLARE_METATYPE(comparison::Trend)
 Q_DECLARE_METATYPE(datos)
-
-namespace {
-
-// A null zone unsets TZ.
-void setTimeZone(const QByteArray& zone)
-{
-    if (zone.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", zone);
-    tzset();
-}
-
-} // namespace
 
 class TstComparison : public QObject {
     Q_OBJECT
@@ -168,10 +154,10 @@ private slots:
         QFETCH(QDateTime, now);
         QFETCH(QDate, today);
         QFETCH(QDate, weekStart);
-        const QByteArray saved = qgetenv("TZ");
-        setTimeZone(zone);
-        const QDate day = localDay(now);
-        setTimeZone(saved);
+        const QDate day = [&] {
+            const ScopedTimeZone local(zone);
+            return localDay(now);
+        }();
         QCOMPARE(day, today);
         QCOMPARE(commonPeriod(CommonPeriod::estaSemana, day), (Period{weekStart, today}));
     }

@@ -4,11 +4,11 @@
 #include "screens/home/logic/branch_list_model.h"
 #include "screens/home/logic/home_state.h"
 #include "support/scripted_source.h"
+#include "support/time_zone.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <ctime>
 
 namespace {
 
@@ -57,15 +57,6 @@ QStringList cambios(const QList<FilaTabla>& filas)
         if (fila.tipo == FilaTabla::Tipo::Registro)
             texts << fila.celdas.value(6);
     return texts;
-}
-
-void setTimeZone(const QByteArray& zone)
-{
-    if (zone.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", zone);
-    tzset();
 }
 
 struct Home {
@@ -382,9 +373,7 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, note);
         QFETCH(int, rows);
-        const QByteArray savedZone = qgetenv("TZ");
-        qputenv("TZ", zone);
-        tzset();
+        const ScopedTimeZone local(zone);
         Home h;
         h.state.setReloj([] { return QDateTime(QDate(2025, 3, 3), QTime(16, 42), Qt::UTC); });
         h.state.inicia();
@@ -405,11 +394,6 @@ private slots:
         }
         QCOMPARE(h.state.notaActualizacion(), note);
         QCOMPARE(h.state.filasTabla().size(), rows); // the figures, or the header alone
-        if (savedZone.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", savedZone);
-        tzset();
     }
 
     void failuresKeepTheFlags()
@@ -607,8 +591,7 @@ private slots:
         QFETCH(int, entry);
         QFETCH(QString, comparacion);
         QFETCH(QStringList, queries);
-        const QByteArray saved = qgetenv("TZ");
-        setTimeZone(zone);
+        const ScopedTimeZone local(zone);
         Home h;
         h.fuente.comparacionGuardada = comparacion;
         h.state.setReloj([now] { return now; });
@@ -622,10 +605,9 @@ private slots:
         QStringList sent;
         for (const QStringList& args : h.fuente.resumenesPedidos.argumentos)
             sent << args[3] + u'-' + args[4];
-        const QDate desde = h.state.fechaInicio().date(), hasta = h.state.fechaTermino().date();
-        setTimeZone(saved);
         QCOMPARE(sent, queries);
-        QCOMPARE(desde.toString(QStringLiteral("yyyyMMdd")) + u'-' + hasta.toString(QStringLiteral("yyyyMMdd")),
+        QCOMPARE(h.state.fechaInicio().date().toString(QStringLiteral("yyyyMMdd")) + u'-'
+                     + h.state.fechaTermino().date().toString(QStringLiteral("yyyyMMdd")),
                  queries.first());
         QCOMPARE(cambio.size(), 1); // both dates in one step
     }

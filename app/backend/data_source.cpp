@@ -15,6 +15,14 @@ QSettings* readableStore()
     return store && store->status() == QSettings::NoError ? store : nullptr;
 }
 
+void save(const QString& key, const QVariant& value)
+{
+    FFTheme::initialize();
+    QSettings* store = FFTheme::preferences();
+    store->setValue(key, value);
+    store->sync();
+}
+
 class BackendDataSource final : public DataSource {
 public:
     void getSucursales(QObject* context, Done<sucursales> done, Failed failed) override
@@ -51,13 +59,7 @@ public:
         return value.toStringList();
     }
 
-    void guardaSucursalesFiltro(const QStringList& codigos) override
-    {
-        FFTheme::initialize();
-        QSettings* store = FFTheme::preferences();
-        store->setValue(kSucursalesFiltro, codigos);
-        store->sync();
-    }
+    void guardaSucursalesFiltro(const QStringList& codigos) override { save(kSucursalesFiltro, codigos); }
 
     QString comparacion() override
     {
@@ -66,13 +68,7 @@ public:
         return value.typeId() == QMetaType::QString ? value.toString() : QString();
     }
 
-    void guardaComparacion(const QString& clave) override
-    {
-        FFTheme::initialize();
-        QSettings* store = FFTheme::preferences();
-        store->setValue(kComparacion, clave);
-        store->sync();
-    }
+    void guardaComparacion(const QString& clave) override { save(kComparacion, clave); }
 };
 
 } // namespace

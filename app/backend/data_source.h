@@ -1,6 +1,7 @@
 // What the screens' states ask of the outside world: the backend operations
-// they start, the saved branch choice and the saved comparison. The program's own source goes to the
-// backend and the preference store; tests give a scripted one.
+// they start, the saved branch choice and the saved comparison. The program's
+// own source goes to the backend and the preference store; tests give a
+// scripted one.
 #pragma once
 
 #include "records/datosGraficasModel.h"

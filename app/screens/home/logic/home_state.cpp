@@ -34,8 +34,8 @@ struct HomeState::Par {
     comparison::Period periodoAnterior;
     std::optional<QList<datos>> actual;
     std::optional<QList<datos>> anterior;
-    bool fallido = false;         // the summary itself failed: the pair is dropped
-    bool anteriorListo = false;   // the earlier period answered or failed
+    bool fallido = false;       // the summary itself failed: the pair is dropped
+    bool anteriorListo = false; // the earlier period answered or failed
     bool completo() const { return actual && (comparacion == Comparacion::ninguna || anteriorListo); }
 };
 
@@ -232,7 +232,7 @@ void HomeState::consultaDatos()
         [this, par](QList<datos> respuesta) {
             par->anterior = std::move(respuesta);
             par->anteriorListo = true;
-            if (!par->fallido && par->completo())
+            if (par->completo()) // never after the summary failed: it left no answer
                 aplicaPar(*par);
         },
         [this, par](const BackendFailure& failure) {
@@ -317,9 +317,10 @@ QString HomeState::notaComparacion() const
     if (!periodoAnterior_)
         return {};
     const auto dia = [](QDate date) { return formats::dateSkeleton(date, "yMMMd", "es_MX"); };
-    return (comparacionMostrada_ == Comparacion::anio ? QStringLiteral("Comparado con el mismo periodo del año anterior: del ")
-                                                      : QStringLiteral("Comparado con el periodo anterior: del "))
-           + dia(periodoAnterior_->desde) + QStringLiteral(" al ") + dia(periodoAnterior_->hasta);
+    const QString con = comparacionMostrada_ == Comparacion::anio ? QStringLiteral("el mismo periodo del año anterior")
+                                                                  : QStringLiteral("el periodo anterior");
+    return QStringLiteral("Comparado con %1: del %2 al %3")
+        .arg(con, dia(periodoAnterior_->desde), dia(periodoAnterior_->hasta));
 }
 
 // The figures shown stay, marked old, and nothing spins: the user starts the next query.

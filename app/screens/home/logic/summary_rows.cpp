@@ -85,11 +85,10 @@ QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colo
             filas.append(separador);
         }
         const QString patron = patronValor(i);
-
         const datos& d = listaDatos[i];
         FilaTabla fila;
-        fila.celdas = {d.concepto.value_or(QString()).trimmed(), numero(d.valor_app, patron),
-                       numero(d.porcentaje_app, kDecimales),  numero(d.valor_tradicional, patron),
+        fila.celdas = {d.concepto.value_or(QString()).trimmed(),     numero(d.valor_app, patron),
+                       numero(d.porcentaje_app, kDecimales),         numero(d.valor_tradicional, patron),
                        numero(d.porcentaje_tradicional, kDecimales), numero(d.valor_total, patron)};
         fila.fondo = fondo;
         fila.indiceRegistro = i;
