@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-
 namespace {
 
 // Branches from "code:name" texts, blanks kept.
