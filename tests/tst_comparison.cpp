@@ -236,7 +236,7 @@ private slots:
             << QStringList{"Periodo anterior: 50\nCambio: ▲ 20.0 %", "Periodo anterior: 50\nCambio: +3.6 pp",
                            "Periodo anterior: 50\nCambio: ▲ 4.0 %", "Periodo anterior: 50\nCambio: -3.6 pp",
                            "Periodo anterior: 100\nCambio: ▲ 12.0 %",
-                           "Periodo anterior: 100\nApp: ▲ 20.0 %\nTradicional: ▲ 4.0 %"};
+                           "Total del periodo anterior: 100\nApp: ▲ 20.0 %\nTradicional: ▲ 4.0 %"};
         // Figures may be negative: a smaller loss is a rise.
         QTest::newRow("negative figures")
             << record("Pedidos", -20, -30, -50, 40, 60) << QList<datos>{record("Pedidos", -50, -50, -100, 50, 50)}
@@ -244,18 +244,18 @@ private slots:
             << QStringList{"Periodo anterior: -50\nCambio: ▲ 60.0 %", "Periodo anterior: 50\nCambio: -10.0 pp",
                            "Periodo anterior: -50\nCambio: ▲ 40.0 %", "Periodo anterior: 50\nCambio: +10.0 pp",
                            "Periodo anterior: -100\nCambio: ▲ 50.0 %",
-                           "Periodo anterior: -100\nApp: ▲ 60.0 %\nTradicional: ▲ 40.0 %"};
+                           "Total del periodo anterior: -100\nApp: ▲ 60.0 %\nTradicional: ▲ 40.0 %"};
         QTest::newRow("a concept the earlier answer lacks")
             << record("Pedidos", 5, 0, 5, 100, 0) << QList<datos>{} << "nuevo" << Trend::nuevo
             << QStringList{"Periodo anterior: 0\nCambio: nuevo", "Periodo anterior: 0\nCambio: +100.0 pp",
                            "Periodo anterior: 0\nCambio: =", "Periodo anterior: 0\nCambio: 0.0 pp",
-                           "Periodo anterior: 0\nCambio: nuevo", "Periodo anterior: 0\nApp: nuevo\nTradicional: ="};
+                           "Periodo anterior: 0\nCambio: nuevo", "Total del periodo anterior: 0\nApp: nuevo\nTradicional: ="};
         QTest::newRow("a figure missing either time")
             << record("Pedidos", std::nullopt, 10, 10, std::nullopt, 100)
             << QList<datos>{record("Pedidos", 4, 10, std::nullopt, 30, 70)} << "" << Trend::same
             << QStringList{"Periodo anterior: 4\nCambio: —", "Periodo anterior: 30\nCambio: —",
                            "Periodo anterior: 10\nCambio: =", "Periodo anterior: 70\nCambio: +30.0 pp",
-                           "Periodo anterior: —\nCambio: —", "Periodo anterior: —\nApp: —\nTradicional: ="};
+                           "Periodo anterior: —\nCambio: —", "Total del periodo anterior: —\nApp: —\nTradicional: ="};
     }
     void comparedRows()
     {

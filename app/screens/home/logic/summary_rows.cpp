@@ -112,8 +112,8 @@ QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colo
                 ayuda(nombre, numero(pTrad, kDecimales), puntos(d.porcentaje_tradicional, pTrad)),
                 ayuda(nombre, numero(total, patron), cambioTotal),
                 // The change cell sums the row up: the total before, and both channels' moves.
-                nombre + QStringLiteral(": ") + oGuion(numero(total, patron)) + QStringLiteral("\nApp: ")
-                    + oGuion(cambio(d.valor_app, app)) + QStringLiteral("\nTradicional: ")
+                QStringLiteral("Total del ") + nombre.toLower() + QStringLiteral(": ") + oGuion(numero(total, patron))
+                    + QStringLiteral("\nApp: ") + oGuion(cambio(d.valor_app, app)) + QStringLiteral("\nTradicional: ")
                     + oGuion(cambio(d.valor_tradicional, trad)),
             };
         }
