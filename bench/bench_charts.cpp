@@ -1,5 +1,6 @@
-// A range-slider move over three years of weeks: from the reported change to
-// the chart redrawn.
+// Over three years of weeks: a range-slider move from the reported change to
+// the chart redrawn, with and without last year's lines; "Año anterior"
+// turned on and off; a week chosen from the keyboard.
 #include "screens/charts/graficas_page.h"
 #include "screens/charts/line_chart_view.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -40,20 +42,34 @@ int main(int argc, char** argv)
     auto* chart = page.findChild<LineChartView*>();
     QCoreApplication::processEvents();
 
-    std::vector<double> times;
-    for (int i = 0; i < 200; ++i) {
-        // Alternate between a wide and a narrow window of weeks, as a drag would.
-        const QDateTime start = QDateTime(QDate(2024, 1, 7).addDays(7 * (i % 40)), QTime(10, 0), Qt::LocalTime);
-        const QDateTime end = QDateTime(QDate(2026, 12, 1).addDays(-7 * (i % 30)), QTime(10, 0), Qt::LocalTime);
-        QElapsedTimer timer;
-        timer.start();
-        page.cambiaRango(start, end);
-        QCoreApplication::sendPostedEvents(); // the chart's layout follows the new axis range
-        chart->viewport()->repaint();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    std::printf("slider move to chart redrawn, 160 weeks: median %.2f ms, 95th percentile %.2f ms, max %.2f ms (target < 16 ms)\n",
-                times[times.size() / 2], times[times.size() * 95 / 100], times.back());
+    // Each step timed from the change it makes to the chart redrawn.
+    const auto measure = [&](const char* what, int count, const std::function<void(int)>& step) {
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            step(i);
+            QCoreApplication::sendPostedEvents(); // the chart's layout follows the change
+            chart->viewport()->repaint();
+            times.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%s, 160 weeks: median %.2f ms, 95th percentile %.2f ms, max %.2f ms (target < 16 ms)\n", what,
+                    times[times.size() / 2], times[times.size() * 95 / 100], times.back());
+    };
+    // Alternate between a wide and a narrow window of weeks, as a drag would.
+    const auto sliderMove = [&](int i) {
+        page.cambiaRango(QDateTime(QDate(2024, 1, 7).addDays(7 * (i % 40)), QTime(10, 0), Qt::LocalTime),
+                         QDateTime(QDate(2026, 12, 1).addDays(-7 * (i % 30)), QTime(10, 0), Qt::LocalTime));
+    };
+    const auto weekStep = [&](int i) { page.state().mueveSemana(i % 20 < 10 ? -1 : 1); };
+
+    measure("slider move to chart redrawn", 200, sliderMove);
+    measure("week chosen from the keyboard to chart and table redrawn", 200, weekStep);
+    measure("\"Año anterior\" on or off to chart and table redrawn", 40,
+            [&](int) { page.state().tocaAnioAnterior(); });
+    page.state().tocaAnioAnterior(); // on from here
+    measure("slider move to chart redrawn, last year on", 200, sliderMove);
+    measure("week chosen from the keyboard to chart and table redrawn, last year on", 200, weekStep);
     return 0;
 }

@@ -1,6 +1,8 @@
 // The charts screen's rules on their own, against a scripted data source:
 // the table's sort and the chart's order, the axis limits of a range, the
-// chosen week, escala, and what a reload keeps. No widget, no backend.
+// chosen week, escala, last year's weeks, and what a reload keeps. No widget,
+// no backend.
+#include "base/formats.h"
 #include "screens/charts/logic/chart_weeks.h"
 #include "screens/charts/logic/charts_state.h"
 #include "support/scripted_source.h"
@@ -347,6 +349,115 @@ private slots:
         QCOMPARE(lineasCambiaron.size(), 3);
     }
 
+    // Last year's week is the one that starts 364 days earlier, found by date
+    // whatever the answer's order or gaps; the first year has none.
+    void lastYearByDate_data()
+    {
+        QTest::addColumn<QList<int>>("answer");
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<QList<int>>("weeks");   // weeks asked about
+        QTest::addColumn<QList<int>>("earlier"); // their earlier weeks, -1 for none
+        QList<int> twoYears;
+        for (int n = 0; n < 60; ++n)
+            twoYears << n;
+        QList<int> withoutWeek3 = twoYears;
+        withoutWeek3.removeOne(3);
+        QList<int> reversed(twoYears.crbegin(), twoYears.crend());
+        QTest::newRow("first year: none") << twoYears << false << QList<int>{0, 1, 51} << QList<int>{-1, -1, -1};
+        QTest::newRow("52 weeks on") << twoYears << false << QList<int>{52, 53, 59} << QList<int>{0, 1, 7};
+        // By position the weeks after the gap would find the week after their own.
+        QTest::newRow("a week missing a year before")
+            << withoutWeek3 << false << QList<int>{54, 55, 56} << QList<int>{2, -1, 4};
+        QTest::newRow("answer out of order") << reversed << false << QList<int>{52, 59} << QList<int>{0, 7};
+        QTest::newRow("table sorted") << twoYears << true << QList<int>{52, 59} << QList<int>{0, 7};
+    }
+    void lastYearByDate()
+    {
+        QFETCH(QList<int>, answer);
+        QFETCH(bool, sorted);
+        QFETCH(QList<int>, weeks);
+        QFETCH(QList<int>, earlier);
+        Charts c;
+        c.carga(respuesta(answer));
+        if (sorted)
+            c.state.ordena(2, true);
+        for (qsizetype i = 0; i < weeks.size(); ++i) {
+            const auto found = std::find_if(c.state.semanas().cbegin(), c.state.semanas().cend(), [&](const auto& s) {
+                return numeros({s}).first() == weeks[i];
+            });
+            QVERIFY(found != c.state.semanas().cend());
+            const datosGraficas* anterior = c.state.anioAnterior(**found);
+            QCOMPARE(anterior ? int(utc(2023, 12, 31).daysTo(*anterior->fecha_inicio) / 7) : -1, earlier[i]);
+        }
+    }
+
+    void lastYearToggles()
+    {
+        Charts c;
+        QSignalSpy cambio(&c.state, &ChartsState::anioAnteriorCambio);
+        QSignalSpy lineas(&c.state, &ChartsState::lineasCambiaron);
+        QVERIFY(!c.state.verAnioAnterior()); // off at first
+        c.state.tocaAnioAnterior();
+        QVERIFY(c.state.verAnioAnterior());
+        QVERIFY(c.state.verTradicional() && c.state.verAplicacion()); // the lines it shadows stay as they were
+        c.state.tocaAnioAnterior();
+        QVERIFY(!c.state.verAnioAnterior());
+        QCOMPARE(cambio.size(), 2);
+        QCOMPARE(lineas.size(), 0);
+    }
+
+    // Last year's texts: the tooltip's line, the table's two cells (both
+    // channels together) and the figures read aloud.
+    void lastYearTexts_data()
+    {
+        QTest::addColumn<double>("app");
+        QTest::addColumn<double>("tradicional");
+        QTest::addColumn<bool>("hasEarlier");
+        QTest::addColumn<double>("appBefore");
+        QTest::addColumn<double>("tradicionalBefore");
+        QTest::addColumn<QString>("tooltip"); // of the "Tradicional" line
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("both up") << 90.0 << 1100.0 << true << 80.0 << 1000.0 << "Año anterior 1,000 · ▲ 10.0 %"
+                                 << "1,080.00" << "▲ 10.2 %"
+                                 << "Año anterior: Tradicional 1,000.00, ▲ 10.0 %; Aplicación 80.00, ▲ 12.5 %";
+        QTest::newRow("down, decimals")
+            << 0.0 << 1234.5 << true << 10.0 << 1500.25 << "Año anterior 1,500.25 · ▼ 17.7 %" << "1,510.25" << "▼ 18.3 %"
+            << "Año anterior: Tradicional 1,500.25, ▼ 17.7 %; Aplicación 10.00, ▼ 100.0 %";
+        QTest::newRow("nothing a year before")
+            << 5.0 << 7.0 << true << 0.0 << 0.0 << "Año anterior 0 · nuevo" << "0.00" << "nuevo"
+            << "Año anterior: Tradicional 0.00, nuevo; Aplicación 0.00, nuevo";
+        QTest::newRow("the same") << 5.0 << 7.0 << true << 5.0 << 7.0 << "Año anterior 7 · =" << "12.00" << "="
+                                  << "Año anterior: Tradicional 7.00, =; Aplicación 5.00, =";
+        QTest::newRow("no earlier week") << 5.0 << 7.0 << false << 0.0 << 0.0 << "Sin año anterior" << "" << ""
+                                         << "Sin año anterior";
+    }
+    void lastYearTexts()
+    {
+        QFETCH(double, app);
+        QFETCH(double, tradicional);
+        QFETCH(bool, hasEarlier);
+        QFETCH(double, appBefore);
+        QFETCH(double, tradicionalBefore);
+        QFETCH(QString, tooltip);
+        QFETCH(QString, total);
+        QFETCH(QString, change);
+        QFETCH(QString, spoken);
+        const datosGraficas ahora = semana(52, app, tradicional);
+        const datosGraficas antes = semana(0, appBefore, tradicionalBefore);
+        const datosGraficas* anterior = hasEarlier ? &antes : nullptr;
+        const std::optional<double> before = hasEarlier ? std::optional(tradicionalBefore) : std::nullopt;
+        QCOMPARE(chart_weeks::tooltipAnioAnterior(tradicional, before), tooltip);
+        const auto cells = chart_weeks::totalAnterior(ahora, anterior);
+        QCOMPARE(cells.has_value(), hasEarlier);
+        if (cells) {
+            QCOMPARE(formats::decimal(cells->total, QStringLiteral("#,###,##0.00")), total);
+            QCOMPARE(cells->cambio.text, change);
+        }
+        QCOMPARE(chart_weeks::cifrasAnioAnterior(ahora, anterior), spoken);
+    }
+
     void reloadKeepsTheView_data()
     {
         QTest::addColumn<QList<int>>("again"); // the weeks of the second answer
@@ -364,6 +475,7 @@ private slots:
         Charts c;
         c.carga(respuesta({0, 1, 2, 3}, {100, 200, 400, 300}));
         c.state.tocaLeyenda(0);
+        c.state.tocaAnioAnterior();
         c.state.ordena(2, true);
         c.state.ordena(2, false); // the smallest "Aplicación" first
         c.state.muestraGraficaPastel(c.state.semanaGrafica(2));
@@ -376,6 +488,7 @@ private slots:
             values << QList<double>{100, 200, 400, 300, 500}[n];
         c.fuente.graficasPedidas.responde(respuesta(again, values));
         QVERIFY(!c.state.verTradicional());
+        QVERIFY(c.state.verAnioAnterior());
         QCOMPARE(c.state.columnaOrden(), 2);
         QVERIFY(!c.state.ordenAscendente());
         QCOMPARE(numeros(c.state.listaTabla()), table);

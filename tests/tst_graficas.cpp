@@ -1,9 +1,10 @@
 // The charts screen: the week model, the creation steps and the query, escala
-// and the stretch rule, the axis labels, sorting, the chosen week, and the
-// page driven from the home screen against the demo backend.
+// and the stretch rule, the axis labels, sorting, the chosen week, last year
+// beside this one, and the page driven from the home screen against the demo backend.
 #include "backend/database_connect.h"
 #include "base/formats.h"
 #include "export/export_table.h"
+#include "print/report.h"
 #include "screens/charts/graficas_page.h"
 #include "screens/charts/line_chart_view.h"
 #include "screens/charts/logic/chart_weeks.h"
@@ -33,6 +34,7 @@
 #include <QStackedWidget>
 #include <QPieSeries>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -511,22 +513,31 @@ private slots:
     {
         QTest::addColumn<WeekValues>("values"); // (app, tradicional) per week
         QTest::addColumn<int>("week");
+        QTest::addColumn<bool>("lastYear"); // "Año anterior" on: two lines in each box
         using Values = WeekValues;
-        QTest::newRow("same point") << Values{{1000, 1000}, {500, 500}, {800, 800}} << 1;
-        QTest::newRow("a box apart") << Values{{1000, 1000}, {500, 530}, {800, 800}} << 1;
-        QTest::newRow("at the top") << Values{{1000, 1000}, {200, 200}, {300, 300}} << 0;
-        QTest::newRow("at the bottom") << Values{{0, 0}, {1000, 1000}, {300, 300}} << 0;
-        QTest::newRow("far apart") << Values{{1000, 0}, {0, 1000}, {500, 500}} << 0;
-        QTest::newRow("last week, right edge") << Values{{200, 200}, {500, 500}, {800, 800}} << 2;
+        QTest::newRow("same point") << Values{{1000, 1000}, {500, 500}, {800, 800}} << 1 << false;
+        QTest::newRow("a box apart") << Values{{1000, 1000}, {500, 530}, {800, 800}} << 1 << false;
+        QTest::newRow("at the top") << Values{{1000, 1000}, {200, 200}, {300, 300}} << 0 << false;
+        QTest::newRow("at the bottom") << Values{{0, 0}, {1000, 1000}, {300, 300}} << 0 << false;
+        QTest::newRow("far apart") << Values{{1000, 0}, {0, 1000}, {500, 500}} << 0 << false;
+        QTest::newRow("last week, right edge") << Values{{200, 200}, {500, 500}, {800, 800}} << 2 << false;
+        QTest::newRow("same point, last year") << Values{{1000, 1000}, {500, 500}, {800, 800}} << 1 << true;
+        QTest::newRow("a box apart, last year") << Values{{1000, 1000}, {500, 560}, {800, 800}} << 1 << true;
+        QTest::newRow("at the top, last year") << Values{{1000, 1000}, {200, 200}, {300, 300}} << 0 << true;
+        QTest::newRow("at the bottom, last year") << Values{{0, 0}, {1000, 1000}, {300, 300}} << 0 << true;
+        QTest::newRow("right edge, last year") << Values{{200, 200}, {500, 500}, {800, 800}} << 2 << true;
     }
     void trackballTooltipsApart()
     {
         QFETCH(WeekValues, values);
         QFETCH(int, week);
+        QFETCH(bool, lastYear);
         GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         page.aplicaRespuesta(weeks(values));
+        if (lastYear)
+            page.state().tocaAnioAnterior();
         QTest::qWait(50);
         auto* chart = page.findChild<LineChartView*>();
         const QRectF plot = chart->chart()->plotArea().translated(chart->chart()->pos());
@@ -1139,6 +1150,233 @@ private slots:
         }
     }
 
+    // "Año anterior" draws each shown line's weeks of a year before as a dashed
+    // line in its lighter tone: matched by date, with a gap where no such week
+    // is in the answer, shown and stretched with the line it shadows.
+    void lastYearLines_data()
+    {
+        addTimeZoneRows();
+    }
+    void lastYearLines()
+    {
+        QFETCH(QByteArray, zone);
+        setTimeZone(zone.constData());
+        // Weeks 0 to 59 but week 3; the largest "Tradicional" ten times the largest "Aplicación": escala 10.
+        QList<std::tuple<int, double, double>> values;
+        for (int n = 0; n < 60; ++n)
+            if (n != 3)
+                values.append({n, 159.0 - n, 1000.0 + 10 * n});
+        answerBody_ = weeksAnswer(values);
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2025, 2, 26));
+        page.resize(1000, 800);
+        page.show();
+        QTRY_COMPARE(page.state().cuenta(), 59);
+        QCOMPARE(*page.state().escala(), 10.0);
+        auto* chart = page.findChild<LineChartView*>();
+        QToolButton* item = buttonNamed(&page, QStringLiteral("Año anterior"));
+        QVERIFY(item);
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked()); // off at first
+        QVERIFY(chart->shadowParts(0).isEmpty() && chart->shadowParts(1).isEmpty());
+        QVERIFY(page.tooltip(0, *page.state().semanaGrafica(51)).detail.isEmpty());
+
+        QTest::mouseClick(item, Qt::LeftButton);
+        QVERIFY(page.state().verAnioAnterior());
+        QVERIFY(item->isChecked());
+        // Week n stands at index n, n - 1 after the missing week: week 55 finds no week 3.
+        const auto points = [&](int series) {
+            QList<QList<QPointF>> parts;
+            for (QLineSeries* part : chart->shadowParts(series))
+                parts << part->points();
+            return parts;
+        };
+        using Parts = QList<QList<QPointF>>;
+        const Parts tradicional{{{51, 1000}, {52, 1010}, {53, 1020}}, {{55, 1040}, {56, 1050}, {57, 1060}, {58, 1070}}};
+        QCOMPARE(points(0), tradicional);
+        const Parts stretched{{{51, 1590}, {52, 1580}, {53, 1570}}, {{55, 1550}, {56, 1540}, {57, 1530}, {58, 1520}}};
+        QCOMPARE(points(1), stretched); // with its line, valor_app × escala
+        for (int series = 0; series < 2; ++series) {
+            const QPen pen = chart->shadowParts(series).first()->pen();
+            QCOMPARE(pen.style(), Qt::CustomDashLine);
+            QCOMPARE(pen.color(), LineChartView::lighterTone(chart->series(series)->pen().color()));
+            QVERIFY(pen.color() != chart->series(series)->pen().color());
+        }
+
+        // The tooltips add last year's real value and the change.
+        const datosGraficas& week52 = *page.state().semanaGrafica(51);
+        QCOMPARE(page.tooltip(0, week52).text, QStringLiteral("1,520"));
+        QCOMPARE(page.tooltip(0, week52).detail, QStringLiteral("Año anterior 1,000 · ▲ 52.0 %"));
+        QCOMPARE(page.tooltip(1, week52).detail, QStringLiteral("Año anterior 159 · ▼ 32.7 %")); // never stretched
+        QCOMPARE(page.tooltip(1, *page.state().semanaGrafica(54)).detail, QStringLiteral("Sin año anterior"));
+        QCOMPARE(page.tooltip(0, *page.state().semanaGrafica(0)).detail, QStringLiteral("Sin año anterior"));
+
+        page.state().tocaLeyenda(0); // "Tradicional" hidden: its shadow too, and "Aplicación" unstretched
+        QVERIFY(chart->shadowParts(0).isEmpty());
+        QCOMPARE(points(1), (Parts{{{51, 159}, {52, 158}, {53, 157}}, {{55, 155}, {56, 154}, {57, 153}, {58, 152}}}));
+        page.state().tocaLeyenda(0);
+        page.state().tocaLeyenda(1); // "Aplicación" hidden
+        QCOMPARE(points(0), tradicional);
+        QVERIFY(chart->shadowParts(1).isEmpty());
+        page.state().tocaLeyenda(1);
+        QTest::mouseClick(item, Qt::LeftButton); // and off
+        QVERIFY(chart->shadowParts(0).isEmpty() && chart->shadowParts(1).isEmpty());
+    }
+
+    // While "Año anterior" is on the week table has "Año anterior" and
+    // "Cambio" for both channels together; they do not sort, and a week of the
+    // first year has no figure there. The item is reached and worked by keyboard.
+    void lastYearColumns()
+    {
+        WeekValues values;
+        for (int n = 0; n < 54; ++n)
+            values.append(n < 52 ? qMakePair(100.0, 900.0) : qMakePair(120.0, 1080.0));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2025, 1, 8));
+        page.resize(1280, 900);
+        page.show();
+        page.aplicaRespuesta(weeks(values));
+        activate(&page);
+        auto* table = page.findChild<QTableView*>();
+        QAbstractItemModel* model = table->model();
+        QCOMPARE(model->columnCount(), 4);
+
+        QToolButton* aplicacion = buttonNamed(&page, QStringLiteral("Aplicación (escala ×9)"));
+        QVERIFY(aplicacion);
+        aplicacion->setFocus();
+        QTest::keyClick(aplicacion, Qt::Key_Tab);
+        QToolButton* item = buttonNamed(&page, QStringLiteral("Año anterior"));
+        QCOMPARE(QApplication::focusWidget(), item);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Año anterior"));
+        QVERIFY(accessible->state().checkable);
+        QVERIFY(!accessible->state().checked);
+        QTest::keyClick(item, Qt::Key_Space);
+        QVERIFY(page.state().verAnioAnterior());
+        QVERIFY(accessible->state().checked);
+
+        QCOMPARE(model->columnCount(), 6);
+        QCOMPARE(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Año anterior"));
+        QCOMPARE(model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Cambio"));
+        QCOMPARE(model->index(52, 4).data().toString(), QStringLiteral("1,000.00"));
+        QCOMPARE(model->index(52, 5).data().toString(), QStringLiteral("▲ 20.0 %"));
+        QVERIFY(model->index(52, 5).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+        QCOMPARE(model->index(51, 4).data().toString(), QString()); // no week 52 weeks before
+        QCOMPARE(model->index(51, 5).data().toString(), QString());
+        QCOMPARE(model->index(51, 4).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Sin año anterior"));
+
+        auto* header = table->horizontalHeader();
+        for (int column : {4, 5}) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, 5));
+            QCOMPARE(page.state().columnaOrden(), 0);
+            QCOMPARE(header->sortIndicatorSection(), 0);
+            QCOMPARE(*page.state().listaTabla().first()->fecha_inicio, utc(2023, 12, 31)); // the answer's order
+        }
+        QTest::keyClick(item, Qt::Key_Space);
+        QCOMPARE(model->columnCount(), 4);
+    }
+
+    // With "Año anterior" on the table reads in full, with no horizontal
+    // scrolling: beside the pie where both fit, the pie under it where not.
+    void lastYearTableReadsInFull_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("lastYear");
+        QTest::addColumn<bool>("beside"); // the pie beside the table, or under it
+        for (const QSize size : {QSize(800, 600), QSize(800, 700), QSize(1280, 900)}) {
+            const QByteArray name = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            QTest::newRow(name + " off") << size << false << true;
+            QTest::newRow(name + " on") << size << true << (size.width() > 800);
+        }
+    }
+    void lastYearTableReadsInFull()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, lastYear);
+        QFETCH(bool, beside);
+        WeekValues values; // millions, the widest figures the demo gives
+        for (int n = 0; n < 155; ++n)
+            values.append({1234567.89 + n, 2345678.91 + (n % 7) * 1000000.0});
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2026, 12, 15));
+        page.resize(window);
+        page.show();
+        page.aplicaRespuesta(weeks(values));
+        if (lastYear)
+            page.state().tocaAnioAnterior();
+        page.state().tocaFila(60); // a chosen week's texts are semi-bold
+        for (QWidget* widget : page.findChildren<QWidget*>())
+            QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+        auto* table = page.findChild<QTableView*>();
+        auto* header = table->horizontalHeader();
+        QCOMPARE(header->count(), lastYear ? 6 : 4);
+        QTRY_COMPARE(table->horizontalScrollBar()->maximum(), 0); // the view lays its items out on a later pass
+        QVERIFY(header->length() <= table->viewport()->width());
+        for (int c = 0; c < header->count(); ++c) {
+            const QFontMetrics title(table->model()->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>());
+            const int needed = title.horizontalAdvance(table->model()->headerData(c, Qt::Horizontal).toString());
+            QVERIFY2(header->sectionSize(c) >= needed, qPrintable(QString::number(c)));
+            QVERIFY2(header->sectionSize(c) >= static_cast<QAbstractItemView*>(table)->sizeHintForColumn(c),
+                     qPrintable(QString::number(c)));
+        }
+        QChartView* pie = nullptr;
+        for (auto* view : page.findChildren<QChartView*>())
+            if (view->accessibleName() == QStringLiteral("Semana elegida"))
+                pie = view;
+        QCOMPARE(pie->width(), int(window.width() * 0.35));
+        const QRect tableBox = table->geometry(), pieBox = pie->geometry();
+        QVERIFY(!tableBox.intersects(pieBox));
+        QVERIFY(table->parentWidget()->rect().contains(tableBox));
+        QVERIFY(table->parentWidget()->rect().contains(pieBox));
+        QCOMPARE(pieBox.left() > tableBox.right(), beside);
+        QCOMPARE(pieBox.top() > tableBox.bottom(), !beside);
+    }
+
+    // While "Año anterior" is on, the export, the clipboard and the printed
+    // table carry its two columns, empty for a week with no earlier one.
+    void lastYearInExports()
+    {
+        WeekValues values;
+        for (int n = 0; n < 54; ++n)
+            values.append(n < 52 ? qMakePair(100.0, 900.0) : qMakePair(120.0, 1080.0));
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2025, 1, 8));
+        page.resize(1000, 800);
+        page.show();
+        page.aplicaRespuesta(weeks(values));
+        page.cambiaRango(utc(2023, 12, 31).addDays(7 * 51), utc(2023, 12, 31).addDays(7 * 54 - 1)); // weeks 51 to 53
+        const auto printedColumns = [&] {
+            for (const report::Block& block : page.informe().blocks)
+                if (const auto* table = std::get_if<report::Table>(&block))
+                    return table->header.size();
+            return qsizetype(-1);
+        };
+        QCOMPARE(page.tablaExportable().headers.size(), 4);
+        QCOMPARE(printedColumns(), 4);
+
+        page.state().tocaAnioAnterior();
+        const ExportTable table = page.tablaExportable();
+        QCOMPARE(table.headers,
+                 QStringList({"F. Inicio", "F. Término", "Aplicación", "Tradicional", "Año anterior", "Cambio"}));
+        QCOMPARE(table.rows.size(), 3);
+        QCOMPARE(table.rows[0][4].kind, ExportCell::Kind::Empty);
+        QCOMPARE(table.rows[0][5].kind, ExportCell::Kind::Empty);
+        QCOMPARE(table.rows[1][4].kind, ExportCell::Kind::Number);
+        QCOMPARE(table.rows[1][4].number, 1000.0);
+        QCOMPARE(table.rows[1][5].kind, ExportCell::Kind::Text);
+        QCOMPARE(table.rows[1][5].shown, QStringLiteral("▲ 20.0 %"));
+        QCOMPARE(printedColumns(), 6);
+
+        QGuiApplication::clipboard()->clear();
+        page.copia();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("F. Inicio\tF. Término\tAplicación\tTradicional\tAño anterior\tCambio\n"
+                                "22 dic 24\t28 dic 24\t100.00\t900.00\t\t\n"
+                                "29 dic 24\t4 ene 25\t120.00\t1,080.00\t1,000.00\t▲ 20.0 %\n"
+                                "5 ene 25\t11 ene 25\t120.00\t1,080.00\t1,000.00\t▲ 20.0 %\n"));
+    }
+
     // The pie says how to choose a week while none is chosen, and the chosen week's dates above it.
     void pieSaysWhatItShows()
     {
@@ -1251,6 +1489,15 @@ private slots:
         QCOMPARE(pie->child(1)->text(QAccessible::Name), QStringLiteral("Aplicación"));
         QCOMPARE(pie->child(1)->text(QAccessible::Value), QStringLiteral("87,543.00"));
         QCOMPARE(pie->child(1)->parent(), pie);
+
+        // With "Año anterior" on, last year's figures follow, each with its change.
+        page.state().tocaAnioAnterior();
+        QCOMPARE(line->text(QAccessible::Value),
+                 QStringLiteral("Semana del 6 dic 26: Tradicional 119,974.25; Aplicación 87,543.00. Año anterior: "
+                                "Tradicional 2,101.00, ▲ 5,610.3 %; Aplicación 1,101.00, ▲ 7,851.2 %"));
+        page.state().tocaEtiqueta(0);
+        QCOMPARE(line->text(QAccessible::Value),
+                 QStringLiteral("Semana del 31 dic 23: Tradicional 2,000.00; Aplicación 1,000.00. Sin año anterior"));
     }
 
     void openedFromHomeAgainstDemoBackend()

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
@@ -44,6 +45,26 @@ QFont sized(const QFont& base, int pixels, QFont::Weight weight)
     f.setPixelSize(pixels);
     f.setWeight(weight);
     return f;
+}
+
+// A legend item's swatch: a square of its line's colour, or for last year's
+// item a short dashed line in each of its tones.
+QPixmap swatch(const QList<QColor>& tones)
+{
+    QPixmap pixmap(14, 14);
+    if (tones.size() == 1) {
+        pixmap.fill(tones.first());
+        return pixmap;
+    }
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    for (qsizetype k = 0; k < tones.size(); ++k) {
+        const int y = 4 + 6 * int(k);
+        painter.setPen(QPen(tones[k], 3, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(0, y, 5, y);
+        painter.drawLine(9, y, 14, y);
+    }
+    return pixmap;
 }
 
 // The chosen salespeople under the title: two lines at most, then an ellipsis.
@@ -101,11 +122,13 @@ GraficasPage::GraficasPage(const ChartsRequest& solicitud, QWidget* parent, QDat
     connect(state_, &ChartsState::semanasCambiaron, this, &GraficasPage::redraw);
     connect(state_, &ChartsState::rangoCambio, this, &GraficasPage::redrawRango);
     connect(state_, &ChartsState::lineasCambiaron, this, &GraficasPage::redrawChart);
-    connect(state_, &ChartsState::ordenCambio, this, [this] {
+    const auto redrawVista = [this] {
         redrawChart();
         muestraOrden();
         redrawSeleccion();
-    });
+    };
+    connect(state_, &ChartsState::ordenCambio, this, redrawVista);
+    connect(state_, &ChartsState::anioAnteriorCambio, this, redrawVista); // the table's columns changed too
     connect(state_, &ChartsState::seleccionCambio, this, &GraficasPage::redrawSeleccion);
     connect(state_, &ChartsState::fallo, this, [this](const BackendFailure& failure) { errorCompletion(failure, this); });
     redraw();
@@ -120,9 +143,17 @@ QString GraficasPage::fechaFormat(const QDateTime& fecha)
 LineChartView::Tooltip GraficasPage::tooltip(int canal, const datosGraficas& semana) const
 {
     const auto theme = FFTheme::of(this);
-    const double valor = canal == 0 ? semana.valor_tradicional.value_or(0) : semana.valor_app.value_or(0);
+    const auto valorDe = [canal](const datosGraficas& s) {
+        return canal == 0 ? s.valor_tradicional.value_or(0) : s.valor_app.value_or(0);
+    };
+    const double valor = valorDe(semana);
+    QString anioAnterior;
+    if (state_->verAnioAnterior()) {
+        const datosGraficas* anterior = state_->anioAnterior(semana);
+        anioAnterior = tooltipAnioAnterior(valor, anterior ? std::optional(valorDe(*anterior)) : std::nullopt);
+    }
     return {canal == 0 ? theme->tertiaryColor : theme->secondaryColor,
-            formats::decimal(valor, QStringLiteral("#,###,###.##"))};
+            formats::decimal(valor, QStringLiteral("#,###,###.##")), anioAnterior};
 }
 
 // --- layout ---
@@ -232,37 +263,43 @@ void GraficasPage::buildLayout()
     column->setContentsMargins(12, 12, 12, 12);
     column->addWidget(buildHeader(true));
 
-    // The legend: one toggle per line, in the lines' colours.
+    // The legend: one toggle per line, in the lines' colours, and one for last
+    // year's dashed lines, in their lighter tones.
     auto* legend = new QHBoxLayout;
     legend->addStretch(1);
     const QColor colors[2] = {theme->tertiaryColor, theme->secondaryColor};
-    const char* names[2] = {"Tradicional", "Aplicación"};
-    for (int i = 0; i < 2; ++i) {
+    const char* names[3] = {"Tradicional", "Aplicación", "Año anterior"};
+    for (int i = 0; i < 3; ++i) {
         leyenda_[i] = new QToolButton(content);
         leyenda_[i]->setText(QString::fromUtf8(names[i]));
         leyenda_[i]->setAccessibleName(QString::fromUtf8(names[i]));
         leyenda_[i]->setCheckable(true);
-        leyenda_[i]->setChecked(true);
+        leyenda_[i]->setChecked(i < 2);
         leyenda_[i]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         leyenda_[i]->setAutoRaise(true);
         leyenda_[i]->setFont(sized(font(), 15, QFont::Bold));
         leyenda_[i]->setFocusPolicy(Qt::StrongFocus);
         // A hidden line's item reads as off: grey swatch and grey text.
-        QPixmap swatch(14, 14), off(14, 14);
-        swatch.fill(colors[i]);
-        off.fill(kLeyendaApagada);
+        const QList<QColor> tones = i < 2 ? QList<QColor>{colors[i]}
+                                          : QList<QColor>{LineChartView::lighterTone(colors[0]),
+                                                          LineChartView::lighterTone(colors[1])};
         QIcon icon;
-        icon.addPixmap(swatch, QIcon::Normal, QIcon::On);
-        icon.addPixmap(off, QIcon::Normal, QIcon::Off);
+        icon.addPixmap(swatch(tones), QIcon::Normal, QIcon::On);
+        icon.addPixmap(swatch(QList<QColor>(tones.size(), kLeyendaApagada)), QIcon::Normal, QIcon::Off);
         leyenda_[i]->setIcon(icon);
-        connect(leyenda_[i], &QToolButton::toggled, leyenda_[i], [item = leyenda_[i]](bool on) {
+        const auto muestraEstado = [item = leyenda_[i]](bool on) {
             QPalette palette = item->parentWidget()->palette();
             if (!on)
                 palette.setColor(QPalette::ButtonText, kLeyendaApagada);
             item->setPalette(palette);
-        });
+        };
+        muestraEstado(leyenda_[i]->isChecked());
+        connect(leyenda_[i], &QToolButton::toggled, leyenda_[i], muestraEstado);
         activateOnReturn(leyenda_[i]);
-        connect(leyenda_[i], &QToolButton::clicked, state_, [this, i] { state_->tocaLeyenda(i); });
+        if (i < 2)
+            connect(leyenda_[i], &QToolButton::clicked, state_, [this, i] { state_->tocaLeyenda(i); });
+        else
+            connect(leyenda_[i], &QToolButton::clicked, state_, &ChartsState::tocaAnioAnterior);
         legend->addWidget(leyenda_[i]);
     }
     legend->addStretch(1);
@@ -284,37 +321,41 @@ void GraficasPage::buildLayout()
     });
     column->addWidget(chart_);
 
-    auto* bottom = new QHBoxLayout;
+    bottom_ = new QBoxLayout(QBoxLayout::LeftToRight);
     model_ = new WeeksTableModel(*state_, this);
     auto* table = new WeeksTable(content);
     table->rowChosen = [this](int row) { state_->tocaFila(row); };
     table_ = table;
     table_->setModel(model_);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { anchosCeldas_.clear(); });
     table_->setTabKeyNavigation(false);
     table_->setAccessibleName(QStringLiteral("Semanas"));
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed); // widths from ajustaTabla
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);             // so that they know its width
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->horizontalHeader()->setSortIndicatorShown(true);
     table_->horizontalHeader()->setSectionsClickable(true);
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int columna) {
-        if (columna == 1) { // "F. Término" does not sort; the header moved its arrow there all the same
+        // "F. Término", "Año anterior" and "Cambio" do not sort; the header moved its arrow there all the same.
+        if (columna == 1 || columna >= 4) {
             muestraOrden();
             return;
         }
         state_->ordena(columna, columna != state_->columnaOrden() ? true : !state_->ordenAscendente());
     });
     connect(table_, &QTableView::clicked, state_, [this](const QModelIndex& index) { state_->tocaFila(index.row()); });
-    bottom->addWidget(table_, 0, Qt::AlignTop);
-    bottom->addStretch(1);
+    bottom_->addWidget(table_, 0, Qt::AlignTop | Qt::AlignLeft);
+    bottom_->addStretch(1);
 
     pie_ = new PieChartView(content);
     pie_->setAccessibleName(QStringLiteral("Semana elegida"));
     pie_->setHint(QStringLiteral("Elige una semana en la tabla o en la gráfica"));
-    bottom->addWidget(pie_, 0, Qt::AlignTop);
-    column->addLayout(bottom);
+    bottom_->addWidget(pie_, 0, Qt::AlignTop | Qt::AlignLeft);
+    column->addLayout(bottom_);
     column->addStretch(1);
     scroll->setWidget(content);
     pages_->addWidget(scroll);
@@ -325,14 +366,72 @@ void GraficasPage::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const int w = width(), h = height();
     chart_->setFixedHeight(int(h * 0.5));
-    table_->setFixedSize(int(w * 0.6), int(h * 0.32));
-    pie_->setFixedSize(int(w * 0.35), int(h * 0.32));
+    ajustaTabla();
     if (auto* range = findChild<QWidget*>(QStringLiteral("rango")))
         range->setFixedWidth(int(w * 0.5));
     if (state_->filtroVendedores() != QLatin1String("%"))
         for (auto* title : findChildren<QWidget*>(QStringLiteral("titulo")))
             if (title->layout()->count() > 1)
                 title->setFixedWidth(int(w * 0.35));
+}
+
+// The table is 0.6 W and the pie 0.35 W beside it, unless the table's columns
+// need more (six at 800 px): then the table takes the row and the pie goes
+// under it. Each column gets its widest text and an even share of the rest.
+void GraficasPage::ajustaTabla()
+{
+    constexpr int kTitleGap = 8; // between neighbouring titles
+    const int w = width(), h = height();
+    QHeaderView* header = table_->horizontalHeader();
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int columns = model_->columnCount();
+    if (anchosCeldas_.size() != columns) {
+        // Every text as the chosen week's semi-bold, the widest a row can look, so
+        // that choosing a week never needs a new fit; measured once per answer.
+        const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1)
+                            + (table_->showGrid() ? 1 : 0);
+        anchosCeldas_.fill(0, columns);
+        for (int r = 0; r < model_->rowCount(); ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const QModelIndex index = model_->index(r, c);
+                QFont font = index.data(Qt::FontRole).value<QFont>();
+                font.setWeight(QFont::DemiBold);
+                anchosCeldas_[c] = std::max(anchosCeldas_[c],
+                                            QFontMetrics(font).horizontalAdvance(index.data().toString()) + padding);
+            }
+        }
+    }
+    QList<int> needs;
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        // The header's own hint keeps room for a sort arrow in every column; only one shows it.
+        const QFontMetrics metrics(model_->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>());
+        int title = metrics.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+                    + 2 * margin + kTitleGap;
+        if (c == state_->columnaOrden())
+            title += header->sizeHint().height() + margin;
+        needs << std::max(title, anchosCeldas_[c]);
+        total += needs.last();
+    }
+    const int chrome = 2 * table_->frameWidth()
+                       + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table_->verticalScrollBar());
+    // The row within the page's margins and its scroll bar (at 800 × 600 the page scrolls).
+    const QLayout* column = pie_->parentWidget()->layout();
+    const int row = w - column->contentsMargins().left() - column->contentsMargins().right()
+                    - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const bool beside = total + chrome <= int(w * 0.6);
+    bottom_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const int tableWidth = beside ? int(w * 0.6) : row;
+    table_->setFixedSize(tableWidth, int(h * 0.32));
+    pie_->setFixedSize(int(w * 0.35), int(h * 0.32));
+    const int share = columns > 0 ? (tableWidth - chrome - total) / columns : 0;
+    int used = 0;
+    for (int c = 0; c + 1 < columns; ++c) {
+        header->resizeSection(c, needs[c] + share);
+        used += needs[c] + share;
+    }
+    if (columns > 0)
+        header->resizeSection(columns - 1, tableWidth - chrome - used);
 }
 
 void GraficasPage::redraw()
@@ -362,28 +461,43 @@ void GraficasPage::muestraOrden()
 {
     table_->horizontalHeader()->setSortIndicator(state_->columnaOrden(),
                                                  state_->ordenAscendente() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    ajustaTabla(); // the sorted column's title has its arrow
 }
 
 void GraficasPage::redrawChart()
 {
     QStringList categorias;
     QList<double> tradicional, aplicacion;
+    // Last year's lines follow the lines they shadow: shown with them, stretched with them.
+    QList<std::optional<double>> tradicionalAnterior, aplicacionAnterior;
     const ChartsState& state = *state_;
+    const bool anteriorTradicional = state.verAnioAnterior() && state.verTradicional();
+    const bool anteriorAplicacion = state.verAnioAnterior() && state.verAplicacion();
     for (qsizetype i = 0; i < state.cuenta(); ++i) {
         const datosGraficas& semana = *state.semanaGrafica(i);
         categorias << (semana.fecha_inicio ? fechaFormat(*semana.fecha_inicio) : QString());
         tradicional << semana.valor_tradicional.value_or(0);
         aplicacion << valorAplicacion(semana, state.verTradicional(), state.escala().value_or(0));
+        const datosGraficas* anterior = state.verAnioAnterior() ? state.anioAnterior(semana) : nullptr;
+        if (anteriorTradicional)
+            tradicionalAnterior << (anterior ? std::optional(anterior->valor_tradicional.value_or(0)) : std::nullopt);
+        if (anteriorAplicacion)
+            aplicacionAnterior << (anterior ? std::optional(valorAplicacion(*anterior, state.verTradicional(),
+                                                                            state.escala().value_or(0)))
+                                            : std::nullopt);
     }
     chart_->setCategories(categorias);
     chart_->setSeriesVisible(0, state.verTradicional());
     chart_->setSeriesVisible(1, state.verAplicacion());
     chart_->setValues(0, tradicional);
     chart_->setValues(1, aplicacion);
+    chart_->setShadowValues(0, tradicionalAnterior);
+    chart_->setShadowValues(1, aplicacionAnterior);
     chart_->setVisibleRange(state.minimoEje().value_or(-1), state.maximoEje().value_or(-1));
     chart_->setBoldCategory(state.periodoSeleccionado());
     leyenda_[0]->setChecked(state.verTradicional());
     leyenda_[1]->setChecked(state.verAplicacion());
+    leyenda_[2]->setChecked(state.verAnioAnterior());
     // A stretched line says so: its factor in the legend, both scales named over the value labels.
     const double escala = state.escala().value_or(0);
     const QString leyenda = leyendaAplicacion(state.verTradicional(), state.verAplicacion(), escala);
@@ -405,7 +519,10 @@ void GraficasPage::redrawSeleccion()
     if (chart_->trackballIndex() >= 0) // a trackball in view follows the chosen week
         chart_->setTrackball(int(elegida));
     const datosGraficas* semana = elegida >= 0 ? state_->semanaGrafica(elegida).get() : nullptr;
-    chart_->setChosenWeekText(semana ? cifrasSemana(*semana) : QStringLiteral("Ninguna semana elegida"));
+    QString cifras = semana ? cifrasSemana(*semana) : QStringLiteral("Ninguna semana elegida");
+    if (semana && state_->verAnioAnterior())
+        cifras += QStringLiteral(". ") + cifrasAnioAnterior(*semana, state_->anioAnterior(*semana));
+    chart_->setChosenWeekText(cifras);
 
     const auto theme = FFTheme::of(this);
     const QColor colors[2] = {theme->tertiaryColor, theme->secondaryColor};
@@ -444,7 +561,8 @@ ExportTable GraficasPage::tablaExportable() const
                           ExportCell::text(textoSucursales.isEmpty() ? state.filtroSucursales() : textoSucursales)},
                          {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
                          {QStringLiteral("Desde"), celdaFecha(state.rango().first)},
-                         {QStringLiteral("Hasta"), celdaFecha(state.rango().second)}});
+                         {QStringLiteral("Hasta"), celdaFecha(state.rango().second)}},
+                        anioAnteriorDeTabla(state));
 }
 
 QString GraficasPage::tituloRango() const

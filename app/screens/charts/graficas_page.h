@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class PieChartView;
+class QBoxLayout;
 class QFileDialog;
 class QImage;
 class QLabel;
@@ -23,8 +24,8 @@ struct Report;
 }
 
 // The charts screen of one concept: its weeks since the start of 2024 in both
-// channels, a movable window of weeks, a sortable week table and the pie of a
-// chosen week. It queries once, when it is made.
+// channels, with last year beside them on request, a movable window of weeks,
+// a sortable week table and the pie of a chosen week. It queries once, when it is made.
 class GraficasPage : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +79,7 @@ private:
     void redrawChart();
     void redrawSeleccion();
     void muestraOrden();
+    void ajustaTabla();
     void instalaAtajos();
     QString tituloRango() const;
     // What the suggested file names say: "Venta del 2024-07-14 al 2026-12-05".
@@ -88,9 +90,11 @@ private:
     QLabel* rangoInicio_ = nullptr;
     QLabel* rangoFin_ = nullptr;
     RangeSlider* slider_ = nullptr;
-    QToolButton* leyenda_[2] = {};
+    QToolButton* leyenda_[3] = {}; // "Tradicional", "Aplicación", "Año anterior"
     LineChartView* chart_ = nullptr;
+    QBoxLayout* bottom_ = nullptr; // the table and the pie
     QTableView* table_ = nullptr;
+    QList<int> anchosCeldas_; // each column's widest cell, measured by ajustaTabla
     WeeksTableModel* model_ = nullptr;
     PieChartView* pie_ = nullptr;
 

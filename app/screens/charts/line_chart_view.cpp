@@ -54,7 +54,7 @@ void placeApart(QRectF& upper, double upperY, QRectF& lower, double lowerY, cons
 } // namespace
 
 LineChartView::LineChartView(QColor tradicional, QColor aplicacion, QWidget* parent)
-    : QChartView(parent), axisX_(new QValueAxis), axisY_(new QValueAxis)
+    : QChartView(parent), colors_{tradicional, aplicacion}, axisX_(new QValueAxis), axisY_(new QValueAxis)
 {
     setAccessibleName(QStringLiteral("Gráfica semanal"));
     setFocusPolicy(Qt::StrongFocus);
@@ -67,13 +67,12 @@ LineChartView::LineChartView(QColor tradicional, QColor aplicacion, QWidget* par
     const std::unique_ptr<QChart> madeByView(QChartView::chart());
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
-    const QColor colors[2] = {tradicional, aplicacion};
     const char* names[2] = {"Tradicional", "Aplicación"};
     for (int i = 0; i < 2; ++i) {
         series_[i] = new QLineSeries(chart);
         series_[i]->setName(QString::fromUtf8(names[i]));
-        series_[i]->setPen(QPen(colors[i], 2));
-        series_[i]->setColor(colors[i]);
+        series_[i]->setPen(QPen(colors_[i], 2));
+        series_[i]->setColor(colors_[i]);
         series_[i]->setPointsVisible(true);
         series_[i]->setMarkerSize(5);
         chart->addSeries(series_[i]);
@@ -111,6 +110,56 @@ void LineChartView::setValues(int series, const QList<double>& values)
 void LineChartView::setSeriesVisible(int series, bool visible)
 {
     series_[series]->setVisible(visible);
+    updateValueAxis();
+}
+
+QColor LineChartView::lighterTone(QColor color)
+{
+    return QColor((color.red() + 255) / 2, (color.green() + 255) / 2, (color.blue() + 255) / 2);
+}
+
+void LineChartView::setShadowValues(int series, const QList<std::optional<double>>& values)
+{
+    // Qt Charts skips a missing point and joins its neighbours: each run of
+    // weeks with a value is a line of its own, so that a gap shows as one.
+    QList<QList<QPointF>> runs;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!values[i])
+            continue;
+        if (i == 0 || !values[i - 1])
+            runs.emplaceBack();
+        runs.last().append(QPointF(double(i), *values[i]));
+    }
+    QList<QLineSeries*>& parts = shadows_[series];
+    while (parts.size() > runs.size()) {
+        QLineSeries* part = parts.takeLast();
+        chart()->removeSeries(part);
+        delete part;
+    }
+    const bool added = parts.size() < runs.size();
+    while (parts.size() < runs.size()) {
+        auto* part = new QLineSeries(chart());
+        QPen pen(lighterTone(colors_[series]), 2, Qt::CustomDashLine, Qt::FlatCap);
+        pen.setDashPattern({3, 2});
+        part->setPen(pen);
+        part->setMarkerSize(5);
+        chart()->addSeries(part);
+        part->attachAxis(axisX_);
+        part->attachAxis(axisY_);
+        parts.append(part);
+    }
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        parts[r]->replace(runs[r]);
+        parts[r]->setPointsVisible(runs[r].size() == 1); // a week alone makes no line
+    }
+    if (added) { // this year's lines over last year's: the series added last is drawn on top
+        for (QLineSeries* line : series_) {
+            chart()->removeSeries(line);
+            chart()->addSeries(line);
+            line->attachAxis(axisX_);
+            line->attachAxis(axisY_);
+        }
+    }
     updateValueAxis();
 }
 
@@ -166,17 +215,21 @@ void LineChartView::setTrackball(int index)
     viewport()->update();
 }
 
-// The value axis spans every point of the lines shown, from zero, in nice steps.
+// The value axis spans every point of the lines shown and of last year's, from zero, in nice steps.
 void LineChartView::updateValueAxis()
 {
     double low = 0, high = 0;
-    for (QLineSeries* s : series_) {
-        if (!s->isVisible())
-            continue;
+    const auto span = [&](const QLineSeries* s) {
         for (const QPointF& p : s->points()) {
             low = std::min(low, p.y());
             high = std::max(high, p.y());
         }
+    };
+    for (int i = 0; i < 2; ++i) {
+        if (series_[i]->isVisible())
+            span(series_[i]);
+        for (const QLineSeries* part : shadows_[i])
+            span(part);
     }
     if (high <= low)
         high = low + 1;
@@ -299,6 +352,8 @@ void LineChartView::drawForeground(QPainter* painter, const QRectF&)
             tipFont.setPixelSize(13);
             tipFont.setWeight(QFont::Medium);
             painter->setFont(tipFont);
+            QFont detailFont = tipFont;
+            detailFont.setWeight(QFont::Normal);
             struct Tip {
                 Tooltip content;
                 QPointF at;
@@ -310,8 +365,9 @@ void LineChartView::drawForeground(QPainter* painter, const QRectF&)
                     continue;
                 const QPointF at = chart()->mapToPosition(series_[s]->at(trackball_), series_[s]);
                 const Tooltip tip = tooltips_(s, trackball_);
-                const int w = painter->fontMetrics().horizontalAdvance(tip.text) + 26;
-                const int h = painter->fontMetrics().height() + 8;
+                const QFontMetrics metrics = painter->fontMetrics(), detail(detailFont);
+                const int w = std::max(metrics.horizontalAdvance(tip.text), detail.horizontalAdvance(tip.detail)) + 26;
+                const int h = metrics.height() + (tip.detail.isEmpty() ? 0 : detail.height()) + 8;
                 QRectF box(at.x() + 8, at.y() - h - kTipGap, w, h);
                 if (box.right() > plot.right())
                     box.moveRight(at.x() - 8);
@@ -330,10 +386,19 @@ void LineChartView::drawForeground(QPainter* painter, const QRectF&)
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(QColor(0x42, 0x42, 0x42));
                 painter->drawRoundedRect(tip.box, 4, 4);
+                // The value's line, its colour's square beside it, then the detail under it.
+                const QRectF inside = tip.box.adjusted(20, 4, -4, -4);
+                const QRectF first(inside.left(), inside.top(), inside.width(), painter->fontMetrics().height());
                 painter->setBrush(tip.content.color);
-                painter->drawRect(QRectF(tip.box.left() + 6, tip.box.center().y() - 4, 8, 8));
+                painter->drawRect(QRectF(tip.box.left() + 6, first.center().y() - 4, 8, 8));
                 painter->setPen(Qt::white);
-                painter->drawText(tip.box.adjusted(20, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, tip.content.text);
+                painter->setFont(tipFont);
+                painter->drawText(first, Qt::AlignLeft | Qt::AlignVCenter, tip.content.text);
+                if (!tip.content.detail.isEmpty()) {
+                    painter->setFont(detailFont);
+                    const QRectF second(inside.left(), first.bottom(), inside.width(), inside.bottom() - first.bottom());
+                    painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter, tip.content.detail);
+                }
                 tooltipBoxes_.append(tip.box.translated(chartOrigin));
             }
         }

@@ -3,13 +3,15 @@
 #include <QChartView>
 
 #include <functional>
+#include <optional>
 
 class QLineSeries;
 class QValueAxis;
 
 // The weekly line chart: one category per week along the bottom, labels drawn
 // here so that each can be bold and tapped, a value axis whose labels the
-// screen words, and a trackball that a tap in the plot places on a week.
+// screen words, a trackball that a tap in the plot places on a week, and
+// beside each line, when asked, a dashed one of last year.
 class LineChartView : public QChartView {
     Q_OBJECT
     // A small line above the value labels that names their scales; empty for none.
@@ -18,6 +20,7 @@ public:
     struct Tooltip {
         QColor color;
         QString text;
+        QString detail; // a second, lighter line under the text; empty for none
     };
     // A drawn axis label: its text, where it lies and the value it stands for.
     struct Label {
@@ -33,6 +36,11 @@ public:
     void setCategories(const QStringList& categories);
     void setValues(int series, const QList<double>& values);
     void setSeriesVisible(int series, bool visible);
+    // Last year's line beside a series: dashed, in the lighter tone of its
+    // colour, with a gap wherever a week has no value. An empty list hides it.
+    void setShadowValues(int series, const QList<std::optional<double>>& values);
+    // Halfway from a line's colour to white: the tone of its last-year line.
+    static QColor lighterTone(QColor color);
     // The first and last category in view; -1 stands for "no week found" and
     // falls back to the first or the last category.
     void setVisibleRange(double minimum, double maximum);
@@ -55,6 +63,8 @@ public:
     // Where the trackball's tooltips were last drawn.
     const QList<QRectF>& tooltipBoxes() const { return tooltipBoxes_; }
     QLineSeries* series(int index) const { return series_[index]; }
+    // Last year's line of a series, one part per run of weeks with a value.
+    const QList<QLineSeries*>& shadowParts(int index) const { return shadows_[index]; }
 
 signals:
     // A tap on an axis label: a category's index, or a value label's number.
@@ -76,6 +86,8 @@ private:
     void applyLayout();
 
     QLineSeries* series_[2];
+    QColor colors_[2];
+    QList<QLineSeries*> shadows_[2];
     QValueAxis* axisX_;
     QValueAxis* axisY_;
     QStringList categories_;

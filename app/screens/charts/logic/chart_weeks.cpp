@@ -96,6 +96,35 @@ QString cifrasSemana(const datosGraficas& semana)
              formats::decimal(semana.valor_app.value_or(0), cifras));
 }
 
+std::optional<TotalAnterior> totalAnterior(const datosGraficas& semana, const datosGraficas* anterior)
+{
+    if (!anterior)
+        return std::nullopt;
+    const auto total = [](const datosGraficas& s) { return s.valor_app.value_or(0) + s.valor_tradicional.value_or(0); };
+    return TotalAnterior{total(*anterior), change_text::change(total(semana), total(*anterior))};
+}
+
+QString tooltipAnioAnterior(double valor, std::optional<double> anterior)
+{
+    if (!anterior)
+        return QStringLiteral("Sin año anterior");
+    return QStringLiteral("Año anterior %1 · %2")
+        .arg(formats::decimal(*anterior, QStringLiteral("#,###,###.##")), change_text::change(valor, *anterior).text);
+}
+
+QString cifrasAnioAnterior(const datosGraficas& semana, const datosGraficas* anterior)
+{
+    if (!anterior)
+        return QStringLiteral("Sin año anterior");
+    const auto canal = [](double ahora, double antes) {
+        return formats::decimal(antes, QStringLiteral("#,###,##0.00")) + QStringLiteral(", ")
+               + change_text::change(ahora, antes).text;
+    };
+    return QStringLiteral("Año anterior: Tradicional %1; Aplicación %2")
+        .arg(canal(semana.valor_tradicional.value_or(0), anterior->valor_tradicional.value_or(0)),
+             canal(semana.valor_app.value_or(0), anterior->valor_app.value_or(0)));
+}
+
 QString etiquetaEje(double valor, const QString& texto, bool verTradicional, bool verAplicacion, double escala)
 {
     if (!lineaEstirada(verTradicional, verAplicacion, escala))

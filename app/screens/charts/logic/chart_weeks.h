@@ -2,11 +2,13 @@
 // are midnight UTC; weeks run from Sunday to Saturday.
 #pragma once
 
+#include "base/change_text.h"
 #include "records/datosGraficasModel.h"
 
 #include <QDateTime>
 
 #include <memory>
+#include <optional>
 
 namespace chart_weeks {
 
@@ -43,6 +45,21 @@ QString leyendaAplicacion(bool verTradicional, bool verAplicacion, double escala
 QString fechasSemana(const datosGraficas& semana);
 // "Semana del 7 ene 24: Tradicional 1,200.00; Aplicación 87.50": a week's figures in words.
 QString cifrasSemana(const datosGraficas& semana);
+
+// What the table's "Año anterior" and "Cambio" show: both channels of the
+// earlier week together, and the change of the week's own two against them;
+// nothing without an earlier week.
+struct TotalAnterior {
+    double total;
+    change_text::Change cambio;
+};
+std::optional<TotalAnterior> totalAnterior(const datosGraficas& semana, const datosGraficas* anterior);
+// A trackball tooltip's line for last year: "Año anterior 1,100 · ▲ 10.0 %"
+// (the earlier value and the change to valor), or "Sin año anterior".
+QString tooltipAnioAnterior(double valor, std::optional<double> anterior);
+// Last year's figures in words, each channel with its change: "Año anterior:
+// Tradicional 1,000.00, ▲ 20.0 %; Aplicación 80.00, ▲ 9.4 %", or "Sin año anterior".
+QString cifrasAnioAnterior(const datosGraficas& semana, const datosGraficas* anterior);
 
 // A value-axis label with its second scale ("500 mil  |  227.3 mil") while both
 // lines show and escala > 1.1; otherwise the text as it is.

@@ -121,6 +121,7 @@ void ChartsState::aplicaRespuesta(QList<datosGraficas> respuesta)
             semanas_.clear();
             ordenTabla_.clear();
             ordenGrafica_.clear();
+            porInicio_.clear();
             ordenada_ = false;
             emit semanasCambiaron();
         }
@@ -130,8 +131,13 @@ void ChartsState::aplicaRespuesta(QList<datosGraficas> respuesta)
     ordenTabla_ = identidad(semanas_.size());
     ordenGrafica_ = ordenTabla_;
     ordenada_ = false;
-    for (const Semana& semana : semanas_)
+    porInicio_.clear();
+    for (qsizetype i = semanas_.size() - 1; i >= 0; --i) { // a start given twice finds its first week
+        const Semana& semana = semanas_[i];
         semana->valor_app_Escalado = semana->valor_app.value_or(0) * factor;
+        if (semana->fecha_inicio)
+            porInicio_.insert(semana->fecha_inicio->date(), i);
+    }
     escala_ = factor;
     ajusta(true);
 
@@ -199,6 +205,21 @@ void ChartsState::tocaLeyenda(int serie)
     else
         verAplicacion_ = !verAplicacion_;
     emit lineasCambiaron();
+}
+
+void ChartsState::tocaAnioAnterior()
+{
+    verAnioAnterior_ = !verAnioAnterior_;
+    emit anioAnteriorCambio();
+}
+
+const datosGraficas* ChartsState::anioAnterior(const datosGraficas& semana) const
+{
+    // By date, not by position: the answer may lack a week in between.
+    if (!semana.fecha_inicio)
+        return nullptr;
+    const auto found = porInicio_.constFind(semana.fecha_inicio->date().addDays(-364));
+    return found == porInicio_.cend() ? nullptr : semanas_[*found].get();
 }
 
 void ChartsState::elige(const Semana* semana)

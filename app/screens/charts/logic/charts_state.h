@@ -9,6 +9,7 @@
 #include "records/datosGraficasModel.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPair>
 
@@ -57,6 +58,10 @@ public:
     const QString& periodoSeleccionado() const { return periodoSeleccionado_; }
     bool verTradicional() const { return verTradicional_; }
     bool verAplicacion() const { return verAplicacion_; }
+    // Last year's lines beside the shown ones, and the table's "Año anterior" and "Cambio".
+    bool verAnioAnterior() const { return verAnioAnterior_; }
+    // The answer's week that starts 364 days (52 weeks) before this one, or none.
+    const datosGraficas* anioAnterior(const datosGraficas& semana) const;
     bool ordenAscendente() const { return ordenAscendente_; }
     int columnaOrden() const { return columnaOrden_; }
 
@@ -74,6 +79,7 @@ public:
     // What the controls report.
     void cambiaRango(const QDateTime& inicio, const QDateTime& fin);
     void tocaLeyenda(int serie);
+    void tocaAnioAnterior();
     // An axis label's value as an index into the chart's weeks; any other value changes nothing.
     void tocaEtiqueta(double valor);
     void tocaFila(qsizetype fila);
@@ -92,6 +98,8 @@ signals:
     void semanasCambiaron();
     void rangoCambio();
     void lineasCambiaron();
+    // "Año anterior" on or off: the chart's lines and the table's columns.
+    void anioAnteriorCambio();
     void ordenCambio();
     void seleccionCambio();
     void fallo(const BackendFailure& failure);
@@ -110,6 +118,7 @@ private:
     QList<Semana> semanas_;
     QList<qsizetype> ordenTabla_;   // table row -> index into semanas_
     QList<qsizetype> ordenGrafica_; // chart point -> index into semanas_
+    QHash<QDate, qsizetype> porInicio_; // a week's start day -> index into semanas_
     bool ordenada_ = false;         // the table was sorted at least once
     QList<datosGPastel> listaPastel_;
     QDateTime hoy_;
@@ -122,6 +131,7 @@ private:
     QString periodoSeleccionado_;
     bool verTradicional_ = true;
     bool verAplicacion_ = true;
+    bool verAnioAnterior_ = false;
     bool ordenAscendente_ = false;
     int columnaOrden_ = 0;
 

@@ -3,7 +3,6 @@
 #include "base/formats.h"
 #include "chart_weeks.h"
 #include "print/report_drawings.h"
-#include "weeks_export.h"
 
 #include <QPainter>
 #include <QSet>
@@ -73,6 +72,13 @@ QList<ChartsState::Semana> semanasVisibles(const ChartsState& state)
     return semanas;
 }
 
+AnioAnterior anioAnteriorDeTabla(const ChartsState& state)
+{
+    if (!state.verAnioAnterior())
+        return {};
+    return [&state](const datosGraficas& semana) { return state.anioAnterior(semana); };
+}
+
 report::Report informeGraficas(const ChartsState& state, const QString& textoSucursales, QColor tradicional,
                                QColor aplicacion)
 {
@@ -121,9 +127,9 @@ report::Report informeGraficas(const ChartsState& state, const QString& textoSuc
 
     // The weeks in view as the table shows them.
     const QList<ChartsState::Semana> semanas = semanasVisibles(state);
-    const ExportTable tabla = tablaSemanas(semanas, {});
+    const ExportTable tabla = tablaSemanas(semanas, {}, anioAnteriorDeTabla(state));
     report::Table impresa;
-    impresa.shares = {1, 1, 1, 1};
+    impresa.shares = QList<double>(tabla.headers.size(), 1);
     impresa.minimumRowHeight = 26;
     for (const QString& titulo : tabla.headers)
         impresa.header << report::Cell{titulo, Qt::AlignCenter, {15, QFont::Bold, false}, kHeader};

@@ -3,11 +3,16 @@
 
 #include "charts_state.h"
 #include "print/report.h"
+#include "weeks_export.h"
 
 #include <QColor>
 
 // The weeks of the range in view (the chart's visible categories), in the table's order.
 QList<ChartsState::Semana> semanasVisibles(const ChartsState& state);
+
+// Last year's weeks for the week table's export and its printed copy while
+// "Año anterior" is on; none while it is off.
+AnioAnterior anioAnteriorDeTabla(const ChartsState& state);
 
 // The concept, the filters and the range in view as the heading; the line
 // chart of the range with its legend and axis labels, beside it the pie of the

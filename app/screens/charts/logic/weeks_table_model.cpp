@@ -17,6 +17,7 @@ WeeksTableModel::WeeksTableModel(const ChartsState& state, QObject* parent)
     };
     connect(&state, &ChartsState::semanasCambiaron, this, reset);
     connect(&state, &ChartsState::ordenCambio, this, reset);
+    connect(&state, &ChartsState::anioAnteriorCambio, this, reset);
     connect(&state, &ChartsState::seleccionCambio, this, &WeeksTableModel::refreshSelection);
 }
 
@@ -33,7 +34,7 @@ int WeeksTableModel::rowCount(const QModelIndex& parent) const
 
 int WeeksTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 4;
+    return parent.isValid() ? 0 : state_.verAnioAnterior() ? 6 : 4;
 }
 
 QVariant WeeksTableModel::data(const QModelIndex& index, int role) const
@@ -50,6 +51,12 @@ QVariant WeeksTableModel::data(const QModelIndex& index, int role) const
         case 2: return formats::decimal(semana.valor_app.value_or(0), QStringLiteral("#,###,##0.00"));
         case 3: return formats::decimal(semana.valor_tradicional.value_or(0), QStringLiteral("#,###,##0.00"));
         }
+        // A week of the first year has nothing to compare with: no figure, rather than a zero.
+        if (const auto anterior = chart_weeks::totalAnterior(semana, state_.anioAnterior(semana)))
+            return index.column() == 4 ? formats::decimal(anterior->total, QStringLiteral("#,###,##0.00"))
+                                       : anterior->cambio.text;
+        if (role == Qt::AccessibleTextRole)
+            return QStringLiteral("Sin año anterior");
         break;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (index.column() >= 2 ? Qt::AlignRight : Qt::AlignLeft));
@@ -61,9 +68,9 @@ QVariant WeeksTableModel::data(const QModelIndex& index, int role) const
 
 QVariant WeeksTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section > 3)
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* titles[4] = {"F. Inicio", "F. Término", "Aplicación", "Tradicional"};
+    static const char* titles[6] = {"F. Inicio", "F. Término", "Aplicación", "Tradicional", "Año anterior", "Cambio"};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

@@ -6,7 +6,8 @@
 class ChartsState;
 
 // The weeks of the charts screen as table rows, in the table's order: start,
-// end, both channels. It follows the state, which outlives it.
+// end, both channels, and while "Año anterior" is on, both channels of the week
+// 52 weeks earlier together with the change. It follows the state, which outlives it.
 class WeeksTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

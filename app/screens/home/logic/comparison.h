@@ -2,6 +2,8 @@
 // periods one step away. Calendar dates in the local calendar; no widget.
 #pragma once
 
+#include "base/change_text.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -32,18 +34,10 @@ Period commonPeriod(CommonPeriod entry, QDate today);
 // The local calendar day of an instant.
 QDate localDay(const QDateTime& now);
 
-// How a figure moved against the earlier period: ▲ green, ▼ red.
-enum class Trend { up, down, same, nuevo };
-
-struct Change {
-    Trend trend;
-    QString text; // "▲ 12.3 %", "▼ 4.0 %", "=", "nuevo"
-    friend bool operator==(const Change&, const Change&) = default;
-};
-
-// (now − before) / |before| × 100, to one decimal.
-Change change(double now, double before);
-// The difference of two percentages in points: "+2.3 pp", "-1.0 pp", "0.0 pp".
-QString pointsChange(double now, double before);
+// The change texts live below the screens, where the charts read them too.
+using change_text::Change;
+using change_text::change;
+using change_text::pointsChange;
+using change_text::Trend;
 
 } // namespace comparison

@@ -1,0 +1,35 @@
+#include "change_text.h"
+
+#include "formats.h"
+
+#include <cmath>
+
+namespace change_text {
+
+namespace {
+
+const QString kPattern = QStringLiteral("#,###,##0.0");
+
+} // namespace
+
+Change change(double now, double before)
+{
+    if (before == 0)
+        return now == 0 ? Change{Trend::same, QStringLiteral("=")} : Change{Trend::nuevo, QStringLiteral("nuevo")};
+    const double percent = (now - before) / std::abs(before) * 100;
+    // The text decides: a change that shows as 0.0 is no change.
+    const QString magnitude = formats::decimal(std::abs(percent), kPattern);
+    if (magnitude == QLatin1String("0.0"))
+        return {Trend::same, QStringLiteral("=")};
+    return percent > 0 ? Change{Trend::up, QStringLiteral("▲ ") + magnitude + QStringLiteral(" %")}
+                       : Change{Trend::down, QStringLiteral("▼ ") + magnitude + QStringLiteral(" %")};
+}
+
+QString pointsChange(double now, double before)
+{
+    const QString points = formats::decimal(now - before, kPattern);
+    const bool positive = !points.startsWith(u'-') && points != QLatin1String("0.0");
+    return (positive ? QStringLiteral("+") : QString()) + points + QStringLiteral(" pp");
+}
+
+} // namespace change_text

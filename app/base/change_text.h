@@ -1,0 +1,23 @@
+// How a figure moved against an earlier one, as text: the summary's
+// comparison and last year on the weekly chart both read it. No widget.
+#pragma once
+
+#include <QString>
+
+namespace change_text {
+
+// How a figure moved against an earlier one: ▲ green, ▼ red.
+enum class Trend { up, down, same, nuevo };
+
+struct Change {
+    Trend trend;
+    QString text; // "▲ 12.3 %", "▼ 4.0 %", "=", "nuevo"
+    friend bool operator==(const Change&, const Change&) = default;
+};
+
+// (now − before) / |before| × 100, to one decimal.
+Change change(double now, double before);
+// The difference of two percentages in points: "+2.3 pp", "-1.0 pp", "0.0 pp".
+QString pointsChange(double now, double before);
+
+} // namespace change_text
