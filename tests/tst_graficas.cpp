@@ -1196,6 +1196,14 @@ private slots:
         QCOMPARE(points(0), tradicional);
         const Parts stretched{{{51, 1590}, {52, 1580}, {53, 1570}}, {{55, 1550}, {56, 1540}, {57, 1530}, {58, 1520}}};
         QCOMPARE(points(1), stretched); // with its line, valor_app × escala
+        // A dashed line costs for every dash along it: only the weeks in view and one beyond each
+        // edge are laid out, while the value axis still spans every week.
+        chart->setVisibleRange(55, 56);
+        QCOMPARE(points(0), (Parts{{{55, 1040}, {56, 1050}, {57, 1060}}}));
+        chart->setVisibleRange(51, 52);
+        QCOMPARE(points(0), (Parts{{{51, 1000}, {52, 1010}, {53, 1020}}}));
+        chart->setVisibleRange(page.state().minimoEje().value_or(-1), page.state().maximoEje().value_or(-1));
+        QCOMPARE(points(0), tradicional);
         for (int series = 0; series < 2; ++series) {
             const QPen pen = chart->shadowParts(series).first()->pen();
             QCOMPARE(pen.style(), Qt::CustomDashLine);
@@ -1260,6 +1268,8 @@ private slots:
         QCOMPARE(model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Cambio"));
         QCOMPARE(model->index(52, 4).data().toString(), QStringLiteral("1,000.00"));
         QCOMPARE(model->index(52, 5).data().toString(), QStringLiteral("▲ 20.0 %"));
+        QCOMPARE(model->index(52, 5).data(Qt::ForegroundRole).value<QColor>(), change_text::color(change_text::Trend::up, false));
+        QVERIFY(!model->index(52, 4).data(Qt::ForegroundRole).isValid());
         QVERIFY(model->index(52, 5).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
         QCOMPARE(model->index(51, 4).data().toString(), QString()); // no week 52 weeks before
         QCOMPARE(model->index(51, 5).data().toString(), QString());

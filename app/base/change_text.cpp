@@ -32,4 +32,15 @@ QString pointsChange(double now, double before)
     return (positive ? QStringLiteral("+") : QString()) + points + QStringLiteral(" pp");
 }
 
+QColor color(Trend trend, bool darkBackground)
+{
+    switch (trend) {
+    case Trend::up: return darkBackground ? QColor(0x7d, 0xd8, 0x93) : QColor(0x1b, 0x6e, 0x34);
+    case Trend::down: return darkBackground ? QColor(0xff, 0x8a, 0x80) : QColor(0xb3, 0x26, 0x1e);
+    case Trend::same:
+    case Trend::nuevo: break;
+    }
+    return {};
+}
+
 } // namespace change_text

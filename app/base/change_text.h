@@ -2,6 +2,7 @@
 // comparison and last year on the weekly chart both read it. No widget.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 namespace change_text {
@@ -19,5 +20,9 @@ struct Change {
 Change change(double now, double before);
 // The difference of two percentages in points: "+2.3 pp", "-1.0 pp", "0.0 pp".
 QString pointsChange(double now, double before);
+
+// The text colour of a change: green up, red down, readable on a light or a dark
+// background; invalid (the text's own colour) for "=" and "nuevo".
+QColor color(Trend trend, bool darkBackground);
 
 } // namespace change_text

@@ -115,18 +115,31 @@ void LineChartView::setSeriesVisible(int series, bool visible)
 
 QColor LineChartView::lighterTone(QColor color)
 {
-    return QColor((color.red() + 255) / 2, (color.green() + 255) / 2, (color.blue() + 255) / 2);
+    const auto toWhite = [](int channel) { return channel + (255 - channel) * 2 / 5; };
+    return QColor(toWhite(color.red()), toWhite(color.green()), toWhite(color.blue()));
 }
 
 void LineChartView::setShadowValues(int series, const QList<std::optional<double>>& values)
 {
+    shadowValues_[series] = values;
+    layOutShadow(series);
+    updateValueAxis();
+}
+
+void LineChartView::layOutShadow(int series)
+{
+    // Only the weeks in view and one beyond each edge, so that the line runs off
+    // the plot: a dashed pen is stroked dash by dash along the whole line, seen or not.
+    const QList<std::optional<double>>& values = shadowValues_[series];
+    const qsizetype first = std::max<qsizetype>(0, qsizetype(std::floor(axisX_->min())));
+    const qsizetype last = std::min<qsizetype>(values.size() - 1, qsizetype(std::ceil(axisX_->max())));
     // Qt Charts skips a missing point and joins its neighbours: each run of
     // weeks with a value is a line of its own, so that a gap shows as one.
     QList<QList<QPointF>> runs;
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    for (qsizetype i = first; i <= last; ++i) {
         if (!values[i])
             continue;
-        if (i == 0 || !values[i - 1])
+        if (i == first || !values[i - 1])
             runs.emplaceBack();
         runs.last().append(QPointF(double(i), *values[i]));
     }
@@ -139,8 +152,9 @@ void LineChartView::setShadowValues(int series, const QList<std::optional<double
     const bool added = parts.size() < runs.size();
     while (parts.size() < runs.size()) {
         auto* part = new QLineSeries(chart());
-        QPen pen(lighterTone(colors_[series]), 2, Qt::CustomDashLine, Qt::FlatCap);
-        pen.setDashPattern({3, 2});
+        QPen pen(lighterTone(colors_[series]), 1, Qt::CustomDashLine, Qt::FlatCap);
+        pen.setCosmetic(true);
+        pen.setDashPattern({5, 3});
         part->setPen(pen);
         part->setMarkerSize(5);
         chart()->addSeries(part);
@@ -160,7 +174,6 @@ void LineChartView::setShadowValues(int series, const QList<std::optional<double
             line->attachAxis(axisY_);
         }
     }
-    updateValueAxis();
 }
 
 void LineChartView::setVisibleRange(double minimum, double maximum)
@@ -169,6 +182,9 @@ void LineChartView::setVisibleRange(double minimum, double maximum)
     const double from = minimum < 0 ? 0 : std::min(minimum, last);
     const double to = maximum < 0 ? last : std::min(maximum, last);
     axisX_->setRange(std::min(from, to) - 0.5, std::max(from, to) + 0.5);
+    for (int series = 0; series < 2; ++series)
+        if (!shadowValues_[series].isEmpty() || !shadows_[series].isEmpty())
+            layOutShadow(series);
     viewport()->update();
 }
 
@@ -228,8 +244,11 @@ void LineChartView::updateValueAxis()
     for (int i = 0; i < 2; ++i) {
         if (series_[i]->isVisible())
             span(series_[i]);
-        for (const QLineSeries* part : shadows_[i])
-            span(part);
+        for (const std::optional<double>& value : shadowValues_[i]) // every week, not only those laid out
+            if (value) {
+                low = std::min(low, *value);
+                high = std::max(high, *value);
+            }
     }
     if (high <= low)
         high = low + 1;

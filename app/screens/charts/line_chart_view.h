@@ -63,7 +63,8 @@ public:
     // Where the trackball's tooltips were last drawn.
     const QList<QRectF>& tooltipBoxes() const { return tooltipBoxes_; }
     QLineSeries* series(int index) const { return series_[index]; }
-    // Last year's line of a series, one part per run of weeks with a value.
+    // Last year's line of a series as laid out: one part per run of weeks with a
+    // value, among the weeks in view and one beyond each edge.
     const QList<QLineSeries*>& shadowParts(int index) const { return shadows_[index]; }
 
 signals:
@@ -82,12 +83,14 @@ protected:
 
 private:
     void updateValueAxis();
+    void layOutShadow(int series);
     void updateMargins();
     void applyLayout();
 
     QLineSeries* series_[2];
     QColor colors_[2];
     QList<QLineSeries*> shadows_[2];
+    QList<std::optional<double>> shadowValues_[2]; // every week's, of which the weeks in view are laid out
     QValueAxis* axisX_;
     QValueAxis* axisY_;
     QStringList categories_;

@@ -41,19 +41,6 @@ QLabel* cellLabel(const QString& text, const QFont& font, QWidget* parent)
     return label;
 }
 
-// Up in green, down in red, readable on the light and on the dark stripes.
-QColor trendColor(comparison::Trend trend, const QPalette& palette)
-{
-    const bool dark = palette.color(QPalette::Window).lightness() < 128;
-    switch (trend) {
-    case comparison::Trend::up: return dark ? QColor(0x7d, 0xd8, 0x93) : QColor(0x1b, 0x6e, 0x34);
-    case comparison::Trend::down: return dark ? QColor(0xff, 0x8a, 0x80) : QColor(0xb3, 0x26, 0x1e);
-    case comparison::Trend::same:
-    case comparison::Trend::nuevo: break;
-    }
-    return {};
-}
-
 } // namespace
 
 SummaryTable::SummaryTable(QColor accent, QColor buttonColor, QWidget* parent)
@@ -106,7 +93,8 @@ void SummaryTable::setFilas(const QList<FilaTabla>& filas)
             auto* label = cellLabel(fila.celdas.value(column), cellFont(font(), header ? 700 : 400, header), this);
             label->setToolTip(fila.ayudas.value(column));
             label->setAccessibleDescription(fila.ayudas.value(column));
-            if (const QColor trend = trendColor(fila.tendencia, palette()); column == 6 && trend.isValid()) {
+            const bool dark = palette().color(QPalette::Window).lightness() < 128;
+            if (const QColor trend = change_text::color(fila.tendencia, dark); column == 6 && trend.isValid()) {
                 QPalette colored = label->palette();
                 colored.setColor(QPalette::WindowText, trend);
                 label->setPalette(colored);

@@ -4,6 +4,9 @@
 #include "chart_weeks.h"
 #include "charts_state.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 WeeksTableModel::WeeksTableModel(const ChartsState& state, QObject* parent)
     : QAbstractTableModel(parent), state_(state)
 {
@@ -62,6 +65,14 @@ QVariant WeeksTableModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::AlignVCenter | (index.column() >= 2 ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::FontRole:
         return semana.seleccionado ? semiBold_ : regular_;
+    case Qt::ForegroundRole: {
+        // "Cambio" in green or red, as on the home screen.
+        const auto anterior =
+            index.column() == 5 ? chart_weeks::totalAnterior(semana, state_.anioAnterior(semana)) : std::nullopt;
+        const bool dark = QGuiApplication::palette().base().color().lightness() < 128;
+        const QColor color = anterior ? change_text::color(anterior->cambio.trend, dark) : QColor();
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
     }
     return {};
 }
