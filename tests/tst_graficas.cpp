@@ -61,6 +61,15 @@ QDateTime local(int y, int m, int d, int h = 12)
 
 using WeekValues = QList<QPair<double, double>>;
 
+// 54 weeks: the first year's 52 at (100, 900), then two 20 % above them.
+WeekValues twoYearsAndTwoWeeks()
+{
+    WeekValues values;
+    for (int n = 0; n < 54; ++n)
+        values.append(n < 52 ? qMakePair(100.0, 900.0) : qMakePair(120.0, 1080.0));
+    return values;
+}
+
 // Weeks from Sunday 2023-12-31 on, with the given values (app, tradicional).
 QList<datosGraficas> weeks(const QList<QPair<double, double>>& values)
 {
@@ -1236,9 +1245,7 @@ private slots:
     // first year has no figure there. The item is reached and worked by keyboard.
     void lastYearColumns()
     {
-        WeekValues values;
-        for (int n = 0; n < 54; ++n)
-            values.append(n < 52 ? qMakePair(100.0, 900.0) : qMakePair(120.0, 1080.0));
+        const WeekValues values = twoYearsAndTwoWeeks();
         GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2025, 1, 8));
         page.resize(1280, 900);
@@ -1347,9 +1354,7 @@ private slots:
     // table carry its two columns, empty for a week with no earlier one.
     void lastYearInExports()
     {
-        WeekValues values;
-        for (int n = 0; n < 54; ++n)
-            values.append(n < 52 ? qMakePair(100.0, 900.0) : qMakePair(120.0, 1080.0));
+        const WeekValues values = twoYearsAndTwoWeeks();
         GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2025, 1, 8));
         page.resize(1000, 800);

@@ -12,16 +12,21 @@ const QString kPattern = QStringLiteral("#,###,##0.0");
 
 } // namespace
 
+double percent(double now, double before)
+{
+    return (now - before) / std::abs(before) * 100;
+}
+
 Change change(double now, double before)
 {
     if (before == 0)
         return now == 0 ? Change{Trend::same, QStringLiteral("=")} : Change{Trend::nuevo, QStringLiteral("nuevo")};
-    const double percent = (now - before) / std::abs(before) * 100;
+    const double moved = percent(now, before);
     // The text decides: a change that shows as 0.0 is no change.
-    const QString magnitude = formats::decimal(std::abs(percent), kPattern);
+    const QString magnitude = formats::decimal(std::abs(moved), kPattern);
     if (magnitude == QLatin1String("0.0"))
         return {Trend::same, QStringLiteral("=")};
-    return percent > 0 ? Change{Trend::up, QStringLiteral("▲ ") + magnitude + QStringLiteral(" %")}
+    return moved > 0 ? Change{Trend::up, QStringLiteral("▲ ") + magnitude + QStringLiteral(" %")}
                        : Change{Trend::down, QStringLiteral("▼ ") + magnitude + QStringLiteral(" %")};
 }
 

@@ -16,7 +16,9 @@ struct Change {
     friend bool operator==(const Change&, const Change&) = default;
 };
 
-// (now − before) / |before| × 100, to one decimal.
+// (now − before) / |before| × 100, unrounded; before must not be 0.
+double percent(double now, double before);
+// That percentage to one decimal as text, or "nuevo" when before is 0.
 Change change(double now, double before);
 // The difference of two percentages in points: "+2.3 pp", "-1.0 pp", "0.0 pp".
 QString pointsChange(double now, double before);

@@ -73,6 +73,7 @@ void SummaryTable::setFilas(const QList<FilaTabla>& filas)
     QWidget* previous = previousInFocusChain();
     while (previous != this && !(previous->focusPolicy() & Qt::TabFocus))
         previous = previous->previousInFocusChain();
+    const bool dark = palette().color(QPalette::Window).lightness() < 128; // for the change's colour
     for (int row = 0; row < filas.size(); ++row) {
         const FilaTabla& fila = filas[row];
         if (fila.tipo == FilaTabla::Tipo::Separador) {
@@ -93,7 +94,6 @@ void SummaryTable::setFilas(const QList<FilaTabla>& filas)
             auto* label = cellLabel(fila.celdas.value(column), cellFont(font(), header ? 700 : 400, header), this);
             label->setToolTip(fila.ayudas.value(column));
             label->setAccessibleDescription(fila.ayudas.value(column));
-            const bool dark = palette().color(QPalette::Window).lightness() < 128;
             if (const QColor trend = change_text::color(fila.tendencia, dark); column == 6 && trend.isValid()) {
                 QPalette colored = label->palette();
                 colored.setColor(QPalette::WindowText, trend);

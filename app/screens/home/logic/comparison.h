@@ -37,6 +37,7 @@ QDate localDay(const QDateTime& now);
 // The change texts live below the screens, where the charts read them too.
 using change_text::Change;
 using change_text::change;
+using change_text::percent;
 using change_text::pointsChange;
 using change_text::Trend;
 

@@ -29,8 +29,8 @@ ExportCell cambio(const std::optional<double>& ahora, const std::optional<double
     const comparison::Change change = comparison::change(*ahora, *antes);
     if (change.trend == comparison::Trend::nuevo)
         return ExportCell::text(change.text);
-    const double percent = change.trend == comparison::Trend::same ? 0 : (*ahora - *antes) / std::abs(*antes) * 100;
-    return ExportCell::value(std::round(percent * 10) / 10, change.text,
+    const double moved = change.trend == comparison::Trend::same ? 0 : comparison::percent(*ahora, *antes);
+    return ExportCell::value(std::round(moved * 10) / 10, change.text,
                              QStringLiteral("\"▲ \"0.0\" %\";\"▼ \"0.0\" %\";\"=\""));
 }
 
