@@ -3,6 +3,7 @@
 // summary query sends and the dates. No widget, no backend.
 #include "screens/home/logic/branch_list_model.h"
 #include "screens/home/logic/home_state.h"
+#include "support/captured_output.h"
 #include "support/scripted_source.h"
 #include "support/time_zone.h"
 
@@ -454,34 +455,132 @@ private slots:
         QCOMPARE(sent, queries);
     }
 
-    // The rows change once both answers of a query are in; the last pair to complete wins.
-    void pairsCompleteTogether()
+    // Start-up's pair (requests 0 and 1, a year earlier) is still out when the user picks
+    // "Semana anterior" (requests 2 and 3). Whatever order the answers come in, only the
+    // newest pair reaches the screen; the older one's answers and failures go to the console.
+    void newestPairWins_data()
     {
+        QTest::addColumn<QStringList>("steps"); // "2a" request 2 answers, "0f" request 0 fails, "sin": "Sin comparar"
+        QTest::addColumn<double>("total");       // of the figures shown; 0 for none
+        QTest::addColumn<QStringList>("change");
+        QTest::addColumn<QString>("note");       // about the comparison
+        QTest::addColumn<int>("errors");         // "Error" dialogs
+        QTest::addColumn<bool>("stale");         // "No se pudo actualizar"
+        QTest::addColumn<int>("dropped");        // lines on the console
+        const QString comparado = QStringLiteral("Comparado con el mismo periodo del año anterior: del 23 feb 2024 al 1 mar 2024");
+        const QStringList cambio{"▲ 50.0 %"};
+        QTest::newRow("older first") << QStringList{"0a", "1a", "2a", "3a"} << 300.0 << cambio << comparado << 0
+                                     << false << 2;
+        QTest::newRow("newer first") << QStringList{"2a", "3a", "0a", "1a"} << 300.0 << cambio << comparado << 0
+                                     << false << 2;
+        QTest::newRow("the older comparison half last") << QStringList{"0a", "2a", "3a", "1a"} << 300.0 << cambio
+                                                        << comparado << 0 << false << 2;
+        QTest::newRow("the comparison half late") << QStringList{"2a", "0a", "1a", "3a"} << 300.0 << cambio
+                                                  << comparado << 0 << false << 2;
+        QTest::newRow("the comparison half first") << QStringList{"3a", "1a", "2a", "0a"} << 300.0 << cambio
+                                                   << comparado << 0 << false << 2;
+        QTest::newRow("an older one failing") << QStringList{"0f", "2a", "1f", "3a"} << 300.0 << cambio << comparado
+                                              << 0 << false << 2;
+        QTest::newRow("older ones failing late") << QStringList{"2a", "3a", "1f", "0f"} << 300.0 << cambio
+                                                 << comparado << 0 << false << 2;
+        QTest::newRow("the newer one failing") << QStringList{"0a", "1a", "2f", "3a"} << 0.0 << QStringList{}
+                                               << QString() << 1 << true << 3;
+        QTest::newRow("the newer comparison failing")
+            << QStringList{"2a", "0a", "3f", "1a"} << 300.0 << QStringList{""} << "No se pudo cargar la comparación"
+            << 0 << false << 2;
+        QTest::newRow("waiting for the comparison") << QStringList{"2a", "0a"} << 300.0 << QStringList{""}
+                                                    << "Cargando la comparación…" << 0 << false << 1;
+        QTest::newRow("\"Sin comparar\" before the answers") << QStringList{"sin", "1a", "2a", "3a", "0a"} << 300.0
+                                                            << QStringList{""} << QString() << 0 << false << 3;
+        QTest::newRow("\"Sin comparar\" while the comparison is out")
+            << QStringList{"2a", "sin", "3a"} << 300.0 << QStringList{""} << QString() << 0 << false << 1;
+        QTest::newRow("\"Sin comparar\" over a comparison held for its figures")
+            << QStringList{"3a", "sin", "2a"} << 300.0 << QStringList{""} << QString() << 0 << false << 0;
+    }
+    void newestPairWins()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(double, total);
+        QFETCH(QStringList, change);
+        QFETCH(QString, note);
+        QFETCH(int, errors);
+        QFETCH(bool, stale);
+        QFETCH(int, dropped);
+        const ScopedTimeZone local("America/Mexico_City");
         Home h;
-        h.fuente.comparacionGuardada = QStringLiteral("anterior");
+        h.fuente.comparacionGuardada = QStringLiteral("anio");
+        h.state.setReloj([] { return QDateTime(QDate(2025, 3, 3), QTime(15, 30), Qt::LocalTime); });
         h.state.inicia();
         h.fuente.sucursalesPedidas.responde(ramas(kRamas));
         h.fuente.vendedoresPedidos.responde({});
-        h.state.consultaDatos(); // a second pair while the first is out
+        h.state.aplicaPeriodo(comparison::CommonPeriod::semanaAnterior);
         QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 4);
-        QSignalSpy filas(&h.state, &HomeState::filasCambiaron);
-        auto& cola = h.fuente.resumenesPedidos.cola;
-        const auto answer = [&](int i, QList<datos> respuesta) { cola[i].first(std::move(respuesta)); };
-        answer(0, {registro("Venta", 10, 90, 100)});
-        QCOMPARE(filas.size(), 0); // its earlier period is still out
-        answer(2, {registro("Venta", 20, 180, 200)});
-        answer(3, {registro("Venta", 20, 80, 100)});
-        QCOMPARE(filas.size(), 1);
-        QCOMPARE(cambios(h.state.filasTabla()), QStringList{"▲ 100.0 %"});
-        QVERIFY(!h.state.cargandoDatos());
-        answer(1, {registro("Venta", 10, 40, 50)}); // the first pair completes last
-        QCOMPARE(filas.size(), 2);
-        QCOMPARE(cambios(h.state.filasTabla()), QStringList{"▲ 100.0 %"});
-        QCOMPARE(h.state.listaDatos().first().valor_total, 100.0);
-        QCOMPARE(h.state.listaAnterior().first().valor_total, 50.0);
-        QCOMPARE(h.state.periodoAnterior(), (comparison::Period{QDate(2025, 2, 16), QDate(2025, 2, 23)}));
-        QCOMPARE(h.state.notaComparacion(),
-                 QStringLiteral("Comparado con el periodo anterior: del 16 feb 2025 al 23 feb 2025"));
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos[2].mid(3), QStringList({"20250223", "20250301"}));
+        const QList<QList<datos>> answers{{registro("Venta", 10, 90, 100)}, {registro("Venta", 10, 40, 50)},
+                                          {registro("Venta", 30, 270, 300)}, {registro("Venta", 20, 180, 200)}};
+        QSignalSpy fallo(&h.state, &HomeState::fallo);
+        CapturedOutput console(stderr);
+        bool newestAnswered = false;
+        for (const QString& step : steps) {
+            if (step == QLatin1String("sin")) {
+                h.state.cambiaComparacion(HomeState::Comparacion::ninguna);
+                continue;
+            }
+            const int n = step.left(1).toInt();
+            if (step.endsWith(u'a'))
+                h.fuente.resumenesPedidos.responde(n, answers[n]);
+            else
+                h.fuente.resumenesPedidos.falla(n, QStringLiteral("Error de conexión"));
+            newestAnswered = newestAnswered || n == 2;
+            QCOMPARE(h.state.cargandoDatos(), !newestAnswered); // the spinner stays for the newest query alone
+        }
+        const QList<QByteArray> lines = console.text().split('\n');
+        QCOMPARE(std::count_if(lines.cbegin(), lines.cend(), [](const QByteArray& l) { return l.startsWith("Descartada:"); }),
+                 dropped);
+        // "Desde" and "Hasta" and the figures under them are the same query's.
+        QCOMPARE(h.state.fechaInicio().date(), QDate(2025, 2, 23));
+        QCOMPARE(h.state.listaDatos().isEmpty() ? 0.0 : h.state.listaDatos().first().valor_total.value(), total);
+        QCOMPARE(cambios(h.state.filasTabla()), change);
+        QCOMPARE(h.state.notaComparacion(), note);
+        QCOMPARE(fallo.size(), errors);
+        QCOMPARE(h.state.cifrasViejas(), stale);
+    }
+
+    // Several branch taps in a row: only the newest salesperson list counts, and only it queries the summary.
+    void newestSalespeopleWin_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // requests 1 and 2 after start-up's 0
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("older first") << QStringList{"1a", "2a"} << 1;
+        QTest::newRow("newer first") << QStringList{"2a", "1a"} << 1;
+        QTest::newRow("the older failing") << QStringList{"1f", "2a"} << 1;
+        QTest::newRow("the older failing last") << QStringList{"2a", "1f"} << 1;
+    }
+    void newestSalespeopleWin()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, dropped);
+        Home h;
+        h.arranca();
+        h.state.cambiaSucursal(1);
+        h.state.cambiaSucursal(2);
+        QSignalSpy fallo(&h.state, &HomeState::fallo);
+        CapturedOutput console(stderr);
+        const QList<QList<vendedores>> answers{{}, {vendedores{QStringLiteral("V1"), QStringLiteral("Ana"), false, true}},
+                                               {vendedores{QStringLiteral("V2"), QStringLiteral("Luis"), false, true}}};
+        for (const QString& step : steps) {
+            const int n = step.left(1).toInt();
+            if (step.endsWith(u'a'))
+                h.fuente.vendedoresPedidos.responde(n, answers[n]);
+            else
+                h.fuente.vendedoresPedidos.falla(n, QStringLiteral("Error de conexión"));
+        }
+        QCOMPARE(console.text().count("Descartada: "), dropped);
+        QCOMPARE(fallo.size(), 0);
+        QCOMPARE(h.state.listaVendedores().size(), 2);
+        QCOMPARE(h.state.listaVendedores()[1].persona.value(), QStringLiteral("V2"));
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), 2); // start-up's and the newest list's
+        QCOMPARE(h.ultimaConsulta().first(), QStringLiteral("01|02|03"));
     }
 
     // A failed earlier period shows the figures without it and a note, and raises no "Error";
@@ -515,13 +614,12 @@ private slots:
         QSignalSpy filas(&h.state, &HomeState::filasCambiaron);
         QSignalSpy fallo(&h.state, &HomeState::fallo);
         QSignalSpy falloAnterior(&h.state, &HomeState::falloAnterior);
-        auto pair = std::move(h.fuente.resumenesPedidos.cola);
         for (const QChar step : steps) {
-            auto& [done, failed] = pair[step.isUpper() ? 0 : 1];
+            const int n = step.isUpper() ? 0 : 1;
             if (step.toLower() == u'a')
-                done({registro("Venta", 1, 1, 2)});
+                h.fuente.resumenesPedidos.responde(n, {registro("Venta", 1, 1, 2)});
             else
-                failed({QStringLiteral("Error de conexión"), {}});
+                h.fuente.resumenesPedidos.falla(n, QStringLiteral("Error de conexión"));
         }
         QCOMPARE(filas.size(), rows); // the figures, or the header alone after the summary failed
         QCOMPARE(fallo.size(), errors);
