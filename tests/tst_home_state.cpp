@@ -3,6 +3,7 @@
 // summary query sends and the dates. No widget, no backend.
 #include "screens/home/logic/branch_list_model.h"
 #include "screens/home/logic/home_state.h"
+#include "support/arrival_orders.h"
 #include "support/captured_output.h"
 #include "support/scripted_source.h"
 #include "support/time_zone.h"
@@ -467,7 +468,8 @@ private slots:
         QTest::addColumn<int>("errors");         // "Error" dialogs
         QTest::addColumn<bool>("stale");         // "No se pudo actualizar"
         QTest::addColumn<int>("dropped");        // lines on the console
-        const QString comparado = QStringLiteral("Comparado con el mismo periodo del año anterior: del 23 feb 2024 al 1 mar 2024");
+        const QString comparado =
+            QStringLiteral("Comparado con el mismo periodo del año anterior: del 23 feb 2024 al 1 mar 2024");
         const QStringList cambio{"▲ 50.0 %"};
         QTest::newRow("older first") << QStringList{"0a", "1a", "2a", "3a"} << 300.0 << cambio << comparado << 0
                                      << false << 2;
@@ -526,17 +528,11 @@ private slots:
                 h.state.cambiaComparacion(HomeState::Comparacion::ninguna);
                 continue;
             }
-            const int n = step.left(1).toInt();
-            if (step.endsWith(u'a'))
-                h.fuente.resumenesPedidos.responde(n, answers[n]);
-            else
-                h.fuente.resumenesPedidos.falla(n, QStringLiteral("Error de conexión"));
+            const int n = h.fuente.resumenesPedidos.llega(step, [&](int request) { return answers[request]; });
             newestAnswered = newestAnswered || n == 2;
             QCOMPARE(h.state.cargandoDatos(), !newestAnswered); // the spinner stays for the newest query alone
         }
-        const QList<QByteArray> lines = console.text().split('\n');
-        QCOMPARE(std::count_if(lines.cbegin(), lines.cend(), [](const QByteArray& l) { return l.startsWith("Descartada:"); }),
-                 dropped);
+        QCOMPARE(console.text().count("Descartada: "), dropped);
         // "Desde" and "Hasta" and the figures under them are the same query's.
         QCOMPARE(h.state.fechaInicio().date(), QDate(2025, 2, 23));
         QCOMPARE(h.state.listaDatos().isEmpty() ? 0.0 : h.state.listaDatos().first().valor_total.value(), total);
@@ -547,35 +543,22 @@ private slots:
     }
 
     // Several branch taps in a row: only the newest salesperson list counts, and only it queries the summary.
-    void newestSalespeopleWin_data()
-    {
-        QTest::addColumn<QStringList>("steps"); // requests 1 and 2 after start-up's 0
-        QTest::addColumn<int>("dropped");
-        QTest::newRow("older first") << QStringList{"1a", "2a"} << 1;
-        QTest::newRow("newer first") << QStringList{"2a", "1a"} << 1;
-        QTest::newRow("the older failing") << QStringList{"1f", "2a"} << 1;
-        QTest::newRow("the older failing last") << QStringList{"2a", "1f"} << 1;
-    }
+    void newestSalespeopleWin_data() { arrivalOrders(1, 2); } // after start-up's request 0
     void newestSalespeopleWin()
     {
         QFETCH(QStringList, steps);
-        QFETCH(int, dropped);
         Home h;
         h.arranca();
         h.state.cambiaSucursal(1);
         h.state.cambiaSucursal(2);
         QSignalSpy fallo(&h.state, &HomeState::fallo);
         CapturedOutput console(stderr);
-        const QList<QList<vendedores>> answers{{}, {vendedores{QStringLiteral("V1"), QStringLiteral("Ana"), false, true}},
+        const QList<QList<vendedores>> answers{{},
+                                               {vendedores{QStringLiteral("V1"), QStringLiteral("Ana"), false, true}},
                                                {vendedores{QStringLiteral("V2"), QStringLiteral("Luis"), false, true}}};
-        for (const QString& step : steps) {
-            const int n = step.left(1).toInt();
-            if (step.endsWith(u'a'))
-                h.fuente.vendedoresPedidos.responde(n, answers[n]);
-            else
-                h.fuente.vendedoresPedidos.falla(n, QStringLiteral("Error de conexión"));
-        }
-        QCOMPARE(console.text().count("Descartada: "), dropped);
+        for (const QString& step : steps)
+            h.fuente.vendedoresPedidos.llega(step, [&](int n) { return answers[n]; });
+        QCOMPARE(console.text().count("Descartada: "), 1);
         QCOMPARE(fallo.size(), 0);
         QCOMPARE(h.state.listaVendedores().size(), 2);
         QCOMPARE(h.state.listaVendedores()[1].persona.value(), QStringLiteral("V2"));

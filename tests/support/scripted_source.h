@@ -47,6 +47,17 @@ public:
             if (pedido.contexto)
                 pedido.failed({texto, {}});
         }
+        // One arrival, written "2a" (request 2 answers with respuesta(2)) or "0f" (request 0
+        // fails); returns the request's number.
+        int llega(const QString& paso, const std::function<QList<Record>(int)>& respuesta)
+        {
+            const int n = paso.chopped(1).toInt();
+            if (paso.endsWith(u'f'))
+                falla(n, QStringLiteral("Error de conexión"));
+            else
+                responde(n, respuesta(n));
+            return n;
+        }
         void agrega(QStringList args, QObject* contexto, Done<Record> done, Failed failed)
         {
             argumentos.append(std::move(args));
