@@ -333,7 +333,8 @@ private slots:
             << QStringList{"%1, línea 3: no se entiende; se omite.", keptAside};
         QTest::newRow("control bytes and a # comment")
             << "[General]\n\x01\x02\x7f\n" + keys + "# nota\n"
-            << QStringList{"%1, línea 2: no se entiende; se omite.", "%1, línea 6: no se entiende; se omite.", keptAside};
+            << QStringList{"%1, línea 2: no se entiende; se omite.", "%1, línea 6: no se entiende; se omite.",
+                           keptAside};
         QTest::newRow("mark, then a section without its bracket")
             << "\xEF\xBB\xBF[General\n" + keys << QStringList{"%1, línea 1: no se entiende; se omite.", keptAside};
     }
