@@ -281,7 +281,8 @@ private slots:
         QCOMPARE(h.ultimaConsulta().mid(3), QStringList({"20250224", "20250303"}));
     }
 
-    // Dates that disagree are never sent: the figures shown stay, marked old, and the user reads why.
+    // Dates that disagree are never sent: the figures shown stay, marked old, and the user reads why;
+    // a query still out for the dates before is superseded all the same.
     void datesOutOfOrderAreNotSent_data()
     {
         QTest::addColumn<int>("campo"); // the field changed: HomeState::Campo
@@ -299,9 +300,12 @@ private slots:
         QFETCH(bool, sent);
         Home h;
         h.arranca();
+        h.state.consultaDatos(); // "Consultar" for the old dates, still out when the date is picked
         QSignalSpy aviso(&h.state, &HomeState::aviso);
         h.state.cambiaFecha(HomeState::Campo(campo), elegida);
-        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), sent ? 2 : 1);
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), sent ? 3 : 2);
+        h.fuente.resumenesPedidos.responde(1, {registro("Venta", 1, 1, 2)}); // its late answer changes nothing
+        QVERIFY(h.state.listaDatos().isEmpty());
         QCOMPARE(h.state.cargandoDatos(), sent);
         QCOMPARE(h.state.cifrasViejas(), !sent);
         QCOMPARE(aviso.size(), sent ? 0 : 1);
