@@ -254,6 +254,36 @@ private slots:
         QCOMPARE(h.state.textoVendedores(), QStringLiteral("Luis"));
     }
 
+    // A branch tap supersedes the summary still out for the branches before it: the new figures
+    // come after the new salespeople or, when those fail, the figures shown are marked old.
+    void branchTapSupersedesTheSummaryOut_data()
+    {
+        QTest::addColumn<bool>("salespeopleAnswer");
+        QTest::newRow("salespeople answered") << true;
+        QTest::newRow("salespeople failed") << false;
+    }
+    void branchTapSupersedesTheSummaryOut()
+    {
+        QFETCH(bool, salespeopleAnswer);
+        Home h;
+        h.arranca();
+        h.state.cambiaFecha(HomeState::Campo::inicio, QDate(2025, 2, 1)); // the spinner, a summary out
+        h.state.cambiaSucursal(1);
+        QSignalSpy fallo(&h.state, &HomeState::fallo);
+        h.fuente.resumenesPedidos.responde(1, {registro("Venta", 1, 1, 2)}); // of branch 01 alone
+        QVERIFY(h.state.listaDatos().isEmpty());
+        QVERIFY(h.state.cargandoDatos());
+        if (salespeopleAnswer)
+            h.fuente.vendedoresPedidos.responde({});
+        else
+            h.fuente.vendedoresPedidos.falla(QStringLiteral("Error de conexión"));
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), salespeopleAnswer ? 3 : 2);
+        QCOMPARE(h.ultimaConsulta().first(), salespeopleAnswer ? QStringLiteral("01|02") : QStringLiteral("01"));
+        QCOMPARE(h.state.cargandoDatos(), salespeopleAnswer); // the spinner, for the new query alone
+        QCOMPARE(h.state.cifrasViejas(), !salespeopleAnswer);
+        QCOMPARE(fallo.size(), salespeopleAnswer ? 0 : 1);
+    }
+
     void salespeopleReplacedAreAnnounced()
     {
         Home h;

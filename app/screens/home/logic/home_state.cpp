@@ -92,6 +92,8 @@ void HomeState::falloPaso(Paso paso, const BackendFailure& failure)
     if (cargandoInicio_) {
         pasoFallido_ = paso;
         emit cambio();
+    } else {
+        falloResumen(); // after a branch tap: the figures shown are of the branches before it
     }
     emit fallo(failure);
 }
@@ -195,12 +197,9 @@ QString HomeState::sucursalesString() const
 
 void HomeState::consultaDatos()
 {
-    // Whatever is still out was asked for other filters, dates or comparison.
-    const bool esperabaComparacion = olvidaAnterior();
-    consulta_.esperaResumen = false;
+    const bool esperabaComparacion = olvidaConsulta();
     // Compared as they are sent: each date's own calendar fields.
     if (fechaInicio_.date() > fechaTermino_.date()) {
-        consultasResumen_.supersede();
         falloResumen();
         emit aviso(kFechasInvertidas);
         return;
@@ -289,6 +288,16 @@ void HomeState::falloDelAnterior(const BackendFailure& failure)
     cargandoComparacion_ = false;
     falloComparacion_ = true;
     emit cambio();
+}
+
+// The summary still out, if any, was asked for other filters, dates or comparison: its
+// answers, when they come, are dropped. Returns whether the figures shown waited for their
+// comparison.
+bool HomeState::olvidaConsulta()
+{
+    consultasResumen_.supersede();
+    consulta_.esperaResumen = false;
+    return olvidaAnterior();
 }
 
 // The earlier period asked for is no longer wanted: its answer, if one comes, is dropped,
@@ -411,6 +420,7 @@ void HomeState::cambiaSucursal(int index)
         return;
     }
     sucursal.seleccionada = !sucursal.seleccionada;
+    olvidaConsulta(); // new figures come after the new salespeople
     emit sucursalCambio(index);
     seleccionaSucursales();
     cargaVendedores();

@@ -145,6 +145,7 @@ private:
     void aplicaResumen(QList<datos> respuesta);
     void aplicaAnterior(QList<datos> respuesta);
     void falloDelAnterior(const BackendFailure& failure);
+    bool olvidaConsulta();
     bool olvidaAnterior();
     void construyeFilas();
 
