@@ -256,7 +256,7 @@ int measure(const QString& kind, qint64 amount)
         QWidget window;
         window.resize(800, 700);
         window.show();
-        auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
         BottomSheet::present(dialog, &window);
         QEventLoop settle;
         QTimer::singleShot(600, &settle, &QEventLoop::quit);

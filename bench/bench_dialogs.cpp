@@ -73,7 +73,7 @@ void appendAndShow50000Clients(benchmark::State& state)
     const QList<clientes> answer = respuesta(50000);
     SharedList<clientes> lista{{clientes{0, QStringLiteral("Todos"), true}}};
     Ventana ventana;
-    auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+    auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
     ventana.settle(BottomSheet::present(dialog, &ventana.window));
     auto* model = static_cast<ClientesListModel*>(dialog->vista()->model());
     for (auto _ : state) {
@@ -95,7 +95,7 @@ void open50000Clients(benchmark::State& state)
     lista.items.append(respuesta(50000));
     Ventana ventana;
     for (auto _ : state) {
-        auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
         BottomSheet* sheet = BottomSheet::present(dialog, &ventana.window);
         Ventana::drain();
         state.PauseTiming();
@@ -110,7 +110,7 @@ void scroll50000Clients(benchmark::State& state)
     SharedList<clientes> lista{{clientes{0, QStringLiteral("Todos"), true}}};
     lista.items.append(respuesta(50000));
     Ventana ventana;
-    auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+    auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
     ventana.settle(BottomSheet::present(dialog, &ventana.window));
     QScrollBar* bar = dialog->vista()->verticalScrollBar();
     bool bottom = false;

@@ -5,6 +5,8 @@
 #include "base/formats.h"
 #include "screens/charts/logic/chart_weeks.h"
 #include "screens/charts/logic/charts_state.h"
+#include "support/arrival_orders.h"
+#include "support/captured_output.h"
 #include "support/scripted_source.h"
 
 #include <QSignalSpy>
@@ -276,6 +278,26 @@ private slots:
         QCOMPARE(fallo.size(), 1);
         QCOMPARE(fallo[0][0].value<BackendFailure>().text, QStringLiteral("Error de conexión"));
         QCOMPARE(c.state.cuenta(), 0);
+    }
+
+    // A reload while the first query is out: whatever the order, only the reload's answer
+    // draws, and the first query's answer or failure goes to the console alone.
+    void newestAnswerWins_data() { arrivalOrders(0, 1); }
+    void newestAnswerWins()
+    {
+        QFETCH(QStringList, steps);
+        Charts c;
+        c.state.consultaDatos();
+        c.state.recarga();
+        QSignalSpy fallo(&c.state, &ChartsState::fallo);
+        QSignalSpy semanasCambiaron(&c.state, &ChartsState::semanasCambiaron);
+        CapturedOutput console(stderr);
+        for (const QString& step : steps)
+            c.fuente.graficasPedidas.llega(step, [](int n) { return respuesta(n ? QList{0, 1, 2} : QList{0, 1}); });
+        QCOMPARE(console.text().count("Descartada: "), 1);
+        QCOMPARE(c.state.cuenta(), 3);
+        QCOMPARE(semanasCambiaron.size(), 1);
+        QCOMPARE(fallo.size(), 0);
     }
 
     // How a week is chosen: "row n" of the table, or "label v" of the axis.

@@ -3,6 +3,7 @@
 // statuses, charsets and malformed answers.
 #include "backend/database_connect.h"
 #include "backend/http_post.h"
+#include "support/captured_output.h"
 #include "support/demo_server.h"
 #include "support/raw_https_peer.h"
 #include "support/scripted_endpoint.h"
@@ -12,11 +13,9 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QTcpServer>
-#include <QTemporaryFile>
 #include <QTest>
 
 #include <atomic>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(RawHttpsPeer::Piece)
 
@@ -103,38 +102,6 @@ void drip(httplib::Response& response, std::string body, std::size_t piece, std:
                                                                 std::min(piece, body.size() - offset));
                                           });
 }
-
-// Standard output into a file while it lives.
-class CapturedStdout {
-public:
-    CapturedStdout()
-    {
-        file_.open();
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        dup2(file_.handle(), STDOUT_FILENO);
-    }
-    ~CapturedStdout() { restore(); }
-    QByteArray text()
-    {
-        restore();
-        file_.seek(0);
-        return file_.readAll();
-    }
-
-private:
-    void restore()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 } // namespace
 
@@ -630,7 +597,7 @@ private slots:
                 response.set_content(answer.toStdString(), kJson.toStdString());
         });
         DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
-        CapturedStdout console;
+        CapturedOutput console(stdout);
         QByteArray echoed;
         if (chart) {
             const auto outcome = run<datosGraficas>([](QObject* c, auto done, auto failed) {

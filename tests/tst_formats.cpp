@@ -8,6 +8,7 @@
 #include "screens/home/home_page.h"
 #include "screens/home/logic/summary_rows.h"
 
+#include "support/captured_output.h"
 #include "support/private_home.h"
 
 #include <QCryptographicHash>
@@ -314,6 +315,82 @@ private slots:
         QCOMPARE(fingerprint(target), targetBefore);
     }
 
+    // A byte order mark or lines that are not INI: what can be read is, each skipped line is
+    // named on the console, and the first save keeps the file as it was in "<file>.bad".
+    void preferenceFileReadInPart_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("said"); // the console's "Preferencias:" lines; %1 is the file
+        const QByteArray keys = "__theme_mode__=true\nsucursalesFiltro=02\ncomparacion=anio\n";
+        const QString keptAside = QStringLiteral("%1 no se leyó entero; queda como estaba en %1.bad.");
+        QTest::newRow("whole") << "[General]\n" + keys << QStringList{};
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF[General]\n" + keys << QStringList{};
+        QTest::newRow("Windows line ends")
+            << QByteArray("\xEF\xBB\xBF[General]\r\n__theme_mode__=true\r\nsucursalesFiltro=02\r\ncomparacion=anio\r\n")
+            << QStringList{};
+        QTest::newRow("a line of words")
+            << QByteArray("[General]\n__theme_mode__=true\nvalor perdido\nsucursalesFiltro=02\ncomparacion=anio\n")
+            << QStringList{"%1, línea 3: no se entiende; se omite.", keptAside};
+        QTest::newRow("control bytes and a # comment")
+            << "[General]\n\x01\x02\x7f\n" + keys + "# nota\n"
+            << QStringList{"%1, línea 2: no se entiende; se omite.", "%1, línea 6: no se entiende; se omite.",
+                           keptAside};
+        QTest::newRow("mark, then a section without its bracket")
+            << "\xEF\xBB\xBF[General\n" + keys << QStringList{"%1, línea 1: no se entiende; se omite.", keptAside};
+    }
+    void preferenceFileReadInPart()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, said);
+        // A file of its own for each row: QSettings keeps a file's keys for the next store of the same file.
+        const QString application = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(application + QStringLiteral("-part-") + QString::number(++partRow_));
+        const auto restoreName = qScopeGuard([&] { QCoreApplication::setApplicationName(application); });
+        const QString path = preferenceFile();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        }
+        const auto cleanUp = qScopeGuard([&] {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral(".bad"));
+        });
+
+        CapturedOutput console(stderr);
+        {
+            const auto store = openPreferences();
+            QCOMPARE(store->status(), QSettings::NoError);
+            QCOMPARE(store->value(QStringLiteral("__theme_mode__")).toString(), QStringLiteral("true"));
+            QCOMPARE(store->value(QStringLiteral("sucursalesFiltro")).toString(), QStringLiteral("02"));
+            QCOMPARE(store->value(QStringLiteral("comparacion")).toString(), QStringLiteral("anio"));
+            for (const char* codigo : {"01", "03"}) { // two saves: the file is kept aside once
+                store->setValue(QStringLiteral("sucursalesFiltro"), QStringList{QString::fromLatin1(codigo)});
+                store->sync();
+                QCOMPARE(store->status(), QSettings::NoError);
+            }
+        }
+        QStringList lines;
+        for (const QByteArray& line : console.text().split('\n'))
+            if (line.startsWith("Preferencias: "))
+                lines << QString::fromLocal8Bit(line.mid(14));
+        QCOMPARE(lines, said.replaceInStrings(QStringLiteral("%1"), path));
+
+        // Nothing lost: every key in the new file, the file as it was beside it.
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray now = written.readAll();
+        QVERIFY2(now.contains("__theme_mode__=true") && now.contains("comparacion=anio")
+                     && now.contains("sucursalesFiltro=03"),
+                 now.constData());
+        QFile aside(path + QStringLiteral(".bad"));
+        QCOMPARE(aside.exists(), !said.isEmpty());
+        if (aside.exists()) {
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), text);
+        }
+    }
+
     void pinnedTimeZoneKeepsLocalTime()
     {
         const QByteArray saved = qgetenv("TZ");
@@ -356,6 +433,7 @@ private slots:
 
 private:
     QTemporaryDir home_;
+    int partRow_ = 0;
 };
 
 QTEST_MAIN(FormatsTest)

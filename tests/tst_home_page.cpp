@@ -1007,7 +1007,8 @@ private:
         page_ = std::make_unique<HomePage>();
         page_->resize(800, 700);
         page_->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos(), 15000);
+        // The figures, and beside them the earlier period's when comparing.
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos() && !page_->state().cargandoComparacion(), 15000);
     }
 
     QTemporaryDir home_;

@@ -3,6 +3,8 @@
 // summary query sends and the dates. No widget, no backend.
 #include "screens/home/logic/branch_list_model.h"
 #include "screens/home/logic/home_state.h"
+#include "support/arrival_orders.h"
+#include "support/captured_output.h"
 #include "support/scripted_source.h"
 #include "support/time_zone.h"
 
@@ -252,6 +254,36 @@ private slots:
         QCOMPARE(h.state.textoVendedores(), QStringLiteral("Luis"));
     }
 
+    // A branch tap supersedes the summary still out for the branches before it: the new figures
+    // come after the new salespeople or, when those fail, the figures shown are marked old.
+    void branchTapSupersedesTheSummaryOut_data()
+    {
+        QTest::addColumn<bool>("salespeopleAnswer");
+        QTest::newRow("salespeople answered") << true;
+        QTest::newRow("salespeople failed") << false;
+    }
+    void branchTapSupersedesTheSummaryOut()
+    {
+        QFETCH(bool, salespeopleAnswer);
+        Home h;
+        h.arranca();
+        h.state.cambiaFecha(HomeState::Campo::inicio, QDate(2025, 2, 1)); // the spinner, a summary out
+        h.state.cambiaSucursal(1);
+        QSignalSpy fallo(&h.state, &HomeState::fallo);
+        h.fuente.resumenesPedidos.responde(1, {registro("Venta", 1, 1, 2)}); // of branch 01 alone
+        QVERIFY(h.state.listaDatos().isEmpty());
+        QVERIFY(h.state.cargandoDatos());
+        if (salespeopleAnswer)
+            h.fuente.vendedoresPedidos.responde({});
+        else
+            h.fuente.vendedoresPedidos.falla(QStringLiteral("Error de conexión"));
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), salespeopleAnswer ? 3 : 2);
+        QCOMPARE(h.ultimaConsulta().first(), salespeopleAnswer ? QStringLiteral("01|02") : QStringLiteral("01"));
+        QCOMPARE(h.state.cargandoDatos(), salespeopleAnswer); // the spinner, for the new query alone
+        QCOMPARE(h.state.cifrasViejas(), !salespeopleAnswer);
+        QCOMPARE(fallo.size(), salespeopleAnswer ? 0 : 1);
+    }
+
     void salespeopleReplacedAreAnnounced()
     {
         Home h;
@@ -279,7 +311,8 @@ private slots:
         QCOMPARE(h.ultimaConsulta().mid(3), QStringList({"20250224", "20250303"}));
     }
 
-    // Dates that disagree are never sent: the figures shown stay, marked old, and the user reads why.
+    // Dates that disagree are never sent: the figures shown stay, marked old, and the user reads why;
+    // a query still out for the dates before is superseded all the same.
     void datesOutOfOrderAreNotSent_data()
     {
         QTest::addColumn<int>("campo"); // the field changed: HomeState::Campo
@@ -297,9 +330,12 @@ private slots:
         QFETCH(bool, sent);
         Home h;
         h.arranca();
+        h.state.consultaDatos(); // "Consultar" for the old dates, still out when the date is picked
         QSignalSpy aviso(&h.state, &HomeState::aviso);
         h.state.cambiaFecha(HomeState::Campo(campo), elegida);
-        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), sent ? 2 : 1);
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), sent ? 3 : 2);
+        h.fuente.resumenesPedidos.responde(1, {registro("Venta", 1, 1, 2)}); // its late answer changes nothing
+        QVERIFY(h.state.listaDatos().isEmpty());
         QCOMPARE(h.state.cargandoDatos(), sent);
         QCOMPARE(h.state.cifrasViejas(), !sent);
         QCOMPARE(aviso.size(), sent ? 0 : 1);
@@ -454,34 +490,114 @@ private slots:
         QCOMPARE(sent, queries);
     }
 
-    // The rows change once both answers of a query are in; the last pair to complete wins.
-    void pairsCompleteTogether()
+    // Start-up's pair (requests 0 and 1, a year earlier) is still out when the user picks
+    // "Semana anterior" (requests 2 and 3). Whatever order the answers come in, only the
+    // newest pair reaches the screen; the older one's answers and failures go to the console.
+    void newestPairWins_data()
     {
+        QTest::addColumn<QStringList>("steps"); // "2a" request 2 answers, "0f" request 0 fails, "sin": "Sin comparar"
+        QTest::addColumn<double>("total");       // of the figures shown; 0 for none
+        QTest::addColumn<QStringList>("change");
+        QTest::addColumn<QString>("note");       // about the comparison
+        QTest::addColumn<int>("errors");         // "Error" dialogs
+        QTest::addColumn<bool>("stale");         // "No se pudo actualizar"
+        QTest::addColumn<int>("dropped");        // lines on the console
+        const QString comparado =
+            QStringLiteral("Comparado con el mismo periodo del año anterior: del 23 feb 2024 al 1 mar 2024");
+        const QStringList cambio{"▲ 50.0 %"};
+        QTest::newRow("older first") << QStringList{"0a", "1a", "2a", "3a"} << 300.0 << cambio << comparado << 0
+                                     << false << 2;
+        QTest::newRow("newer first") << QStringList{"2a", "3a", "0a", "1a"} << 300.0 << cambio << comparado << 0
+                                     << false << 2;
+        QTest::newRow("the older comparison half last") << QStringList{"0a", "2a", "3a", "1a"} << 300.0 << cambio
+                                                        << comparado << 0 << false << 2;
+        QTest::newRow("the comparison half late") << QStringList{"2a", "0a", "1a", "3a"} << 300.0 << cambio
+                                                  << comparado << 0 << false << 2;
+        QTest::newRow("the comparison half first") << QStringList{"3a", "1a", "2a", "0a"} << 300.0 << cambio
+                                                   << comparado << 0 << false << 2;
+        QTest::newRow("an older one failing") << QStringList{"0f", "2a", "1f", "3a"} << 300.0 << cambio << comparado
+                                              << 0 << false << 2;
+        QTest::newRow("older ones failing late") << QStringList{"2a", "3a", "1f", "0f"} << 300.0 << cambio
+                                                 << comparado << 0 << false << 2;
+        QTest::newRow("the newer one failing") << QStringList{"0a", "1a", "2f", "3a"} << 0.0 << QStringList{}
+                                               << QString() << 1 << true << 3;
+        QTest::newRow("the newer comparison failing")
+            << QStringList{"2a", "0a", "3f", "1a"} << 300.0 << QStringList{""} << "No se pudo cargar la comparación"
+            << 0 << false << 2;
+        QTest::newRow("waiting for the comparison") << QStringList{"2a", "0a"} << 300.0 << QStringList{""}
+                                                    << "Cargando la comparación…" << 0 << false << 1;
+        QTest::newRow("\"Sin comparar\" before the answers") << QStringList{"sin", "1a", "2a", "3a", "0a"} << 300.0
+                                                            << QStringList{""} << QString() << 0 << false << 3;
+        QTest::newRow("\"Sin comparar\" while the comparison is out")
+            << QStringList{"2a", "sin", "3a"} << 300.0 << QStringList{""} << QString() << 0 << false << 1;
+        QTest::newRow("\"Sin comparar\" over a comparison held for its figures")
+            << QStringList{"3a", "sin", "2a"} << 300.0 << QStringList{""} << QString() << 0 << false << 0;
+    }
+    void newestPairWins()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(double, total);
+        QFETCH(QStringList, change);
+        QFETCH(QString, note);
+        QFETCH(int, errors);
+        QFETCH(bool, stale);
+        QFETCH(int, dropped);
+        const ScopedTimeZone local("America/Mexico_City");
         Home h;
-        h.fuente.comparacionGuardada = QStringLiteral("anterior");
+        h.fuente.comparacionGuardada = QStringLiteral("anio");
+        h.state.setReloj([] { return QDateTime(QDate(2025, 3, 3), QTime(15, 30), Qt::LocalTime); });
         h.state.inicia();
         h.fuente.sucursalesPedidas.responde(ramas(kRamas));
         h.fuente.vendedoresPedidos.responde({});
-        h.state.consultaDatos(); // a second pair while the first is out
+        h.state.aplicaPeriodo(comparison::CommonPeriod::semanaAnterior);
         QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 4);
-        QSignalSpy filas(&h.state, &HomeState::filasCambiaron);
-        auto& cola = h.fuente.resumenesPedidos.cola;
-        const auto answer = [&](int i, QList<datos> respuesta) { cola[i].first(std::move(respuesta)); };
-        answer(0, {registro("Venta", 10, 90, 100)});
-        QCOMPARE(filas.size(), 0); // its earlier period is still out
-        answer(2, {registro("Venta", 20, 180, 200)});
-        answer(3, {registro("Venta", 20, 80, 100)});
-        QCOMPARE(filas.size(), 1);
-        QCOMPARE(cambios(h.state.filasTabla()), QStringList{"▲ 100.0 %"});
-        QVERIFY(!h.state.cargandoDatos());
-        answer(1, {registro("Venta", 10, 40, 50)}); // the first pair completes last
-        QCOMPARE(filas.size(), 2);
-        QCOMPARE(cambios(h.state.filasTabla()), QStringList{"▲ 100.0 %"});
-        QCOMPARE(h.state.listaDatos().first().valor_total, 100.0);
-        QCOMPARE(h.state.listaAnterior().first().valor_total, 50.0);
-        QCOMPARE(h.state.periodoAnterior(), (comparison::Period{QDate(2025, 2, 16), QDate(2025, 2, 23)}));
-        QCOMPARE(h.state.notaComparacion(),
-                 QStringLiteral("Comparado con el periodo anterior: del 16 feb 2025 al 23 feb 2025"));
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos[2].mid(3), QStringList({"20250223", "20250301"}));
+        const QList<QList<datos>> answers{{registro("Venta", 10, 90, 100)}, {registro("Venta", 10, 40, 50)},
+                                          {registro("Venta", 30, 270, 300)}, {registro("Venta", 20, 180, 200)}};
+        QSignalSpy fallo(&h.state, &HomeState::fallo);
+        CapturedOutput console(stderr);
+        bool newestAnswered = false;
+        for (const QString& step : steps) {
+            if (step == QLatin1String("sin")) {
+                h.state.cambiaComparacion(HomeState::Comparacion::ninguna);
+                continue;
+            }
+            const int n = h.fuente.resumenesPedidos.llega(step, [&](int request) { return answers[request]; });
+            newestAnswered = newestAnswered || n == 2;
+            QCOMPARE(h.state.cargandoDatos(), !newestAnswered); // the spinner stays for the newest query alone
+        }
+        QCOMPARE(console.text().count("Descartada: "), dropped);
+        // "Desde" and "Hasta" and the figures under them are the same query's.
+        QCOMPARE(h.state.fechaInicio().date(), QDate(2025, 2, 23));
+        QCOMPARE(h.state.listaDatos().isEmpty() ? 0.0 : h.state.listaDatos().first().valor_total.value(), total);
+        QCOMPARE(cambios(h.state.filasTabla()), change);
+        QCOMPARE(h.state.notaComparacion(), note);
+        QCOMPARE(fallo.size(), errors);
+        QCOMPARE(h.state.cifrasViejas(), stale);
+    }
+
+    // Several branch taps in a row: only the newest salesperson list counts, and only it queries the summary.
+    void newestSalespeopleWin_data() { arrivalOrders(1, 2); } // after start-up's request 0
+    void newestSalespeopleWin()
+    {
+        QFETCH(QStringList, steps);
+        Home h;
+        h.arranca();
+        h.state.cambiaSucursal(1);
+        h.state.cambiaSucursal(2);
+        QSignalSpy fallo(&h.state, &HomeState::fallo);
+        CapturedOutput console(stderr);
+        const QList<QList<vendedores>> answers{{},
+                                               {vendedores{QStringLiteral("V1"), QStringLiteral("Ana"), false, true}},
+                                               {vendedores{QStringLiteral("V2"), QStringLiteral("Luis"), false, true}}};
+        for (const QString& step : steps)
+            h.fuente.vendedoresPedidos.llega(step, [&](int n) { return answers[n]; });
+        QCOMPARE(console.text().count("Descartada: "), 1);
+        QCOMPARE(fallo.size(), 0);
+        QCOMPARE(h.state.listaVendedores().size(), 2);
+        QCOMPARE(h.state.listaVendedores()[1].persona.value(), QStringLiteral("V2"));
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), 2); // start-up's and the newest list's
+        QCOMPARE(h.ultimaConsulta().first(), QStringLiteral("01|02|03"));
     }
 
     // A failed earlier period shows the figures without it and a note, and raises no "Error";
@@ -515,13 +631,12 @@ private slots:
         QSignalSpy filas(&h.state, &HomeState::filasCambiaron);
         QSignalSpy fallo(&h.state, &HomeState::fallo);
         QSignalSpy falloAnterior(&h.state, &HomeState::falloAnterior);
-        auto pair = std::move(h.fuente.resumenesPedidos.cola);
         for (const QChar step : steps) {
-            auto& [done, failed] = pair[step.isUpper() ? 0 : 1];
+            const int n = step.isUpper() ? 0 : 1;
             if (step.toLower() == u'a')
-                done({registro("Venta", 1, 1, 2)});
+                h.fuente.resumenesPedidos.responde(n, {registro("Venta", 1, 1, 2)});
             else
-                failed({QStringLiteral("Error de conexión"), {}});
+                h.fuente.resumenesPedidos.falla(n, QStringLiteral("Error de conexión"));
         }
         QCOMPARE(filas.size(), rows); // the figures, or the header alone after the summary failed
         QCOMPARE(fallo.size(), errors);

@@ -11,8 +11,11 @@
 #include "screens/selection/search_field.h"
 #include "screens/selection/selecciona_cliente.h"
 #include "screens/selection/selecciona_vendedor.h"
+#include "support/arrival_orders.h"
+#include "support/captured_output.h"
 #include "support/fake_backend.h"
 #include "support/private_home.h"
+#include "support/scripted_source.h"
 #include "widgets/alert_overlay.h"
 
 #include <httplib.h>
@@ -180,7 +183,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QStringList, result);
         SharedList<clientes> lista{clientesDe(entries)};
-        auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
         BottomSheet* sheet = open(dialog);
         drive(dialog, taps);
         QCOMPARE(escribe(lista.items), after);
@@ -300,7 +303,7 @@ private slots:
         QFETCH(bool, byButton);
         QFETCH(bool, starts);
         SharedList<clientes> lista{clientesDe("0* 1043")};
-        auto* dialog = new SeleccionaCliente(QStringLiteral("01|02"), lista);
+        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01|02"), lista);
         open(dialog);
         QVERIFY(dialog->pista()->isVisible());
         type(dialog->campoBusqueda(), typed);
@@ -336,7 +339,7 @@ private slots:
     {
         QFETCH(bool, pasted);
         SharedList<clientes> lista{clientesDe("0")};
-        auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
         open(dialog);
         const QString tooLong = QString(SeleccionaCliente::kMaximoBusqueda, u'ñ') + QStringLiteral("acme");
         if (pasted) {
@@ -368,7 +371,7 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(bool, none);
         SharedList<clientes> lista{clientesDe("0 3005* 2001")};
-        auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
         open(dialog);
         auto* area = dialog->vista()->parentWidget();
         type(dialog->campoBusqueda(), typed);
@@ -397,7 +400,7 @@ private slots:
     {
         backend_->answerClientes("%acme%", "{}", 500);
         SharedList<clientes> lista{clientesDe("0* 1043*")};
-        auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
         BottomSheet* sheet = open(dialog);
         type(dialog->campoBusqueda(), QStringLiteral("acme"));
         QTest::keyClick(dialog->campoBusqueda(), Qt::Key_Return);
@@ -430,7 +433,7 @@ private slots:
         backend_->answerClientes("%gamma%", clientesJson({{3005, "GAMMA"}}));
         backend_->hold("%acme%");
         SharedList<clientes> lista{clientesDe("0*")};
-        auto* dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
         BottomSheet* sheet = open(dialog);
         query(dialog, QStringLiteral("acme"));
         QTRY_VERIFY(!backend_->requests().isEmpty()
@@ -439,7 +442,7 @@ private slots:
             QTest::keyClick(dialog->campoBusqueda(), Qt::Key_Escape);
             QVERIFY(sheet->isClosing());
             QTRY_VERIFY(!window_->findChild<BottomSheet*>());
-            dialog = new SeleccionaCliente(QStringLiteral("01"), lista);
+            dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
             open(dialog);
         } else {
             query(dialog, QStringLiteral("beta"));
@@ -453,6 +456,31 @@ private slots:
         QCOMPARE(escribe(lista.items), QStringLiteral("0* 3005"));
     }
 
+    // Two searches out at once: whatever the order of their answers, only the newer one's
+    // fills the list and stops the progress indicator; the older one goes to the console alone.
+    void newestSearchWins_data() { arrivalOrders(0, 1); }
+    void newestSearchWins()
+    {
+        QFETCH(QStringList, steps);
+        ScriptedSource fuente;
+        SharedList<clientes> lista{clientesDe("0*")};
+        auto* dialog = new SeleccionaCliente(fuente, QStringLiteral("01"), lista);
+        open(dialog);
+        query(dialog, QStringLiteral("acme"));
+        query(dialog, QStringLiteral("beta"));
+        QCOMPARE(fuente.clientesPedidos.argumentos, QList<QStringList>({{"01", "%acme%"}, {"01", "%beta%"}}));
+        CapturedOutput console(stderr);
+        bool newerAnswered = false;
+        for (const QString& step : steps) {
+            const int n = fuente.clientesPedidos.llega(step, [](int r) { return clientesDe(r ? "2001" : "1043"); });
+            newerAnswered = newerAnswered || n == 1;
+            QCOMPARE(dialog->cargando(), !newerAnswered);
+        }
+        QCOMPARE(console.text().count("Descartada: "), 1);
+        QVERIFY(!window_->findChild<AlertOverlay*>());
+        QCOMPARE(escribe(lista.items), QStringLiteral("0* 2001"));
+    }
+
     void sheetLayoutAndAccessibility_data()
     {
         QTest::addColumn<bool>("clients");
@@ -464,7 +492,8 @@ private slots:
         QFETCH(bool, clients);
         SharedList<clientes> listaClientes{clientesDe("0* 1043")};
         SharedList<vendedores> listaVendedores{vendedoresDe("%* V1*")};
-        SelectionDialog* dialog = clients ? static_cast<SelectionDialog*>(new SeleccionaCliente("01", listaClientes))
+        SelectionDialog* dialog = clients ? static_cast<SelectionDialog*>(
+                                              new SeleccionaCliente(DataSource::backend(), "01", listaClientes))
                                           : new SeleccionaVendedor(listaVendedores);
         BottomSheet* sheet = open(dialog);
         QTRY_COMPARE(sheet->panel()->geometry(), QRect(0, 175, 800, 525)); // risen: 75 % of 700

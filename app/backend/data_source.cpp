@@ -3,6 +3,8 @@
 #include "base/theme.h"
 #include "database_connect.h"
 
+#include <cstdio>
+
 namespace {
 
 const QString kSucursalesFiltro = QStringLiteral("sucursalesFiltro");
@@ -32,6 +34,11 @@ public:
     void getVendedores(const QString& sucursales, QObject* context, Done<vendedores> done, Failed failed) override
     {
         DatabaseProvider::getVendedores(sucursales, context, std::move(done), std::move(failed));
+    }
+    void getClientes(const QString& sucursales, const QString& valor, QObject* context, Done<clientes> done,
+                     Failed failed) override
+    {
+        DatabaseProvider::getClientes(sucursales, valor, context, std::move(done), std::move(failed));
     }
     void getTalvoro(const QString& sucursales, const QString& vendedores, const QString& clientes,
                     const QString& inicio, const QString& termino, QObject* context, Done<datos> done,
@@ -72,6 +79,34 @@ public:
 };
 
 } // namespace
+
+void writeFailure(const BackendFailure& failure)
+{
+    std::fprintf(stderr, "Error: %s\n", failure.text.toLocal8Bit().constData());
+    for (const QString& frame : failure.trace)
+        std::fprintf(stderr, "    at %s\n", frame.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+bool RequestSeries::accepts(quint64 number) const
+{
+    if (number == newest_)
+        return true;
+    std::fprintf(stderr, "Descartada: respuesta superada de %s (n.º %llu)\n", kind_.toLocal8Bit().constData(),
+                 static_cast<unsigned long long>(number));
+    std::fflush(stderr);
+    return false;
+}
+
+bool RequestSeries::accepts(quint64 number, const BackendFailure& failure) const
+{
+    if (number == newest_)
+        return true;
+    std::fprintf(stderr, "Descartada: falla superada de %s (n.º %llu):\n", kind_.toLocal8Bit().constData(),
+                 static_cast<unsigned long long>(number));
+    writeFailure(failure);
+    return false;
+}
 
 DataSource& DataSource::backend()
 {

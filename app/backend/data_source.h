@@ -4,6 +4,7 @@
 // scripted one.
 #pragma once
 
+#include "records/clientesModel.h"
 #include "records/datosGraficasModel.h"
 #include "records/datosModel.h"
 #include "records/sucursalesModel.h"
@@ -16,11 +17,37 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // A failed operation: the text the user sees, and where it happened, innermost first.
 struct BackendFailure {
     QString text;
     QStringList trace;
+};
+
+// The failure and its trace on the console, where every failure is written.
+void writeFailure(const BackendFailure& failure);
+
+// Numbers the requests of one kind so that only the newest one counts: the
+// completion of a request superseded by a later one, or by a choice that
+// needs none, changes nothing and is written to the console as dropped.
+// Nothing is cancelled; a superseded request runs to its end unseen.
+class RequestSeries {
+public:
+    explicit RequestSeries(QString kind) : kind_(std::move(kind)) {}
+
+    // Numbers a new request; every earlier one is superseded.
+    quint64 next() { return ++newest_; }
+    // Supersedes the request out, if any, without starting another.
+    void supersede() { ++newest_; }
+    // Whether the completion of request number is to be applied; one that
+    // is not goes to the console only.
+    bool accepts(quint64 number) const;
+    bool accepts(quint64 number, const BackendFailure& failure) const;
+
+private:
+    QString kind_;
+    quint64 newest_ = 0;
 };
 
 class DataSource {
@@ -35,6 +62,8 @@ public:
     virtual void getSucursales(QObject* context, Done<sucursales> done, Failed failed) = 0;
     virtual void getVendedores(const QString& sucursales, QObject* context, Done<vendedores> done,
                                Failed failed) = 0;
+    virtual void getClientes(const QString& sucursales, const QString& valor, QObject* context,
+                             Done<clientes> done, Failed failed) = 0;
     virtual void getTalvoro(const QString& sucursales, const QString& vendedores, const QString& clientes,
                             const QString& inicio, const QString& termino, QObject* context, Done<datos> done,
                             Failed failed) = 0;

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -48,28 +50,104 @@ QString fileOf(const QIODevice& device)
     return file ? file->fileName() : QString();
 }
 
+// The files whose last reading skipped something: before the store writes
+// one of them, the file as it was is kept aside, so that nothing of it is lost.
+QMutex partlyReadLock;
+QSet<QString> partlyRead;
+
+// Notes how the file was last read. True when it was read in part and the reading
+// before was whole, so that its skipped lines are named once.
+bool noteReading(const QString& path, bool whole)
+{
+    const QMutexLocker lock(&partlyReadLock);
+    if (whole) {
+        partlyRead.remove(path);
+        return false;
+    }
+    const bool first = !partlyRead.contains(path);
+    partlyRead.insert(path);
+    return first;
+}
+
+bool takePartlyRead(const QString& path)
+{
+    const QMutexLocker lock(&partlyReadLock);
+    return partlyRead.remove(path);
+}
+
+// The lines the store's INI reading refuses, numbered from 1: neither blank, nor a
+// ";" comment, nor a "[section]", nor "key=value".
+QList<int> unreadableLines(const QByteArray& text)
+{
+    QList<int> lines;
+    int number = 0;
+    for (const QByteArray& raw : text.split('\n')) {
+        ++number;
+        const QByteArray line = raw.trimmed();
+        const bool readable = line.isEmpty() || line.startsWith(';') || (line.startsWith('[') && line.contains(']'))
+            || (!line.startsWith('[') && line.contains('='));
+        if (!readable)
+            lines << number;
+    }
+    return lines;
+}
+
+// What can be read is: a UTF-8 byte order mark (Windows' Notepad writes one) is
+// passed over, and lines the INI reading refuses are skipped, each named on the
+// console. The keys read stand either way; the file is then marked, so that the
+// next write keeps it aside first.
 bool readChecked(QIODevice& device, QSettings::SettingsMap& map)
 {
-    if (const auto reason = refusal(fileOf(device))) {
+    const QString path = fileOf(device);
+    if (const auto reason = refusal(path)) {
         say(*reason);
         return false;
     }
-    const QByteArray text = device.read(kMaxPreferenceBytes + 1);
+    QByteArray text = device.read(kMaxPreferenceBytes + 1);
     if (text.size() > kMaxPreferenceBytes)
         return false;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
     QTemporaryFile copy;
     if (!copy.open() || copy.write(text) != text.size() || !copy.flush())
         return false;
     QSettings parsed(copy.fileName(), QSettings::IniFormat);
     for (const QString& key : parsed.allKeys())
         map.insert(key, parsed.value(key));
-    return parsed.status() == QSettings::NoError;
+    const bool whole = parsed.status() == QSettings::NoError;
+    if (noteReading(path, whole)) {
+        const QList<int> lines = unreadableLines(text);
+        for (int line : lines)
+            say(QStringLiteral("%1, línea %2: no se entiende; se omite.").arg(path).arg(line));
+        if (lines.isEmpty())
+            say(QStringLiteral("%1 tiene partes que no se entienden; se omiten.").arg(path));
+    }
+    return true;
+}
+
+// Keeps the file as it is beside it, as "<name>.bad", replacing an older one.
+bool keepAside(const QString& path)
+{
+    const QString aside = path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    if (!QFile::copy(path, aside)) {
+        say(QStringLiteral("%1 no se leyó entero y no se pudo guardar aparte; no se escribe.").arg(path));
+        return false;
+    }
+    say(QStringLiteral("%1 no se leyó entero; queda como estaba en %2.").arg(path, aside));
+    return true;
 }
 
 bool writeChecked(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    if (const auto reason = refusal(fileOf(device))) {
+    const QString path = fileOf(device);
+    if (const auto reason = refusal(path)) {
         say(*reason);
+        return false;
+    }
+    // The store writes a new file and renames it over the old one, which is still whole here.
+    if (takePartlyRead(path) && !keepAside(path)) {
+        noteReading(path, false); // the next write tries again
         return false;
     }
     QTemporaryFile copy;

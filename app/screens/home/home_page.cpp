@@ -90,7 +90,7 @@ BottomSheet* HomePage::seleccionaVendedores()
 
 BottomSheet* HomePage::seleccionaClientes()
 {
-    auto* dialogo = new SeleccionaCliente(state_->sucursalesString(), state_->clientesDelDialogo());
+    auto* dialogo = new SeleccionaCliente(state_->fuente(), state_->sucursalesString(), state_->clientesDelDialogo());
     BottomSheet* sheet = BottomSheet::present(dialogo, this);
     connect(dialogo, &SelectionDialog::seleccionado, sheet, &BottomSheet::closeWith);
     connect(sheet, &BottomSheet::result, state_, &HomeState::aplicaClientes);

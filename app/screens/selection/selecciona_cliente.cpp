@@ -1,6 +1,5 @@
 #include "selecciona_cliente.h"
 
-#include "backend/database_connect.h"
 #include "base/theme.h"
 #include "check_list_view.h"
 #include "screens/selection/logic/clientes_list_model.h"
@@ -16,9 +15,10 @@
 #include <QToolButton>
 
 
-SeleccionaCliente::SeleccionaCliente(const QString& filtroSucursales, SharedList<clientes>& listaClientes, QWidget* parent)
+SeleccionaCliente::SeleccionaCliente(DataSource& fuente, const QString& filtroSucursales,
+                                     SharedList<clientes>& listaClientes, QWidget* parent)
     : SelectionDialog(QStringLiteral("Busca el nombre del cliente"), new ClientesListModel(listaClientes), parent),
-      filtroSucursales_(filtroSucursales), modelo_(static_cast<ClientesListModel*>(vista()->model())),
+      fuente_(fuente), filtroSucursales_(filtroSucursales), modelo_(static_cast<ClientesListModel*>(vista()->model())),
       consultar_(new QToolButton)
 {
     setAccessibleName(QStringLiteral("Clientes"));
@@ -61,18 +61,22 @@ void SeleccionaCliente::busca()
 
 void SeleccionaCliente::consultaClientes()
 {
-    delete consulta_;
-    consulta_ = new QObject(this);
+    const quint64 turno = consultas_.next();
     const QString patron = u'%' + campoBusqueda()->text() + u'%';
-    DatabaseProvider::getClientes(
-        filtroSucursales_, patron, consulta_,
-        [this](QList<clientes> respuesta) {
+    fuente_.getClientes(
+        filtroSucursales_, patron, this,
+        [this, turno](QList<clientes> respuesta) {
+            if (!consultas_.accepts(turno))
+                return;
             sinResultados_ = respuesta.isEmpty();
             modelo_->agrega(std::move(respuesta));
             cargando_ = false;
             redraw();
         },
-        [this](const BackendFailure& failure) { errorConsulta(failure); });
+        [this, turno](const BackendFailure& failure) {
+            if (consultas_.accepts(turno, failure))
+                errorConsulta(failure);
+        });
 }
 
 void SeleccionaCliente::limpiaLista()
@@ -94,7 +98,7 @@ bool SeleccionaCliente::algunoSeleccionado() const
 void SeleccionaCliente::closeEvent(QCloseEvent* event)
 {
     // An answer that comes after the dialog closed changes nothing.
-    delete consulta_;
+    consultas_.supersede();
     event->accept();
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "backend/data_source.h"
 #include "records/clientesModel.h"
 #include "records/shared_list.h"
 #include "selection_dialog.h"
 
-#include <QPointer>
-
 class ClientesListModel;
 class QToolButton;
-struct BackendFailure;
 
 // The client dialog: a backend search by part of the name (4 to 200
 // characters), ticks on the caller's client list, edited in place.
@@ -18,14 +16,15 @@ public:
     static constexpr int kMinimoBusqueda = 4;
     static constexpr int kMaximoBusqueda = 200; // no real name is longer; the backend refuses longer searches
 
-    SeleccionaCliente(const QString& filtroSucursales, SharedList<clientes>& listaClientes, QWidget* parent = nullptr);
+    SeleccionaCliente(DataSource& fuente, const QString& filtroSucursales, SharedList<clientes>& listaClientes,
+                      QWidget* parent = nullptr);
 
     bool cargando() const { return cargando_; }
     bool busquedaHabilitada() const { return busquedaHabilitada_; }
     QToolButton* botonConsultar() const { return consultar_; }
 
     // Queries the clients whose name contains the search text; a newer query
-    // or the dialog's closing drops the answer of this one.
+    // or the dialog's closing drops the answer of this one, which still runs.
     void consultaClientes();
     void limpiaLista();
     QStringList clientesString() const;
@@ -40,10 +39,11 @@ private:
     void redraw();
     void errorConsulta(const BackendFailure& failure);
 
+    DataSource& fuente_;
+    RequestSeries consultas_{QStringLiteral("clientes")};
     const QString filtroSucursales_;
     ClientesListModel* modelo_;
     QToolButton* consultar_;
-    QPointer<QObject> consulta_; // context of the latest query; its deletion drops the answer
     bool cargando_ = false;
     bool busquedaHabilitada_ = false;
     bool sinResultados_ = false; // the last query answered no client

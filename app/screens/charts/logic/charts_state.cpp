@@ -100,10 +100,17 @@ void ChartsState::consultaDatos()
     const QString inicio = fechaUtc(minima.year(), minima.month(), minima.day() - 1).date().toString(u"yyyyMMdd");
     const QString termino = fechaUtc(maxima.year(), maxima.month(), maxima.day() - 1).date().toString(u"yyyyMMdd");
     // The state is the context: an answer after it is gone is dropped unseen.
+    const quint64 turno = consultas_.next();
     fuente_.getDatosGrafica(
         filtroSucursales_, filtroVendedores_, concepto_, inicio, termino, this,
-        [this](QList<datosGraficas> respuesta) { aplicaRespuesta(std::move(respuesta)); },
-        [this](const BackendFailure& failure) { emit fallo(failure); });
+        [this, turno](QList<datosGraficas> respuesta) {
+            if (consultas_.accepts(turno))
+                aplicaRespuesta(std::move(respuesta));
+        },
+        [this, turno](const BackendFailure& failure) {
+            if (consultas_.accepts(turno, failure))
+                emit fallo(failure);
+        });
 }
 
 void ChartsState::aplicaRespuesta(QList<datosGraficas> respuesta)

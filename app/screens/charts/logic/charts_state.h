@@ -110,6 +110,7 @@ private:
     void elige(const Semana* semana);
 
     DataSource& fuente_;
+    RequestSeries consultas_{QStringLiteral("gráficas")}; // a reload's answer makes older ones moot
     const QString filtroSucursales_;
     const QString filtroVendedores_;
     const QString textoVendedores_;

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -26,18 +27,6 @@ QString nombreAnterior(HomeState::Comparacion comparacion)
 }
 
 } // namespace
-
-// One summary query and, while comparing, the earlier period's beside it:
-// the rows change only once both have answered.
-struct HomeState::Par {
-    Comparacion comparacion = Comparacion::ninguna;
-    comparison::Period periodoAnterior;
-    std::optional<QList<datos>> actual;
-    std::optional<QList<datos>> anterior;
-    bool fallido = false;       // the summary itself failed: the pair is dropped
-    bool anteriorListo = false; // the earlier period answered or failed
-    bool completo() const { return actual && (comparacion == Comparacion::ninguna || anteriorListo); }
-};
 
 HomeState::HomeState(DataSource& fuente, QDateTime now, QObject* parent)
     : QObject(parent), fuente_(fuente), fechaInicio_(inicioPorDefecto(now)), fechaTermino_(now)
@@ -103,6 +92,8 @@ void HomeState::falloPaso(Paso paso, const BackendFailure& failure)
     if (cargandoInicio_) {
         pasoFallido_ = paso;
         emit cambio();
+    } else {
+        falloResumen(); // after a branch tap: the figures shown are of the branches before it
     }
     emit fallo(failure);
 }
@@ -160,9 +151,12 @@ void HomeState::aplicaSucursales(QList<sucursales> respuesta)
 
 void HomeState::cargaVendedores()
 {
+    const quint64 turno = consultasVendedores_.next();
     fuente_.getVendedores(
         sucursalesString(), this,
-        [this](QList<vendedores> respuesta) {
+        [this, turno](QList<vendedores> respuesta) {
+            if (!consultasVendedores_.accepts(turno))
+                return;
             respuesta.prepend(vendedores{QStringLiteral("%"), QStringLiteral("Todos"), true, true});
             listaVendedores_.replace(std::move(respuesta));
             emit listaVendedoresCambio();
@@ -171,7 +165,10 @@ void HomeState::cargaVendedores()
             emit cambio();
             consultaDatos();
         },
-        [this](const BackendFailure& failure) { falloPaso(Paso::vendedores, failure); });
+        [this, turno](const BackendFailure& failure) {
+            if (consultasVendedores_.accepts(turno, failure))
+                falloPaso(Paso::vendedores, failure);
+        });
 }
 
 void HomeState::cargaClientes()
@@ -200,65 +197,118 @@ QString HomeState::sucursalesString() const
 
 void HomeState::consultaDatos()
 {
+    const bool esperabaComparacion = olvidaConsulta();
     // Compared as they are sent: each date's own calendar fields.
     if (fechaInicio_.date() > fechaTermino_.date()) {
         falloResumen();
         emit aviso(kFechasInvertidas);
         return;
     }
-    auto par = std::make_shared<Par>();
-    par->comparacion = comparacion_;
+    if (esperabaComparacion)
+        emit cambio();
+    const quint64 turno = consultasResumen_.next();
     const comparison::Period periodo{fechaInicio_.date(), fechaTermino_.date()};
+    consulta_.esperaResumen = true;
     fuente_.getTalvoro(
         sucursalesString(), filtroVendedores_, filtroClientes_, yyyyMMdd(periodo.desde), yyyyMMdd(periodo.hasta),
         this,
-        [this, par](QList<datos> respuesta) {
-            par->actual = std::move(respuesta);
-            if (par->completo())
-                aplicaPar(*par);
+        [this, turno](QList<datos> respuesta) {
+            if (consultasResumen_.accepts(turno))
+                aplicaResumen(std::move(respuesta));
         },
-        [this, par](const BackendFailure& failure) {
-            par->fallido = true;
+        [this, turno](const BackendFailure& failure) {
+            if (!consultasResumen_.accepts(turno, failure))
+                return;
+            consulta_.esperaResumen = false;
+            olvidaAnterior(); // no new figures to compare: those shown stay as they were
             falloResumen();
             emit fallo(failure);
         });
-    if (par->comparacion == Comparacion::ninguna)
+    if (comparacion_ == Comparacion::ninguna)
         return;
-    par->periodoAnterior = par->comparacion == Comparacion::anterior ? comparison::previousPeriod(periodo)
-                                                                     : comparison::yearEarlier(periodo);
+    consulta_.comparacion = comparacion_;
+    consulta_.periodoAnterior = comparacion_ == Comparacion::anterior ? comparison::previousPeriod(periodo)
+                                                                      : comparison::yearEarlier(periodo);
+    const quint64 turnoAnterior = consultasAnterior_.next();
     fuente_.getTalvoro(
-        sucursalesString(), filtroVendedores_, filtroClientes_, yyyyMMdd(par->periodoAnterior.desde),
-        yyyyMMdd(par->periodoAnterior.hasta), this,
-        [this, par](QList<datos> respuesta) {
-            par->anterior = std::move(respuesta);
-            par->anteriorListo = true;
-            if (par->completo()) // never after the summary failed: it left no answer
-                aplicaPar(*par);
+        sucursalesString(), filtroVendedores_, filtroClientes_, yyyyMMdd(consulta_.periodoAnterior.desde),
+        yyyyMMdd(consulta_.periodoAnterior.hasta), this,
+        [this, turnoAnterior](QList<datos> respuesta) {
+            if (consultasAnterior_.accepts(turnoAnterior))
+                aplicaAnterior(std::move(respuesta));
         },
-        [this, par](const BackendFailure& failure) {
-            par->anteriorListo = true;
-            if (par->fallido)
-                return; // the summary's own failure has been reported
-            emit falloAnterior(failure);
-            if (par->completo())
-                aplicaPar(*par);
+        [this, turnoAnterior](const BackendFailure& failure) {
+            if (consultasAnterior_.accepts(turnoAnterior, failure))
+                falloDelAnterior(failure);
         });
 }
 
-// The last pair to complete wins, as the last answer does without a comparison.
-void HomeState::aplicaPar(const Par& par)
+// The current period's figures show at once; "Cambio" follows with the earlier period's answer.
+void HomeState::aplicaResumen(QList<datos> respuesta)
 {
-    listaDatos_ = *par.actual;
-    comparacionMostrada_ = par.anterior ? par.comparacion : Comparacion::ninguna;
-    listaAnterior_ = par.anterior.value_or(QList<datos>());
-    periodoAnterior_ = par.anterior ? std::optional(par.periodoAnterior) : std::nullopt;
-    falloComparacion_ = par.comparacion != Comparacion::ninguna && !par.anterior;
+    consulta_.esperaResumen = false;
+    listaDatos_ = std::move(respuesta);
+    const bool conAnterior = consulta_.comparacion != Comparacion::ninguna && consulta_.anterior;
+    comparacionMostrada_ = conAnterior ? consulta_.comparacion : Comparacion::ninguna;
+    listaAnterior_ = conAnterior ? *std::exchange(consulta_.anterior, std::nullopt) : QList<datos>();
+    periodoAnterior_ = conAnterior ? std::optional(consulta_.periodoAnterior) : std::nullopt;
+    falloComparacion_ = consulta_.comparacion != Comparacion::ninguna && consulta_.anteriorFallido;
+    cargandoComparacion_ = consulta_.comparacion != Comparacion::ninguna && !conAnterior && !falloComparacion_;
     construyeFilas();
     cargandoDatos_ = false;
     actualizado_ = reloj_();
     cifrasViejas_ = false;
     emit filasCambiaron();
     emit cambio();
+}
+
+void HomeState::aplicaAnterior(QList<datos> respuesta)
+{
+    if (consulta_.esperaResumen) { // kept until its own figures arrive
+        consulta_.anterior = std::move(respuesta);
+        return;
+    }
+    listaAnterior_ = std::move(respuesta);
+    periodoAnterior_ = consulta_.periodoAnterior;
+    comparacionMostrada_ = consulta_.comparacion;
+    cargandoComparacion_ = false;
+    construyeFilas();
+    emit filasCambiaron();
+    emit cambio();
+}
+
+// The figures show without the earlier period, and the note under the table says why; no dialog.
+void HomeState::falloDelAnterior(const BackendFailure& failure)
+{
+    emit falloAnterior(failure);
+    if (consulta_.esperaResumen) {
+        consulta_.anteriorFallido = true;
+        return;
+    }
+    cargandoComparacion_ = false;
+    falloComparacion_ = true;
+    emit cambio();
+}
+
+// The summary still out, if any, was asked for other filters, dates or comparison: its
+// answers, when they come, are dropped. Returns whether the figures shown waited for their
+// comparison.
+bool HomeState::olvidaConsulta()
+{
+    consultasResumen_.supersede();
+    consulta_.esperaResumen = false;
+    return olvidaAnterior();
+}
+
+// The earlier period asked for is no longer wanted: its answer, if one comes, is dropped,
+// and the figures shown stop waiting for it. Returns whether they were.
+bool HomeState::olvidaAnterior()
+{
+    consultasAnterior_.supersede();
+    consulta_.comparacion = Comparacion::ninguna;
+    consulta_.anterior.reset();
+    consulta_.anteriorFallido = false;
+    return std::exchange(cargandoComparacion_, false);
 }
 
 void HomeState::construyeFilas()
@@ -282,7 +332,8 @@ void HomeState::cambiaComparacion(Comparacion comparacion)
         return;
     }
     if (comparacion == Comparacion::ninguna) {
-        // The figures shown stay; only the earlier ones go.
+        // The figures shown, or those on their way, stay; only the earlier ones go.
+        olvidaAnterior();
         listaAnterior_.clear();
         periodoAnterior_.reset();
         comparacionMostrada_ = Comparacion::ninguna;
@@ -314,6 +365,8 @@ QString HomeState::notaComparacion() const
 {
     if (falloComparacion_)
         return QStringLiteral("No se pudo cargar la comparación");
+    if (cargandoComparacion_)
+        return QStringLiteral("Cargando la comparación…");
     if (!periodoAnterior_)
         return {};
     const auto dia = [](QDate date) { return formats::dateSkeleton(date, "yMMMd", "es_MX"); };
@@ -367,6 +420,7 @@ void HomeState::cambiaSucursal(int index)
         return;
     }
     sucursal.seleccionada = !sucursal.seleccionada;
+    olvidaConsulta(); // new figures come after the new salespeople
     emit sucursalCambio(index);
     seleccionaSucursales();
     cargaVendedores();

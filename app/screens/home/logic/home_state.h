@@ -68,10 +68,15 @@ public:
     const std::optional<comparison::Period>& periodoAnterior() const { return periodoAnterior_; }
     // The earlier period's query failed: the figures show without it.
     bool falloComparacion() const { return falloComparacion_; }
+    // The figures shown wait for their earlier period's answer.
+    bool cargandoComparacion() const { return cargandoComparacion_; }
     // The line under the table about the comparison: its dates, or why it is missing.
     QString notaComparacion() const;
     QColor colorFilaPar() const { return colorFilaPar_; }
     QColor colorFilaImpar() const { return colorFilaImpar_; }
+
+    // Where the state's requests go; the client dialog searches there too.
+    DataSource& fuente() const { return fuente_; }
 
     // The lists the selection dialogs edit in place (ticks, visibility, found
     // clients); their models follow the state's replacements by themselves.
@@ -126,9 +131,22 @@ signals:
 
 private:
     enum class Paso { ninguno, sucursales, vendedores };
-    struct Par;
 
-    void aplicaPar(const Par& par);
+    // The newest summary query, from its sending until both its halves are in.
+    struct Consulta {
+        bool esperaResumen = false;
+        // What its earlier period is compared as; ninguna when none was asked or it was dropped since.
+        Comparacion comparacion = Comparacion::ninguna;
+        comparison::Period periodoAnterior;
+        std::optional<QList<datos>> anterior; // answered before the summary
+        bool anteriorFallido = false;
+    };
+
+    void aplicaResumen(QList<datos> respuesta);
+    void aplicaAnterior(QList<datos> respuesta);
+    void falloDelAnterior(const BackendFailure& failure);
+    bool olvidaConsulta();
+    bool olvidaAnterior();
     void construyeFilas();
 
     void aplicaSucursales(QList<sucursales> respuesta);
@@ -136,12 +154,18 @@ private:
     void falloPaso(Paso paso, const BackendFailure& failure);
 
     DataSource& fuente_;
+    // Only the newest request of each kind is applied.
+    RequestSeries consultasResumen_{QStringLiteral("resumen")};
+    RequestSeries consultasAnterior_{QStringLiteral("periodo anterior")};
+    RequestSeries consultasVendedores_{QStringLiteral("vendedores")};
+    Consulta consulta_;
     QList<FilaTabla> filasTabla_;
     QList<datos> listaDatos_;
     QList<datos> listaAnterior_;
     std::optional<comparison::Period> periodoAnterior_;
     Comparacion comparacionMostrada_ = Comparacion::ninguna; // of the rows shown
     bool falloComparacion_ = false;
+    bool cargandoComparacion_ = false;
     Comparacion comparacion_ = Comparacion::ninguna;
     QList<sucursales> listaSucursales_;
     SharedList<vendedores> listaVendedores_;
