@@ -28,12 +28,31 @@ private slots:
         QTest::addColumn<QDate>("yearHasta");
         QTest::newRow("eight days") << QDate(2026, 12, 8) << QDate(2026, 12, 15) << QDate(2026, 11, 30)
                                     << QDate(2026, 12, 7) << QDate(2025, 12, 8) << QDate(2025, 12, 15);
-        QTest::newRow("one day") << QDate(2026, 3, 1) << QDate(2026, 3, 1) << QDate(2026, 2, 28) << QDate(2026, 2, 28)
-                                 << QDate(2025, 3, 1) << QDate(2025, 3, 1);
+        QTest::newRow("one day") << QDate(2026, 3, 4) << QDate(2026, 3, 4) << QDate(2026, 3, 3) << QDate(2026, 3, 3)
+                                 << QDate(2025, 3, 4) << QDate(2025, 3, 4);
+        QTest::newRow("a month's first day") << QDate(2026, 3, 1) << QDate(2026, 3, 1) << QDate(2026, 2, 1)
+                                             << QDate(2026, 2, 1) << QDate(2025, 3, 1) << QDate(2025, 3, 1);
         QTest::newRow("across a new year") << QDate(2024, 1, 1) << QDate(2024, 1, 10) << QDate(2023, 12, 22)
                                            << QDate(2023, 12, 31) << QDate(2023, 1, 1) << QDate(2023, 1, 10);
-        QTest::newRow("a leap February, whole") << QDate(2024, 2, 1) << QDate(2024, 2, 29) << QDate(2024, 1, 3)
+        QTest::newRow("a leap February, whole") << QDate(2024, 2, 1) << QDate(2024, 2, 29) << QDate(2024, 1, 1)
                                                 << QDate(2024, 1, 31) << QDate(2023, 2, 1) << QDate(2023, 2, 28);
+        QTest::newRow("November, whole") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << QDate(2026, 10, 1)
+                                         << QDate(2026, 10, 31) << QDate(2025, 11, 1) << QDate(2025, 11, 30);
+        QTest::newRow("March after a leap February") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QDate(2024, 2, 1)
+                                                     << QDate(2024, 2, 29) << QDate(2023, 3, 1) << QDate(2023, 3, 31);
+        QTest::newRow("January, whole") << QDate(2026, 1, 1) << QDate(2026, 1, 31) << QDate(2025, 12, 1)
+                                        << QDate(2025, 12, 31) << QDate(2025, 1, 1) << QDate(2025, 1, 31);
+        QTest::newRow("this month to the 17th") << QDate(2026, 12, 1) << QDate(2026, 12, 17) << QDate(2026, 11, 1)
+                                                << QDate(2026, 11, 17) << QDate(2025, 12, 1) << QDate(2025, 12, 17);
+        QTest::newRow("to 30 March, cut at February's end") << QDate(2026, 3, 1) << QDate(2026, 3, 30)
+                                                            << QDate(2026, 2, 1) << QDate(2026, 2, 28)
+                                                            << QDate(2025, 3, 1) << QDate(2025, 3, 30);
+        QTest::newRow("to a month's end, not from its first day") << QDate(2026, 10, 2) << QDate(2026, 10, 31)
+                                                                  << QDate(2026, 9, 2) << QDate(2026, 10, 1)
+                                                                  << QDate(2025, 10, 2) << QDate(2025, 10, 31);
+        QTest::newRow("two months from a first day") << QDate(2026, 11, 1) << QDate(2026, 12, 17)
+                                                     << QDate(2026, 9, 15) << QDate(2026, 10, 31)
+                                                     << QDate(2025, 11, 1) << QDate(2025, 12, 17);
         QTest::newRow("29 February to 1 March") << QDate(2024, 2, 29) << QDate(2024, 3, 1) << QDate(2024, 2, 27)
                                                 << QDate(2024, 2, 28) << QDate(2023, 2, 28) << QDate(2023, 3, 1);
         QTest::newRow("a year from 1 March into a leap February")
@@ -54,10 +73,28 @@ private slots:
         const Period previous = previousPeriod({desde, hasta});
         QCOMPARE(previous.desde, previousDesde);
         QCOMPARE(previous.hasta, previousHasta);
-        QCOMPARE(previous.desde.daysTo(previous.hasta), desde.daysTo(hasta)); // as many days
         const Period year = yearEarlier({desde, hasta});
         QCOMPARE(year.desde, yearDesde);
         QCOMPARE(year.hasta, yearHasta);
+    }
+
+    // A comparison with the year before needs a period that does not overlap it.
+    void yearEarlierLength_data()
+    {
+        QTest::addColumn<QDate>("desde");
+        QTest::addColumn<QDate>("hasta");
+        QTest::addColumn<bool>("compared");
+        QTest::newRow("365 days") << QDate(2025, 1, 1) << QDate(2025, 12, 31) << true;
+        QTest::newRow("a leap year, 366 days") << QDate(2024, 1, 1) << QDate(2024, 12, 31) << true;
+        QTest::newRow("367 days") << QDate(2024, 1, 1) << QDate(2025, 1, 1) << false;
+        QTest::newRow("almost four years") << QDate(2023, 1, 1) << QDate(2026, 12, 17) << false;
+    }
+    void yearEarlierLength()
+    {
+        QFETCH(QDate, desde);
+        QFETCH(QDate, hasta);
+        QFETCH(bool, compared);
+        QCOMPARE(hasYearEarlier({desde, hasta}), compared);
     }
 
     void commonPeriods_data()
