@@ -531,6 +531,52 @@ private slots:
         QCOMPARE(h.state.filasTabla().first().celdas.size(), 6); // no "Cambio" without the earlier figures
     }
 
+    // Over 366 days the year before would overlap the period: it is not asked, and the note says why.
+    void longPeriodsHaveNoYearEarlier_data()
+    {
+        QTest::addColumn<QString>("comparacion");
+        QTest::addColumn<QDate>("desde");
+        QTest::addColumn<QStringList>("queries");
+        QTest::addColumn<QString>("note");
+        const QString largo = HomeState::kPeriodoLargo;
+        // Hasta stays on 3 Mar 2025.
+        QTest::newRow("a year earlier, 366 days") << "anio" << QDate(2024, 3, 3)
+                                                  << QStringList{"20240303-20250303", "20230303-20240303"}
+                                                  << "Comparado con el mismo periodo del año anterior: del 3 mar "
+                                                     "2023 al 3 mar 2024";
+        QTest::newRow("a year earlier, 367 days") << "anio" << QDate(2024, 3, 2) << QStringList{"20240302-20250303"}
+                                                  << largo;
+        QTest::newRow("a year earlier, from 2023") << "anio" << QDate(2023, 1, 1) << QStringList{"20230101-20250303"}
+                                                   << largo;
+        QTest::newRow("the period before, from 2023")
+            << "anterior" << QDate(2023, 1, 1) << QStringList{"20230101-20250303", "20201030-20221231"}
+            << "Comparado con el periodo anterior: del 30 oct 2020 al 31 dic 2022";
+    }
+    void longPeriodsHaveNoYearEarlier()
+    {
+        QFETCH(QString, comparacion);
+        QFETCH(QDate, desde);
+        QFETCH(QStringList, queries);
+        QFETCH(QString, note);
+        Home h;
+        h.fuente.comparacionGuardada = comparacion;
+        h.arranca();
+        h.fuente.resumenesPedidos = {};
+        h.state.cambiaFecha(HomeState::Campo::inicio, desde);
+        QStringList sent;
+        for (const QStringList& args : h.fuente.resumenesPedidos.argumentos)
+            sent << args[3] + u'-' + args[4];
+        QCOMPARE(sent, queries);
+        while (h.fuente.resumenesPedidos.cuenta())
+            h.fuente.resumenesPedidos.responde({registro("Venta", 1, 1, 2)});
+        QVERIFY(!h.state.cargandoDatos());
+        QCOMPARE(h.state.notaComparacion(), note);
+        QCOMPARE(h.state.filasTabla().first().celdas.size(), queries.size() == 1 ? 6 : 7);
+
+        h.state.cambiaComparacion(HomeState::Comparacion::ninguna); // nothing to explain any more
+        QVERIFY(h.state.notaComparacion().isEmpty());
+    }
+
     // The choice is saved as it changes; "Sin comparar" drops the column without asking again.
     void comparisonChoice()
     {

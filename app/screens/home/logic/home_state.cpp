@@ -36,6 +36,7 @@ struct HomeState::Par {
     std::optional<QList<datos>> anterior;
     bool fallido = false;       // the summary itself failed: the pair is dropped
     bool anteriorListo = false; // the earlier period answered or failed
+    bool periodoLargo = false;  // too long to compare with the year before: not asked
     bool completo() const { return actual && (comparacion == Comparacion::ninguna || anteriorListo); }
 };
 
@@ -207,8 +208,9 @@ void HomeState::consultaDatos()
         return;
     }
     auto par = std::make_shared<Par>();
-    par->comparacion = comparacion_;
     const comparison::Period periodo{fechaInicio_.date(), fechaTermino_.date()};
+    par->periodoLargo = comparacion_ == Comparacion::anio && !comparison::hasYearEarlier(periodo);
+    par->comparacion = par->periodoLargo ? Comparacion::ninguna : comparacion_;
     fuente_.getTalvoro(
         sucursalesString(), filtroVendedores_, filtroClientes_, yyyyMMdd(periodo.desde), yyyyMMdd(periodo.hasta),
         this,
@@ -253,6 +255,7 @@ void HomeState::aplicaPar(const Par& par)
     listaAnterior_ = par.anterior.value_or(QList<datos>());
     periodoAnterior_ = par.anterior ? std::optional(par.periodoAnterior) : std::nullopt;
     falloComparacion_ = par.comparacion != Comparacion::ninguna && !par.anterior;
+    periodoLargo_ = par.periodoLargo;
     construyeFilas();
     cargandoDatos_ = false;
     actualizado_ = reloj_();
@@ -287,6 +290,7 @@ void HomeState::cambiaComparacion(Comparacion comparacion)
         periodoAnterior_.reset();
         comparacionMostrada_ = Comparacion::ninguna;
         falloComparacion_ = false;
+        periodoLargo_ = false;
         if (!filasTabla_.isEmpty()) {
             construyeFilas();
             emit filasCambiaron();
@@ -312,6 +316,8 @@ void HomeState::aplicaPeriodo(comparison::CommonPeriod entrada)
 
 QString HomeState::notaComparacion() const
 {
+    if (periodoLargo_)
+        return kPeriodoLargo;
     if (falloComparacion_)
         return QStringLiteral("No se pudo cargar la comparación");
     if (!periodoAnterior_)

@@ -107,6 +107,8 @@ public:
     // The clock that dates the answers (the current local time by default).
     void setReloj(std::function<QDateTime()> reloj) { reloj_ = std::move(reloj); }
 
+    static inline const QString kPeriodoLargo =
+        QStringLiteral("La comparación con el año anterior necesita un periodo de un año o menos.");
     static inline const QString kFechasInvertidas = QStringLiteral("«Desde» no puede ser posterior a «Hasta».");
 
 signals:
@@ -142,6 +144,7 @@ private:
     std::optional<comparison::Period> periodoAnterior_;
     Comparacion comparacionMostrada_ = Comparacion::ninguna; // of the rows shown
     bool falloComparacion_ = false;
+    bool periodoLargo_ = false; // compared with the year before, but too long for it
     Comparacion comparacion_ = Comparacion::ninguna;
     QList<sucursales> listaSucursales_;
     SharedList<vendedores> listaVendedores_;
