@@ -12,19 +12,20 @@
 
 namespace table_file {
 
-enum class Format { Xlsx, Csv, Pdf };
+enum class Format { Xlsx, Csv, Pdf, Tsv, Html };
 
 struct Target {
     QString path;
     Format format;
 };
 
-// "Libro de Excel (*.xlsx)", "Valores separados por comas (*.csv)" and
-// "Documento PDF (*.pdf)", in this order.
+// "Libro de Excel (*.xlsx)", "Valores separados por comas (*.csv)",
+// "Documento PDF (*.pdf)", "Texto separado por tabulaciones (*.tsv)" and
+// "Página web (*.html)", in this order.
 QStringList filters();
 
-// A typed name ending in .xlsx, .csv or .pdf sets the format; otherwise the
-// chosen filter does, and its suffix is added to the name.
+// A typed name ending in one of those suffixes (or .htm) sets the format;
+// otherwise the chosen filter does, and its suffix is added to the name.
 Target resolve(const QString& chosen, const QString& selectedFilter);
 
 // "Talvoro <subject> AAAA-MM-DD.<suffix>", the subject trimmed and without
@@ -40,7 +41,7 @@ std::optional<QString> save(const QString& path, const QByteArray& bytes);
 // program holds open, a name too long); any other system text as it stands.
 QString userReason(const QString& systemText);
 
-// The table as a workbook or CSV, saved as above. A PDF is the screen's
+// The table as a workbook, CSV, tab-separated text or a web page, saved as above. A PDF is the screen's
 // printed report, not the table: its bytes go through save.
 std::optional<QString> write(const ExportTable& table, const Target& target);
 

@@ -18,6 +18,8 @@ QByteArray csv(const ExportTable& table);
 // The header and the rows as the screen shows them.
 QString tabSeparated(const ExportTable& table);
 QString html(const ExportTable& table);
+// That HTML table as a page of its own, for a file.
+QString htmlPage(const ExportTable& table);
 
 // Both forms in one clipboard entry: a spreadsheet takes cells, a mail a table.
 QMimeData* mimeData(const ExportTable& table);
