@@ -107,6 +107,16 @@ QStringList summaryPeriods(const QList<nlohmann::json>& requests)
     return periods;
 }
 
+// The branch filter of each summary request.
+QStringList summaryBranches(const QList<nlohmann::json>& requests)
+{
+    QStringList branches;
+    for (const auto& request : requests)
+        if (field(request, "action") == QLatin1String("consultaVentasX"))
+            branches << field(request, "sucursales");
+    return branches;
+}
+
 QString period(QDate desde, QDate hasta)
 {
     return desde.toString(QStringLiteral("yyyyMMdd")) + u'-' + hasta.toString(QStringLiteral("yyyyMMdd"));
@@ -216,6 +226,56 @@ private slots:
         tap(2); // the last ticked branch: refused
         QCOMPARE(ticks(list), QList<bool>({false, false, true}));
         QCOMPARE(savedBranches(), QStringList({"03"}));
+        QVERIFY(dropDown->entriesPopup()->isVisible());
+        dropDown->entriesPopup()->close();
+    }
+
+    // "Todas" on top and a double click on an entry: one request each, by mouse and by keyboard.
+    void branchMenuAllAndAlone()
+    {
+        start();
+        backend_->forget();
+        BranchDropDown* dropDown = openBranches();
+        QListView* list = dropDown->entriesList();
+        QPushButton* all = dropDown->allEntry();
+        QCOMPARE(all->text(), QStringLiteral("Todas"));
+        QVERIFY(all->geometry().bottom() < list->geometry().top()); // above the entries
+        QCOMPARE(list->model()->index(1, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Doble clic o Ctrl+Intro: solo esta"));
+        const auto requestsSettle = [&](const QStringList& ticked) {
+            QTRY_COMPARE(backend_->actions(), QStringList({"comboVendedoresSucursales", "consultaVentasX"}));
+            QCOMPARE(savedBranches(), ticked);
+            backend_->forget();
+        };
+
+        QTest::mouseClick(all, Qt::LeftButton);
+        QCOMPARE(ticks(list), QList<bool>({true, true, true}));
+        QCOMPARE(dropDown->text(), QStringLiteral("Todas"));
+        requestsSettle({"01", "02", "03"});
+
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QCOMPARE(ticks(list), QList<bool>({false, true, false}));
+        QCOMPARE(dropDown->text(), QStringLiteral("Norte"));
+        // The double click's first click is a tap of its own; the last query is for the branch alone.
+        QTRY_VERIFY(summaryBranches(backend_->requests()).contains(QStringLiteral("02")));
+        QCOMPARE(savedBranches(), QStringList({"02"}));
+        backend_->forget();
+
+        // From the keyboard: Ctrl+Return on an entry, Up to "Todas".
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(2, 0));
+        QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(ticks(list), QList<bool>({false, false, true}));
+        requestsSettle({"03"});
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), all);
+        QTest::keyClick(all, Qt::Key_Return);
+        QCOMPARE(ticks(list), QList<bool>({true, true, true}));
+        requestsSettle({"01", "02", "03"});
+        QTest::keyClick(all, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), list);
         QVERIFY(dropDown->entriesPopup()->isVisible());
         dropDown->entriesPopup()->close();
     }

@@ -207,6 +207,55 @@ private slots:
             QCOMPARE(h.fuente.vendedoresPedidos.argumentos.last().first(), saved.join(u'|'));
     }
 
+    // "Todas" and one branch alone are one change each: one salesperson request, one save.
+    void branchesAtOnce_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<int>("alone"); // -1: "Todas"
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("Todas from one") << "01" << -1 << "xxx" << "Todas" << 1;
+        QTest::newRow("Todas when all are ticked") << "01|02|03" << -1 << "xxx" << "Centro, Norte, Mérida" << 0;
+        QTest::newRow("one alone from all") << "01|02|03" << 2 << "--x" << "Mérida" << 1;
+        QTest::newRow("one alone from another") << "01" << 1 << "-x-" << "Norte" << 1;
+        QTest::newRow("the one already alone") << "02" << 1 << "-x-" << "Norte" << 0;
+        QTest::newRow("a row past the end") << "01" << 3 << "x--" << "Centro" << 0;
+    }
+    void branchesAtOnce()
+    {
+        QFETCH(QString, saved);
+        QFETCH(int, alone);
+        QFETCH(QString, after);
+        QFETCH(QString, texto);
+        QFETCH(int, requests);
+        Home h;
+        h.fuente.guardado = saved.split(u'|');
+        h.arranca();
+        const int writes = h.fuente.escrituras;
+        const QString before = marcas(h.state.listaSucursales());
+        QSignalSpy ticks(&h.state, &HomeState::sucursalCambio);
+        if (alone < 0)
+            h.state.todasLasSucursales();
+        else
+            h.state.soloSucursal(alone);
+        QCOMPARE(marcas(h.state.listaSucursales()), after);
+        QCOMPARE(h.state.textoSucursales(), texto);
+        QCOMPARE(h.fuente.vendedoresPedidos.cuenta(), requests);
+        QCOMPARE(h.fuente.escrituras - writes, requests);
+        if (requests) {
+            QCOMPARE(h.fuente.vendedoresPedidos.argumentos.last().first(), h.state.sucursalesString());
+            QCOMPARE(*h.fuente.guardado, h.state.sucursalesString().split(u'|'));
+            h.fuente.vendedoresPedidos.responde({});
+            QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 1); // one summary query after it
+        }
+        // Each moved tick is announced, so that the open menu redraws its rows.
+        int moved = 0;
+        for (qsizetype i = 0; i < after.size(); ++i)
+            moved += before[i] != after[i];
+        QCOMPARE(ticks.size(), moved);
+    }
+
     void clientResult_data()
     {
         QTest::addColumn<QString>("codes");

@@ -216,6 +216,8 @@ QWidget* HomePage::buildFilters()
     sucursalesDropDown_ = new BranchDropDown(filters);
     sucursalesDropDown_->setModel(new BranchListModel(*state_, state_)); // lives and dies with the state
     connect(sucursalesDropDown_, &BranchDropDown::entryTapped, state_, &HomeState::cambiaSucursal);
+    connect(sucursalesDropDown_, &BranchDropDown::entryAlone, state_, &HomeState::soloSucursal);
+    connect(sucursalesDropDown_, &BranchDropDown::allTapped, state_, &HomeState::todasLasSucursales);
     grid->addWidget(sucursalesDropDown_, 0, 1);
 
     vendedoresBox_ = new FilterBox(FilterBox::Style::Filter, QStringLiteral("Vendedor"), theme->primaryColor, filters);

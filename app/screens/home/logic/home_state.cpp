@@ -374,6 +374,38 @@ void HomeState::cambiaSucursal(int index)
     }
     sucursal.seleccionada = !sucursal.seleccionada;
     emit sucursalCambio(index);
+    sucursalesCambiaron();
+}
+
+void HomeState::todasLasSucursales()
+{
+    marcaSucursales([](qsizetype) { return true; });
+}
+
+void HomeState::soloSucursal(int index)
+{
+    if (index >= 0 && index < listaSucursales_.size())
+        marcaSucursales([index](qsizetype i) { return i == index; });
+}
+
+void HomeState::marcaSucursales(const std::function<bool(qsizetype)>& marcada)
+{
+    bool movida = false;
+    for (qsizetype i = 0; i < listaSucursales_.size(); ++i) {
+        sucursales& sucursal = listaSucursales_[i];
+        if (sucursal.seleccionada == marcada(i))
+            continue;
+        sucursal.seleccionada = !sucursal.seleccionada;
+        movida = true;
+        emit sucursalCambio(int(i));
+    }
+    if (movida)
+        sucursalesCambiaron();
+}
+
+// The new choice in the face, the salespeople of its branches (and the summary after them), and saved.
+void HomeState::sucursalesCambiaron()
+{
     seleccionaSucursales();
     cargaVendedores();
     guardaSucursales();

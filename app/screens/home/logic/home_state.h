@@ -92,6 +92,9 @@ public:
 
     // A tap on a branch entry; the last ticked branch stays ticked.
     void cambiaSucursal(int index);
+    // "Todas", and one branch alone: each one change, however many ticks move.
+    void todasLasSucursales();
+    void soloSucursal(int index);
     // The date picker's answer: a local date at midnight, a change only when it differs.
     void cambiaFecha(Campo campo, const QDate& elegida);
     // "Comparar con": a comparison queries again; "Sin comparar" only drops it.
@@ -134,6 +137,9 @@ private:
     void construyeFilas();
 
     void aplicaSucursales(QList<sucursales> respuesta);
+    // Each branch ticked as marcada says; one salesperson request and one save when any tick moved.
+    void marcaSucursales(const std::function<bool(qsizetype)>& marcada);
+    void sucursalesCambiaron();
     void falloResumen();
     void falloPaso(Paso paso, const BackendFailure& failure);
 
