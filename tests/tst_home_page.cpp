@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -392,6 +393,87 @@ private slots:
         pick(shown);
         QTest::qWait(100);
         QCOMPARE(backend_->actions().size(), 1);
+    }
+
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("dd/MM/yyyy") << "07/01/2023" << QDate(2023, 1, 7);
+        QTest::newRow("without zeros") << "7/1/2023" << QDate(2023, 1, 7);
+        QTest::newRow("dashes and blanks") << " 07 - 01 - 2023 " << QDate(2023, 1, 7);
+        QTest::newRow("dots, a leap day") << "29.02.2024" << QDate(2024, 2, 29);
+        QTest::newRow("no such day") << "29/02/2023" << QDate();
+        QTest::newRow("month 13") << "01/13/2023" << QDate();
+        QTest::newRow("two-digit year") << "07/01/23" << QDate();
+        QTest::newRow("year first") << "2023/01/07" << QDate();
+        QTest::newRow("letters") << "7 ene 2023" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void typedDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QCOMPARE(DatePickerDialog::parseTyped(typed), date);
+    }
+
+    // A typed date, Enter applying it; a wrong one is explained and the picker stays.
+    // Enter on the calendar's year moves the day to that year and keeps the picker open.
+    void datePickerTakesTypedDates()
+    {
+        start();
+        focusPage();
+        backend_->forget();
+        const QDate hasta = page_->state().fechaTermino().date();
+        auto* desdeBox = page_->findChildren<FilterBox*>()[2];
+        const auto open = [&] {
+            QTest::mouseClick(desdeBox, Qt::LeftButton);
+            DatePickerDialog* picker = nullptr;
+            [&] { QTRY_VERIFY((picker = page_->findChild<DatePickerDialog*>()) && picker->isVisible()); }();
+            return picker;
+        };
+        DatePickerDialog* picker = open();
+        QLineEdit* typed = picker->typedDate();
+        QCOMPARE(typed->accessibleName(), QStringLiteral("Fecha"));
+        QCOMPARE(typed->text(), page_->state().fechaInicio().date().toString(QStringLiteral("dd/MM/yyyy")));
+        auto* error = picker->findChild<QLabel*>(QStringLiteral("errorFecha"));
+        const auto type = [&](const QString& text) {
+            typed->setFocus();
+            typed->selectAll();
+            QTest::keyClicks(typed, text);
+            QTest::keyClick(typed, Qt::Key_Return);
+        };
+        type(QStringLiteral("31/02/2023"));
+        QVERIFY(picker->isVisible());
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Escribe la fecha como dd/mm/aaaa, por ejemplo 07/01/2023."));
+        type(hasta.addDays(1).toString(QStringLiteral("dd/MM/yyyy"))); // past "Hasta"
+        QVERIFY(picker->isVisible());
+        QVERIFY(error->text().startsWith(QStringLiteral("La fecha debe estar entre el 01/01/1900 y el ")));
+        QCOMPARE(typed->accessibleDescription(), error->text());
+        QCOMPARE(backend_->actions(), QStringList());
+
+        type(QStringLiteral("07/01/2023"));
+        QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
+        QCOMPARE(page_->state().fechaInicio().date(), QDate(2023, 1, 7));
+        QTRY_COMPARE(summaryPeriods(backend_->requests()), QStringList{period(QDate(2023, 1, 7), hasta)});
+
+        picker = open();
+        auto* yearButton = picker->calendar()->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+        auto* year = picker->calendar()->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+        QVERIFY(yearButton && year);
+        QTest::mouseClick(yearButton, Qt::LeftButton);
+        QTRY_VERIFY(year->isVisible());
+        year->setFocus();
+        year->selectAll();
+        QTest::keyClicks(year, QStringLiteral("2024"));
+        QTest::keyClick(year, Qt::Key_Return);
+        QVERIFY(picker->isVisible()); // the year is applied, not the picker
+        QCOMPARE(picker->selectedDate(), QDate(2024, 1, 7));
+        QCOMPARE(typed->text(), QStringLiteral("07/01/2024"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // now Enter chooses the day
+        QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
+        QCOMPARE(page_->state().fechaInicio().date(), QDate(2024, 1, 7));
     }
 
     void tableShowsPatternsStripesAndButtons()
