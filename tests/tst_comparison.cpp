@@ -232,6 +232,25 @@ private slots:
         QCOMPARE(change(now, before), (Change{trend, text}));
     }
 
+    // Help texts read the arrows out, as a screen reader would not.
+    void spokenChanges_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("up") << "▲ 12.3 %" << "sube 12.3 %";
+        QTest::newRow("down") << "▼ 69.2 %" << "baja 69.2 %";
+        QTest::newRow("unchanged") << "=" << "sin cambio";
+        QTest::newRow("new") << "nuevo" << "nuevo";
+        QTest::newRow("points") << "-1.0 pp" << "-1.0 pp";
+        QTest::newRow("none") << "" << "";
+    }
+    void spokenChanges()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, spoken);
+        QCOMPARE(change_text::spoken(shown), spoken);
+    }
+
     void pointChanges_data()
     {
         QTest::addColumn<double>("now");
@@ -270,29 +289,36 @@ private slots:
             << record(" Pedidos ", 60, 52, 112, 53.57, 46.43)
             << QList<datos>{record("Otro", 1, 1, 2, 50, 50), record("Pedidos  ", 50, 50, 100, 50, 50)} << "▲ 12.0 %"
             << Trend::up
-            << QStringList{"Periodo anterior: 50\nCambio: ▲ 20.0 %", "Periodo anterior: 50\nCambio: +3.6 pp",
-                           "Periodo anterior: 50\nCambio: ▲ 4.0 %", "Periodo anterior: 50\nCambio: -3.6 pp",
-                           "Periodo anterior: 100\nCambio: ▲ 12.0 %",
-                           "Total del periodo anterior: 100\nApp: ▲ 20.0 %\nTradicional: ▲ 4.0 %"};
+            << QStringList{"Periodo anterior: 50\nCambio: sube 20.0 %", "Periodo anterior: 50\nCambio: +3.6 pp",
+                           "Periodo anterior: 50\nCambio: sube 4.0 %", "Periodo anterior: 50\nCambio: -3.6 pp",
+                           "Periodo anterior: 100\nCambio: sube 12.0 %",
+                           "Total del periodo anterior: 100\nApp: sube 20.0 %\nTradicional: sube 4.0 %"};
+        QTest::newRow("down, the channels apart")
+            << record("Venta", 30, 70, 100, 30, 70) << QList<datos>{record("Venta", 100, 50, 150, 66.67, 33.33)}
+            << "▼ 33.3 %" << Trend::down
+            << QStringList{"Periodo anterior: 100\nCambio: baja 70.0 %", "Periodo anterior: 66.67\nCambio: -36.7 pp",
+                           "Periodo anterior: 50\nCambio: sube 40.0 %", "Periodo anterior: 33.33\nCambio: +36.7 pp",
+                           "Periodo anterior: 150\nCambio: baja 33.3 %",
+                           "Total del periodo anterior: 150\nApp: baja 70.0 %\nTradicional: sube 40.0 %"};
         // Figures may be negative: a smaller loss is a rise.
         QTest::newRow("negative figures")
             << record("Pedidos", -20, -30, -50, 40, 60) << QList<datos>{record("Pedidos", -50, -50, -100, 50, 50)}
             << "▲ 50.0 %" << Trend::up
-            << QStringList{"Periodo anterior: -50\nCambio: ▲ 60.0 %", "Periodo anterior: 50\nCambio: -10.0 pp",
-                           "Periodo anterior: -50\nCambio: ▲ 40.0 %", "Periodo anterior: 50\nCambio: +10.0 pp",
-                           "Periodo anterior: -100\nCambio: ▲ 50.0 %",
-                           "Total del periodo anterior: -100\nApp: ▲ 60.0 %\nTradicional: ▲ 40.0 %"};
+            << QStringList{"Periodo anterior: -50\nCambio: sube 60.0 %", "Periodo anterior: 50\nCambio: -10.0 pp",
+                           "Periodo anterior: -50\nCambio: sube 40.0 %", "Periodo anterior: 50\nCambio: +10.0 pp",
+                           "Periodo anterior: -100\nCambio: sube 50.0 %",
+                           "Total del periodo anterior: -100\nApp: sube 60.0 %\nTradicional: sube 40.0 %"};
         QTest::newRow("a concept the earlier answer lacks")
             << record("Pedidos", 5, 0, 5, 100, 0) << QList<datos>{} << "nuevo" << Trend::nuevo
             << QStringList{"Periodo anterior: 0\nCambio: nuevo", "Periodo anterior: 0\nCambio: +100.0 pp",
-                           "Periodo anterior: 0\nCambio: =", "Periodo anterior: 0\nCambio: 0.0 pp",
-                           "Periodo anterior: 0\nCambio: nuevo", "Total del periodo anterior: 0\nApp: nuevo\nTradicional: ="};
+                           "Periodo anterior: 0\nCambio: sin cambio", "Periodo anterior: 0\nCambio: 0.0 pp",
+                           "Periodo anterior: 0\nCambio: nuevo", "Total del periodo anterior: 0\nApp: nuevo\nTradicional: sin cambio"};
         QTest::newRow("a figure missing either time")
             << record("Pedidos", std::nullopt, 10, 10, std::nullopt, 100)
             << QList<datos>{record("Pedidos", 4, 10, std::nullopt, 30, 70)} << "" << Trend::same
             << QStringList{"Periodo anterior: 4\nCambio: —", "Periodo anterior: 30\nCambio: —",
-                           "Periodo anterior: 10\nCambio: =", "Periodo anterior: 70\nCambio: +30.0 pp",
-                           "Periodo anterior: —\nCambio: —", "Total del periodo anterior: —\nApp: —\nTradicional: ="};
+                           "Periodo anterior: 10\nCambio: sin cambio", "Periodo anterior: 70\nCambio: +30.0 pp",
+                           "Periodo anterior: —\nCambio: —", "Total del periodo anterior: —\nApp: —\nTradicional: sin cambio"};
     }
     void comparedRows()
     {
@@ -325,7 +351,7 @@ private slots:
         QCOMPARE(comparadas.size(), 9);
         QCOMPARE(comparadas[6].tipo, FilaTabla::Tipo::Separador);
         QCOMPARE(comparadas[6].celdas.size(), 7);
-        QCOMPARE(comparadas[7].ayudas[5], QStringLiteral("Año anterior: 2\nCambio: ="));
+        QCOMPARE(comparadas[7].ayudas[5], QStringLiteral("Año anterior: 2\nCambio: sin cambio"));
     }
 };
 

@@ -986,7 +986,7 @@ private slots:
         QCOMPARE(table->texto(0, 6), QStringLiteral("Cambio"));
         QCOMPARE(table->texto(1, 6), QStringLiteral("=")); // "Ventas" sold the same
         QCOMPARE(table->texto(2, 6), QStringLiteral("nuevo")); // "C1" is not in the earlier answer
-        QCOMPARE(table->celdaRegistro(0, 1)->toolTip(), QStringLiteral("Periodo anterior: 1,234,568\nCambio: ="));
+        QCOMPARE(table->celdaRegistro(0, 1)->toolTip(), QStringLiteral("Periodo anterior: 1,234,568\nCambio: sin cambio"));
         QCOMPARE(table->celdaRegistro(0, 2)->toolTip(), QStringLiteral("Periodo anterior: 45.68\nCambio: 0.0 pp"));
         auto* note = page_->findChild<QLabel*>(QStringLiteral("notaComparacion"));
         QVERIFY(note->isVisible());
@@ -1068,7 +1068,7 @@ private slots:
         QTimer::singleShot(0, menu, [&] {
             QTRY_VERIFY(menu->isVisible());
             for (QAction* action : menu->actions())
-                entries << action->text();
+                entries << action->text().section(u'\t', 0, 0);
             QTest::keyClick(menu, Qt::Key_Up); // from the top round to the last entry
             chosen = menu->activeAction() ? menu->activeAction()->text() : QString();
             QTest::keyClick(menu, Qt::Key_Return);
@@ -1076,13 +1076,28 @@ private slots:
         QTest::keyClick(button, Qt::Key_Space);
         QCOMPARE(entries, QStringList({"Esta semana", "Semana anterior", "Este mes", "Mes anterior", "Año a la fecha",
                                        "Últimos 30 días"}));
-        QCOMPARE(chosen, QStringLiteral("Últimos 30 días"));
+        QCOMPARE(chosen.section(u'\t', 0, 0), QStringLiteral("Últimos 30 días"));
         const QDate today = QDate::currentDate();
+        const QString dates = comparison::fechas({today.addDays(-29), today});
+        QCOMPARE(chosen, QStringLiteral("Últimos 30 días\t") + dates);
+        QCOMPARE(menu->actions().last()->toolTip(), u'D' + dates.mid(1));
         QCOMPARE(page_->state().fechaInicio().date(), today.addDays(-29));
         QCOMPARE(page_->state().fechaTermino().date(), today);
         QVERIFY(page_->state().cargandoDatos());
         QTRY_VERIFY(!page_->state().cargandoDatos());
         QCOMPARE(summaryPeriods(backend_->requests()), QStringList{period(today.addDays(-29), today)});
+
+        // Opened again, the entry in force is ticked (with any other of the same dates today).
+        QStringList tickedNow;
+        QTimer::singleShot(0, menu, [&] {
+            QTRY_VERIFY(menu->isVisible());
+            for (QAction* action : menu->actions())
+                if (action->isChecked())
+                    tickedNow << action->text().section(u'\t', 0, 0);
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(tickedNow.contains(QStringLiteral("Últimos 30 días")));
     }
 
     void demoBackendFillsTheTable()

@@ -704,6 +704,11 @@ private slots:
                      + h.state.fechaTermino().date().toString(QStringLiteral("yyyyMMdd")),
                  queries.first());
         QCOMPARE(cambio.size(), 1); // both dates in one step
+        QStringList inForce; // the menu's ticks
+        for (const comparison::CommonPeriod other : comparison::commonPeriods())
+            if (h.state.periodoVigente(other))
+                inForce << comparison::label(other);
+        QCOMPARE(inForce, QStringList{comparison::label(comparison::CommonPeriod(entry))});
     }
 
     void chartArguments()

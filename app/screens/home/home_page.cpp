@@ -272,9 +272,25 @@ QWidget* HomePage::buildPeriodMenu(QWidget* parent)
     QFont entryFont = menu->font();
     entryFont.setPixelSize(15);
     menu->setFont(entryFont);
-    for (const comparison::CommonPeriod entry : comparison::commonPeriods())
-        connect(menu->addAction(comparison::label(entry)), &QAction::triggered, state_,
-                [this, entry] { state_->aplicaPeriodo(entry); });
+    menu->setToolTipsVisible(true);
+    for (const comparison::CommonPeriod entry : comparison::commonPeriods()) {
+        QAction* action = menu->addAction(comparison::label(entry));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, state_, [this, entry] { state_->aplicaPeriodo(entry); });
+    }
+    // Each entry with its dates as of today, the one in force ticked. Qt's menu
+    // items give readers their text alone, so the dates go there too, after a
+    // tab: the menu shows them in its right-hand column.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        const QList<QAction*> actions = menu->actions();
+        const QList<comparison::CommonPeriod> entries = comparison::commonPeriods();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const QString fechas = comparison::fechas(comparison::commonPeriod(entries[i], state_->hoy()));
+            actions[i]->setText(comparison::label(entries[i]) + u'\t' + fechas);
+            actions[i]->setToolTip(fechas.left(1).toUpper() + fechas.mid(1));
+            actions[i]->setChecked(state_->periodoVigente(entries[i]));
+        }
+    });
     periodo_->setMenu(menu);
     return periodo_;
 }

@@ -1,5 +1,7 @@
 #include "comparison.h"
 
+#include "base/formats.h"
+
 namespace comparison {
 
 Period previousPeriod(const Period& period)
@@ -58,6 +60,12 @@ Period commonPeriod(CommonPeriod entry, QDate today)
     case CommonPeriod::ultimos30Dias: return {today.addDays(-29), today};
     }
     return {};
+}
+
+QString fechas(const Period& period)
+{
+    const auto dia = [](QDate date) { return formats::dateSkeleton(date, "yMMMd", "es_MX"); };
+    return QStringLiteral("del %1 al %2").arg(dia(period.desde), dia(period.hasta));
 }
 
 QDate localDay(const QDateTime& now)

@@ -36,6 +36,9 @@ QList<CommonPeriod> commonPeriods();
 QString label(CommonPeriod entry); // "Esta semana", ...
 Period commonPeriod(CommonPeriod entry, QDate today);
 
+// "del 1 dic 2026 al 17 dic 2026".
+QString fechas(const Period& period);
+
 // The local calendar day of an instant.
 QDate localDay(const QDateTime& now);
 

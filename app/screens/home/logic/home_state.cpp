@@ -1,7 +1,5 @@
 #include "home_state.h"
 
-#include "base/formats.h"
-
 #include <QHash>
 
 #include <algorithm>
@@ -303,9 +301,19 @@ void HomeState::cambiaComparacion(Comparacion comparacion)
     consultaDatos();
 }
 
+QDate HomeState::hoy() const
+{
+    return comparison::localDay(reloj_());
+}
+
+bool HomeState::periodoVigente(comparison::CommonPeriod entrada) const
+{
+    return comparison::commonPeriod(entrada, hoy()) == comparison::Period{fechaInicio_.date(), fechaTermino_.date()};
+}
+
 void HomeState::aplicaPeriodo(comparison::CommonPeriod entrada)
 {
-    const comparison::Period periodo = comparison::commonPeriod(entrada, comparison::localDay(reloj_()));
+    const comparison::Period periodo = comparison::commonPeriod(entrada, hoy());
     // Local midnights, as the date picker gives them.
     fechaInicio_ = QDateTime(periodo.desde, QTime(0, 0), Qt::LocalTime);
     fechaTermino_ = QDateTime(periodo.hasta, QTime(0, 0), Qt::LocalTime);
@@ -322,11 +330,9 @@ QString HomeState::notaComparacion() const
         return QStringLiteral("No se pudo cargar la comparación");
     if (!periodoAnterior_)
         return {};
-    const auto dia = [](QDate date) { return formats::dateSkeleton(date, "yMMMd", "es_MX"); };
     const QString con = comparacionMostrada_ == Comparacion::anio ? QStringLiteral("el mismo periodo del año anterior")
                                                                   : QStringLiteral("el periodo anterior");
-    return QStringLiteral("Comparado con %1: del %2 al %3")
-        .arg(con, dia(periodoAnterior_->desde), dia(periodoAnterior_->hasta));
+    return QStringLiteral("Comparado con %1: %2").arg(con, comparison::fechas(*periodoAnterior_));
 }
 
 // The figures shown stay, marked old, and nothing spins: the user starts the next query.

@@ -101,6 +101,10 @@ public:
     void cambiaComparacion(Comparacion comparacion);
     // An entry of the "Periodo" menu: both dates at once, then one query.
     void aplicaPeriodo(comparison::CommonPeriod periodo);
+    // The local calendar day of the clock, which the menu's periods count from.
+    QDate hoy() const;
+    // Whether the dates in force are that entry's today.
+    bool periodoVigente(comparison::CommonPeriod periodo) const;
     // The results of the selection dialogs: codes and names.
     void aplicaClientes(const QStringList& resultado);
     void aplicaVendedores(const QStringList& resultado);
