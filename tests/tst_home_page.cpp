@@ -364,6 +364,18 @@ private slots:
         QTRY_COMPARE(backend_->actions().mid(3), QStringList({"consultaVentasX", "comboVendedoresSucursales", "consultaVentasX"}));
         QCOMPARE(field(backend_->requests().last(), "vendedores"), QStringLiteral("V2"));
         QCOMPARE(page_->findChildren<FilterBox*>()[0]->accessibleDescription(), QStringLiteral("Luis"));
+        auto* note = page_->findChild<QLabel*>(QStringLiteral("notaVendedores"));
+        QTRY_VERIFY(!page_->state().cargandoDatos());
+        QVERIFY(!note->isVisible()); // Luis is in the branches
+
+        // Branches without him: the figures are all 0, and the note under the table says why.
+        backend_->answer("comboVendedoresSucursales", R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"}]})");
+        page_->state().cambiaSucursal(2);
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Los vendedores elegidos no están en las sucursales elegidas."));
+        QCOMPARE(field(backend_->requests().last(), "vendedores"), QStringLiteral("V2"));
+        const QRect table = page_->findChild<SummaryTable*>()->geometry();
+        QVERIFY(note->geometry().top() >= table.bottom()); // under the table
     }
 
 

@@ -301,6 +301,30 @@ private slots:
         QCOMPARE(h.state.textoVendedores(), QStringLiteral("Luis"));
     }
 
+    // A salesperson choice stays over a change of branches; when none of it is in them, the note says so.
+    void salespeopleOutsideTheBranches_data()
+    {
+        QTest::addColumn<QString>("chosen"); // codes as the dialog returns them
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("everybody") << "%" << false;
+        QTest::newRow("one of them") << "V2" << false;
+        QTest::newRow("one of them, among others") << "V9|V2" << false;
+        QTest::newRow("none of them") << "V9" << true;
+        QTest::newRow("none, codes with blanks") << " V8 | V9 " << true;
+    }
+    void salespeopleOutsideTheBranches()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, outside);
+        Home h;
+        h.arranca();
+        h.state.aplicaVendedores({chosen, QStringLiteral("Elegidos")});
+        h.state.cambiaSucursal(1); // branches change; the choice stays
+        h.fuente.vendedoresPedidos.responde({vendedores{QStringLiteral(" V2 "), QStringLiteral("Luis"), false, true}});
+        QCOMPARE(h.state.filtroVendedores(), chosen);
+        QCOMPARE(h.state.notaVendedores(), outside ? HomeState::kVendedoresFuera : QString());
+    }
+
     void salespeopleReplacedAreAnnounced()
     {
         Home h;

@@ -1,6 +1,7 @@
 #include "home_state.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -320,6 +321,18 @@ void HomeState::aplicaPeriodo(comparison::CommonPeriod entrada)
     cargandoDatos_ = true;
     emit cambio();
     consultaDatos();
+}
+
+QString HomeState::notaVendedores() const
+{
+    if (cargandoInicio_ || filtroVendedores_.trimmed() == QLatin1String("%"))
+        return {};
+    QSet<QString> elegidos;
+    for (const QString& codigo : filtroVendedores_.split(u'|', Qt::SkipEmptyParts))
+        elegidos.insert(codigo.trimmed());
+    const bool alguno = std::any_of(listaVendedores_.items.cbegin(), listaVendedores_.items.cend(),
+                                    [&](const vendedores& v) { return elegidos.contains(trimmed(v.persona)); });
+    return alguno ? QString() : kVendedoresFuera;
 }
 
 QString HomeState::notaComparacion() const

@@ -68,6 +68,9 @@ public:
     const std::optional<comparison::Period>& periodoAnterior() const { return periodoAnterior_; }
     // The earlier period's query failed: the figures show without it.
     bool falloComparacion() const { return falloComparacion_; }
+    // The line under the table when none of the chosen salespeople is in the
+    // ticked branches, so that every figure is 0; empty otherwise.
+    QString notaVendedores() const;
     // The line under the table about the comparison: its dates, or why it is missing.
     QString notaComparacion() const;
     QColor colorFilaPar() const { return colorFilaPar_; }
@@ -114,6 +117,8 @@ public:
     // The clock that dates the answers (the current local time by default).
     void setReloj(std::function<QDateTime()> reloj) { reloj_ = std::move(reloj); }
 
+    static inline const QString kVendedoresFuera =
+        QStringLiteral("Los vendedores elegidos no están en las sucursales elegidas.");
     static inline const QString kPeriodoLargo =
         QStringLiteral("La comparación con el año anterior necesita un periodo de un año o menos.");
     static inline const QString kFechasInvertidas = QStringLiteral("«Desde» no puede ser posterior a «Hasta».");
