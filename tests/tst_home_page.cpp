@@ -799,6 +799,8 @@ private slots:
         QTest::newRow("button, excel filter") << false << 0 << "uno" << "uno.xlsx";
         QTest::newRow("Ctrl+S, csv filter") << true << 1 << "dos" << "dos.csv";
         QTest::newRow("typed .csv under the excel filter") << true << 0 << "tres.csv" << "tres.csv";
+        QTest::newRow("typed .html under the excel filter") << true << 0 << "cuatro.html" << "cuatro.html";
+        QTest::newRow("typed .tsv under the excel filter") << false << 0 << "cinco.tsv" << "cinco.tsv";
     }
     void exportWritesTheChosenFile()
     {
@@ -837,6 +839,11 @@ private slots:
             QCOMPARE(lines[0], QStringLiteral("Concepto,App,% App,Tradicional,% Tradicional,Total"));
             QCOMPARE(lines[1], QStringLiteral("Ventas,1234567.5,45.678,-2.5,45,1234565"));
             QCOMPARE(lines.size(), 7 + 2); // seven concepts, no separator, a final line end
+        } else if (written.endsWith(QLatin1String(".html"))) {
+            QVERIFY(bytes.startsWith("<!DOCTYPE html>"));
+            QVERIFY(bytes.contains("<td>Ventas</td>"));
+        } else if (written.endsWith(QLatin1String(".tsv"))) {
+            QCOMPARE(QString::fromUtf8(bytes).section(u'\n', 1, 1), QStringLiteral("Ventas\t1,234,568\t45.68\t-3\t45\t1,234,565"));
         } else {
             QVERIFY(bytes.startsWith("PK")); // a zip container; its content is read back in tst_table_export
         }
@@ -929,6 +936,11 @@ private slots:
         QCOMPARE(lines[1], QStringLiteral("Ventas\t1,234,568\t45.68\t-3\t45\t1,234,565"));
         QCOMPARE(lines[4], QStringLiteral("C3\t$ 1,234,568\t45.68\t-$ 3\t45\t$ 1,234,565"));
         QVERIFY(data->html().contains(QStringLiteral("<td>Ventas</td>")));
+        // The pasted table says what it shows; the text form stays rows only.
+        QVERIFY2(data->html().contains(QStringLiteral("<caption style=\"text-align:left\">Sucursal: Centro<br>Vendedor: "
+                                                      "Todos<br>Clientes: Todos<br>Desde: ")),
+                 qPrintable(data->html()));
+        QVERIFY(!data->text().contains(QStringLiteral("Sucursal")));
 
         backend_->forget();
         QTest::keyClick(page_.get(), Qt::Key_F5);
@@ -1003,6 +1015,13 @@ private slots:
         auto* note = page_->findChild<QLabel*>(QStringLiteral("notaComparacion"));
         QVERIFY(note->isVisible());
         QVERIFY(note->text().startsWith(QStringLiteral("Comparado con el periodo anterior: del ")));
+        // The export is named after both periods, without the day of the export.
+        QFileDialog* dialog = openExport(false);
+        QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                 QStringLiteral("Talvoro resumen %1 a %2 frente a %3 a %4.xlsx")
+                     .arg(today.addDays(-7).toString(Qt::ISODate), today.toString(Qt::ISODate),
+                          earlier.desde.toString(Qt::ISODate), earlier.hasta.toString(Qt::ISODate)));
+        dialog->reject();
         // Every column fits at 800 pixels: the window does not scroll sideways.
         QVERIFY(table->celda(0, 6).right() < table->width());
         QVERIFY(table->mapTo(page_.get(), table->rect().topRight()).x() < page_->width());

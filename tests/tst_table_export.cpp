@@ -207,6 +207,12 @@ private slots:
         QVERIFY(data->html().contains(QStringLiteral("<th>% Tradicional</th>")));
         QVERIFY(data->html().contains(QStringLiteral("<td>Pan\t&lt;dulce&gt; &amp; café</td>")));
         QVERIFY(data->html().contains(QStringLiteral(">1,234,568</td>")));
+        // The lines above the table head the HTML as its caption, escaped.
+        QVERIFY2(data->html().contains(QStringLiteral("<caption style=\"text-align:left\">Sucursal: Centro, Norte<br>"
+                                                      "Vendedor: Todos<br>Clientes: Todos<br>Desde: 8 de diciembre de "
+                                                      "2026<br>Hasta: 15 de diciembre de 2026</caption>")),
+                 qPrintable(data->html()));
+        QVERIFY(!data->text().contains(QStringLiteral("Sucursal")));
 
         const ExportTable weeks = tablaSemanas({semana(QDate(2024, 1, 7), 1000.5, 0)}, {});
         QCOMPARE(table_text::tabSeparated(weeks).split(u'\n')[1], QStringLiteral("7 ene 24\t13 ene 24\t1,000.50\t0.00"));
@@ -479,6 +485,12 @@ private slots:
                  QStringLiteral("Talvoro resumen 2026-12-15.xlsx"));
         QCOMPARE(table_file::suggestedName(QStringLiteral(" Ventas "), day, QStringLiteral("png")),
                  QStringLiteral("Talvoro Ventas 2026-12-15.png"));
+        // A subject that dates itself has no day of its own.
+        QCOMPARE(table_file::suggestedName(asuntoResumen({QDate(2026, 12, 1), QDate(2026, 12, 17)},
+                                                         comparison::Period{QDate(2026, 11, 1), QDate(2026, 11, 17)}),
+                                           QDate(), QStringLiteral("csv")),
+                 QStringLiteral("Talvoro resumen 2026-12-01 a 2026-12-17 frente a 2026-11-01 a 2026-11-17.csv"));
+        QCOMPARE(asuntoResumen({QDate(2026, 12, 1), QDate(2026, 12, 17)}, std::nullopt), QStringLiteral("resumen"));
         // A slash would make a folder of the concept.
         QCOMPARE(table_file::suggestedName(QStringLiteral("Devol/Canc: A"), day, QStringLiteral("csv")),
                  QStringLiteral("Talvoro Devol-Canc- A 2026-12-15.csv"));

@@ -64,6 +64,8 @@ QString suggestedName(const QString& subject, QDate day, const QString& suffix)
     for (QChar& c : name)
         if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
             c = u'-';
+    if (!day.isValid())
+        return QStringLiteral("Talvoro %1.%2").arg(name, suffix);
     return QStringLiteral("Talvoro %1 %2.%3").arg(name, day.toString(Qt::ISODate), suffix);
 }
 

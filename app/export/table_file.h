@@ -28,7 +28,8 @@ QStringList filters();
 // otherwise the chosen filter does, and its suffix is added to the name.
 Target resolve(const QString& chosen, const QString& selectedFilter);
 
-// "Talvoro <subject> AAAA-MM-DD.<suffix>", the subject trimmed and without
+// "Talvoro <subject> AAAA-MM-DD.<suffix>", or without the day when it is
+// invalid (a subject that dates itself), the subject trimmed and without
 // characters that a file name cannot hold.
 QString suggestedName(const QString& subject, QDate day, const QString& suffix);
 

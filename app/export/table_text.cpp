@@ -50,10 +50,19 @@ QString flat(QString text)
     return text;
 }
 
-// The <table> element alone.
+// The <table> element alone; the lines above the table (the filters and
+// periods) as its caption, so that a pasted table says what it shows.
 QString tableElement(const ExportTable& table)
 {
-    QString out = QStringLiteral("<table><thead><tr>");
+    QString out = QStringLiteral("<table>");
+    if (!table.about.isEmpty()) {
+        QStringList lines;
+        for (const auto& [label, cell] : table.about)
+            lines << label.toHtmlEscaped() + QStringLiteral(": ") + cell.shown.toHtmlEscaped();
+        out += QStringLiteral("<caption style=\"text-align:left\">") + lines.join(QStringLiteral("<br>"))
+               + QStringLiteral("</caption>");
+    }
+    out += QStringLiteral("<thead><tr>");
     for (const QString& h : table.headers)
         out += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
     out += QStringLiteral("</tr></thead><tbody>");

@@ -430,7 +430,10 @@ QFileDialog* HomePage::exporta()
 {
     if (state_->cargandoInicio())
         return nullptr;
-    return export_actions::exportaTabla(this, tablaExportable(), QStringLiteral("resumen"), informe());
+    const auto& anterior = state_->periodoAnterior();
+    const comparison::Period periodo{state_->fechaInicio().date(), state_->fechaTermino().date()};
+    return export_actions::exportaTabla(this, tablaExportable(), asuntoResumen(periodo, anterior), informe(),
+                                        anterior ? QDate() : QDate::currentDate());
 }
 
 report::Report HomePage::informe() const
