@@ -678,7 +678,7 @@ private:
                 view->setCurrentIndex(index);
                 QPushButton* button = step[0] == u'o' ? view->botonSoloEste() : view->botonNinguno();
                 QVERIFY2(button->isVisible(), qPrintable(step));
-                QVERIFY(view->geometry().contains(button->geometry()));
+                QVERIFY(view->rect().contains(button->geometry()));
                 QTest::mouseClick(button, Qt::LeftButton);
                 break;
             }
