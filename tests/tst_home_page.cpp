@@ -619,6 +619,25 @@ private slots:
     }
 
     // Each picker offers only the days that keep "Desde" up to "Hasta".
+    // F5 over the "Error" of a failed start-up closes it and asks again at once.
+    void f5OverTheErrorRetries()
+    {
+        backend_->answer("comboSucursales", "{}", 500);
+        page_ = std::make_unique<HomePage>();
+        page_->resize(800, 700);
+        page_->show();
+        focusPage();
+        AlertOverlay* alert = nullptr;
+        QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
+        QVERIFY(alert->acceptButton()->hasFocus());
+        backend_->forget();
+        backend_->answer("comboSucursales", kBranches);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QTRY_VERIFY(!page_->findChild<AlertOverlay*>());
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos(), 15000);
+        QCOMPARE(backend_->actions(), QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX"}));
+    }
+
     void datePickersKeepTheRangeInOrder()
     {
         start();

@@ -108,6 +108,7 @@ DatePickerDialog::DatePickerDialog(QDate initial, QColor accent, QWidget* contex
     layout->addWidget(typedError_);
     layout->addWidget(calendar_);
     layout->addWidget(buttons);
+    setTabOrder(typed_, calendar_); // Tab follows the card from the top
     card_->adjustSize();
 
     parentWidget()->installEventFilter(this);
