@@ -510,7 +510,7 @@ private slots:
             QCOMPARE(buttons, QStringList({"Solo este: JUAN PEREZ", "Ninguno"}));
             QAccessibleInterface* solo = list->child(list->childCount() - 2);
             solo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-            QCOMPARE(escribe(listaVendedores.items), QStringLiteral("% V1*"));
+            QTRY_COMPARE(escribe(listaVendedores.items), QStringLiteral("% V1*")); // a reader's press animates the click
         }
 
         // Tab goes round the sheet and never reaches the window underneath.

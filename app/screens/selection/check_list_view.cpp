@@ -179,8 +179,7 @@ void CheckListView::colocaAcciones()
         }
         if (!shown && button->hasFocus())
             setFocus(); // the keyboard never stays on a hidden button
-        button->setVisible(shown);
-        button->raise();
+        button->setVisible(shown); // made after the viewport, so above it
     };
     const QModelIndex first = model() && model()->rowCount() > 0 ? model()->index(0, 0) : QModelIndex();
     const bool todos = first.isValid() && first.data(row_roles::todos).toBool();
@@ -225,11 +224,13 @@ void CheckListView::mousePressEvent(QMouseEvent* event)
 // este" where the row actions are shown.
 void CheckListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    pressed_ = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
-    dobleClic_ = soloEste_ && pressed_.isValid();
-    QListView::mouseDoubleClickEvent(event);
+    const QPersistentModelIndex index(event->button() == Qt::LeftButton ? indexAt(event->position().toPoint())
+                                                                       : QModelIndex());
+    QListView::mouseDoubleClickEvent(event); // which may take it for a press
+    pressed_ = index;
+    dobleClic_ = soloEste_ && index.isValid();
     if (dobleClic_)
-        emit soloEste(pressed_.row()); // its release is no tap
+        emit soloEste(index.row()); // its release is no tap
 }
 
 void CheckListView::mouseReleaseEvent(QMouseEvent* event)
