@@ -32,8 +32,11 @@ private slots:
                                  << QDate(2025, 3, 4) << QDate(2025, 3, 4);
         QTest::newRow("a month's first day") << QDate(2026, 3, 1) << QDate(2026, 3, 1) << QDate(2026, 2, 1)
                                              << QDate(2026, 2, 1) << QDate(2025, 3, 1) << QDate(2025, 3, 1);
-        QTest::newRow("across a new year") << QDate(2024, 1, 1) << QDate(2024, 1, 10) << QDate(2023, 12, 22)
-                                           << QDate(2023, 12, 31) << QDate(2023, 1, 1) << QDate(2023, 1, 10);
+        QTest::newRow("across a new year") << QDate(2024, 1, 2) << QDate(2024, 1, 11) << QDate(2023, 12, 23)
+                                           << QDate(2024, 1, 1) << QDate(2023, 1, 2) << QDate(2023, 1, 11);
+        QTest::newRow("a month's first days, across a new year") << QDate(2024, 1, 1) << QDate(2024, 1, 10)
+                                                                 << QDate(2023, 12, 1) << QDate(2023, 12, 10)
+                                                                 << QDate(2023, 1, 1) << QDate(2023, 1, 10);
         QTest::newRow("a leap February, whole") << QDate(2024, 2, 1) << QDate(2024, 2, 29) << QDate(2024, 1, 1)
                                                 << QDate(2024, 1, 31) << QDate(2023, 2, 1) << QDate(2023, 2, 28);
         QTest::newRow("November, whole") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << QDate(2026, 10, 1)

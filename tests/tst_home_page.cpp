@@ -471,6 +471,7 @@ private slots:
         QTRY_COMPARE(summaryPeriods(backend_->requests()), QStringList{period(QDate(2023, 1, 7), hasta)});
 
         picker = open();
+        typed = picker->typedDate();
         auto* yearButton = picker->calendar()->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
         auto* year = picker->calendar()->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
         QVERIFY(yearButton && year);
