@@ -455,10 +455,13 @@ private slots:
             QTest::keyClicks(typed, text);
             QTest::keyClick(typed, Qt::Key_Return);
         };
-        type(QStringLiteral("31/02/2023"));
+        type(QStringLiteral("7 de enero"));
         QVERIFY(picker->isVisible());
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), QStringLiteral("Escribe la fecha como dd/mm/aaaa, por ejemplo 07/01/2023."));
+        type(QStringLiteral("31/02/2023"));
+        QVERIFY(picker->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("El 31/02/2023 no existe."));
         type(hasta.addDays(1).toString(QStringLiteral("dd/MM/yyyy"))); // past "Hasta"
         QVERIFY(picker->isVisible());
         QVERIFY(error->text().startsWith(QStringLiteral("La fecha debe estar entre el 01/01/1900 y el ")));

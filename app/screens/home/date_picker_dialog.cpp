@@ -127,10 +127,20 @@ QDate DatePickerDialog::selectedDate() const
     return calendar_->selectedDate();
 }
 
-QDate DatePickerDialog::parseTyped(const QString& text)
+namespace {
+
+// Day, month and a four-digit year, "/", "-" or "." between them.
+const QRegularExpression& typedForm()
 {
     static const QRegularExpression form(QStringLiteral(R"(^\s*(\d{1,2})\s*[/.-]\s*(\d{1,2})\s*[/.-]\s*(\d{4})\s*$)"));
-    const QRegularExpressionMatch parts = form.match(text);
+    return form;
+}
+
+} // namespace
+
+QDate DatePickerDialog::parseTyped(const QString& text)
+{
+    const QRegularExpressionMatch parts = typedForm().match(text);
     if (!parts.hasMatch())
         return {};
     return QDate(parts.captured(3).toInt(), parts.captured(2).toInt(), parts.captured(1).toInt());
@@ -147,7 +157,9 @@ void DatePickerDialog::applyTyped()
     const QDate date = parseTyped(typed_->text());
     const QDate first = calendar_->minimumDate(), last = calendar_->maximumDate();
     QString problem;
-    if (!date.isValid())
+    if (!date.isValid() && typedForm().match(typed_->text()).hasMatch())
+        problem = QStringLiteral("El %1 no existe.").arg(typed_->text().simplified());
+    else if (!date.isValid())
         problem = QStringLiteral("Escribe la fecha como dd/mm/aaaa, por ejemplo 07/01/2023.");
     else if (date < first || date > last)
         problem = QStringLiteral("La fecha debe estar entre el %1 y el %2.")
