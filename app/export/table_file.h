@@ -42,8 +42,9 @@ std::optional<QString> save(const QString& path, const QByteArray& bytes);
 // program holds open, a name too long); any other system text as it stands.
 QString userReason(const QString& systemText);
 
-// The table as a workbook, CSV, tab-separated text or a web page, saved as above. A PDF is the screen's
-// printed report, not the table: its bytes go through save.
+// The table as a workbook, CSV, tab-separated text or a web page, saved as
+// above. A PDF is the screen's printed report, not the table: its bytes go
+// through save.
 std::optional<QString> write(const ExportTable& table, const Target& target);
 
 } // namespace table_file
