@@ -150,8 +150,9 @@ void inList(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_int(context, list->all || (code && list->codes.contains(std::string_view(code, length))));
 }
 
-// Sort key for Spanish names: case and accents ignored, ñ after n.
-std::string collationKey(std::string_view s)
+// Spanish text with case and accents folded away; ñ becomes "n~" where it
+// sorts after n, or plain "n" where a search should find it from an n.
+std::string folded(std::string_view s, const char *enye)
 {
     std::string key;
     key.reserve(s.size());
@@ -166,7 +167,7 @@ std::string collationKey(std::string_view s)
             case 0xAD: base = "i"; break;
             case 0xB3: base = "o"; break;
             case 0xBA: case 0xBC: base = "u"; break;
-            case 0xB1: base = "n~"; break;
+            case 0xB1: base = enye; break;
             }
             if (base) {
                 key += base;
@@ -179,11 +180,33 @@ std::string collationKey(std::string_view s)
     return key;
 }
 
+// Sort key for Spanish names: case and accents ignored, ñ after n.
+std::string collationKey(std::string_view s)
+{
+    return folded(s, "n~");
+}
+
 int compareSpanish(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
     const auto keyA = collationKey({static_cast<const char *>(a), static_cast<std::size_t>(lengthA)});
     const auto keyB = collationKey({static_cast<const char *>(b), static_cast<std::size_t>(lengthB)});
     return keyA.compare(keyB);
+}
+
+// SQL search_key(text): the text as a search compares it, "Peña" as "pena"; NULL stays NULL.
+void searchKey(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    try {
+        const std::string key = folded({text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))}, "n");
+        sqlite3_result_text(context, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(context);
+    }
 }
 
 sys_days localToday()
@@ -315,6 +338,10 @@ DemoDatabase::DemoDatabase(const std::string &path, Mode mode)
             fail(m_db, "collation");
         if (sqlite3_create_function_v2(m_db, "in_list", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, inList,
                                        nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            fail(m_db, "function");
+        if (sqlite3_create_function_v2(m_db, "search_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                       searchKey, nullptr, nullptr, nullptr)
             != SQLITE_OK)
             fail(m_db, "function");
         if (mode == Mode::ReadOnly)
@@ -466,13 +493,15 @@ std::vector<Salesperson> DemoDatabase::salespeople(const std::string &branches)
     return result;
 }
 
-std::vector<Client> DemoDatabase::clients(const std::string &branches, const std::string &namePattern)
+std::vector<Client> DemoDatabase::clients(const std::string &branches, const std::string &pattern)
 {
     Statement st(m_db, R"(
         SELECT cliente, nombre_cliente, nombre_comercial FROM clientes
-        WHERE in_list(?1, trim(sucursal)) AND nombre_cliente LIKE ?2
+        WHERE in_list(?1, trim(sucursal))
+          AND (search_key(nombre_cliente) LIKE search_key(?2) OR search_key(nombre_comercial) LIKE search_key(?2)
+               OR CAST(cliente AS TEXT) LIKE ?2)
         ORDER BY nombre_cliente COLLATE es, cliente)");
-    st.bind(1, branches).bind(2, namePattern);
+    st.bind(1, branches).bind(2, pattern);
     std::vector<Client> result;
     while (st.step()) {
         Client c;
@@ -501,6 +530,20 @@ void bindFilter(Statement &st, const SalesFilter &f)
         .bind(5, f.lastDay);
 }
 
+// The columns of one channel's figures, in ChannelTotals' order.
+std::string channelColumns(const char *channel)
+{
+    const std::string when = std::string("CASE WHEN canal = '") + channel + "' THEN ";
+    return "count(" + when + "1 END), count(DISTINCT " + when + "cliente END), sum(" + when
+        + "piezas END), sum(" + when + "importe_centavos END)";
+}
+
+ChannelTotals channelTotals(const Statement &st, int firstColumn)
+{
+    return {st.integer(firstColumn), st.integer(firstColumn + 1), st.integer(firstColumn + 2),
+            st.integer(firstColumn + 3)};
+}
+
 void addRow(SalesTotals &totals, const Statement &st, int firstColumn)
 {
     ChannelTotals &t = st.text(firstColumn) == "App" ? totals.app : totals.traditional;
@@ -514,14 +557,13 @@ void addRow(SalesTotals &totals, const Statement &st, int firstColumn)
 
 SalesTotals DemoDatabase::sales(const SalesFilter &filter)
 {
-    const std::string sql = "SELECT canal, count(*), count(DISTINCT cliente), sum(piezas),"
-                            " sum(importe_centavos)" + kOrderFilter + " GROUP BY canal";
+    // One pass: a client who bought through both channels counts once in the total.
+    const std::string sql = "SELECT count(DISTINCT cliente), " + channelColumns("App") + ", "
+        + channelColumns("Tradicional") + kOrderFilter;
     Statement st(m_db, sql.c_str());
     bindFilter(st, filter);
-    SalesTotals totals;
-    while (st.step())
-        addRow(totals, st, 0);
-    return totals;
+    st.step(); // an aggregate without GROUP BY always has its row
+    return {channelTotals(st, 1), channelTotals(st, 5), st.integer(0)};
 }
 
 std::vector<SalesTotals> DemoDatabase::weeklySales(const SalesFilter &filter, const std::string &weekOrigin,

@@ -38,6 +38,7 @@ struct ChannelTotals {
 struct SalesTotals {
     ChannelTotals app;
     ChannelTotals traditional;
+    std::int64_t clients = 0; // distinct over both channels
 };
 
 // Code lists are "|"-separated (blanks around items ignored) or "%" for all.
@@ -72,7 +73,9 @@ public:
 
     std::vector<Branch> branches();
     std::vector<Salesperson> salespeople(const std::string &branches);
-    std::vector<Client> clients(const std::string &branches, const std::string &namePattern);
+    // pattern: a LIKE pattern matched against the name, the trade name and the
+    // code, case and accents ignored.
+    std::vector<Client> clients(const std::string &branches, const std::string &pattern);
     SalesTotals sales(const SalesFilter &filter);
     // Element i covers the 7 days starting weekOrigin + 7*i.
     std::vector<SalesTotals> weeklySales(const SalesFilter &filter, const std::string &weekOrigin,

@@ -132,10 +132,10 @@ const Concept kConcepts[] = {
     {"Venta por cliente", false, [](const ChannelTotals &t) { return ratio(t.cents / 100.0, t.clients); }},
 };
 
-// Both channels together; clients add up like the "Clientes atendidos" row.
+// Both channels together; a client of both counts once.
 ChannelTotals combined(const SalesTotals &s)
 {
-    return {s.app.orders + s.traditional.orders, s.app.clients + s.traditional.clients,
+    return {s.app.orders + s.traditional.orders, s.clients,
             s.app.pieces + s.traditional.pieces, s.app.cents + s.traditional.cents};
 }
 

@@ -370,6 +370,11 @@ private slots:
         QVERIFY(find(entries, QAccessible::CheckBox, QStringLiteral("Todos")));
         for (int i = 0; i < entries->childCount(); ++i) {
             QAccessibleInterface* entry = entries->child(i);
+            if (entry->role() == QAccessible::PushButton) { // the salespeople's row actions, after the rows
+                QVERIFY(entry->text(QAccessible::Name) == u"Ninguno"
+                        || entry->text(QAccessible::Name).startsWith(u"Solo este: "));
+                continue;
+            }
             QCOMPARE(entry->role(), QAccessible::CheckBox);
             if (entry->state().checked)
                 entry->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());

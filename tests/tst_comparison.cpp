@@ -28,12 +28,34 @@ private slots:
         QTest::addColumn<QDate>("yearHasta");
         QTest::newRow("eight days") << QDate(2026, 12, 8) << QDate(2026, 12, 15) << QDate(2026, 11, 30)
                                     << QDate(2026, 12, 7) << QDate(2025, 12, 8) << QDate(2025, 12, 15);
-        QTest::newRow("one day") << QDate(2026, 3, 1) << QDate(2026, 3, 1) << QDate(2026, 2, 28) << QDate(2026, 2, 28)
-                                 << QDate(2025, 3, 1) << QDate(2025, 3, 1);
-        QTest::newRow("across a new year") << QDate(2024, 1, 1) << QDate(2024, 1, 10) << QDate(2023, 12, 22)
-                                           << QDate(2023, 12, 31) << QDate(2023, 1, 1) << QDate(2023, 1, 10);
-        QTest::newRow("a leap February, whole") << QDate(2024, 2, 1) << QDate(2024, 2, 29) << QDate(2024, 1, 3)
+        QTest::newRow("one day") << QDate(2026, 3, 4) << QDate(2026, 3, 4) << QDate(2026, 3, 3) << QDate(2026, 3, 3)
+                                 << QDate(2025, 3, 4) << QDate(2025, 3, 4);
+        QTest::newRow("a month's first day") << QDate(2026, 3, 1) << QDate(2026, 3, 1) << QDate(2026, 2, 1)
+                                             << QDate(2026, 2, 1) << QDate(2025, 3, 1) << QDate(2025, 3, 1);
+        QTest::newRow("across a new year") << QDate(2024, 1, 2) << QDate(2024, 1, 11) << QDate(2023, 12, 23)
+                                           << QDate(2024, 1, 1) << QDate(2023, 1, 2) << QDate(2023, 1, 11);
+        QTest::newRow("a month's first days, across a new year") << QDate(2024, 1, 1) << QDate(2024, 1, 10)
+                                                                 << QDate(2023, 12, 1) << QDate(2023, 12, 10)
+                                                                 << QDate(2023, 1, 1) << QDate(2023, 1, 10);
+        QTest::newRow("a leap February, whole") << QDate(2024, 2, 1) << QDate(2024, 2, 29) << QDate(2024, 1, 1)
                                                 << QDate(2024, 1, 31) << QDate(2023, 2, 1) << QDate(2023, 2, 28);
+        QTest::newRow("November, whole") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << QDate(2026, 10, 1)
+                                         << QDate(2026, 10, 31) << QDate(2025, 11, 1) << QDate(2025, 11, 30);
+        QTest::newRow("March after a leap February") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QDate(2024, 2, 1)
+                                                     << QDate(2024, 2, 29) << QDate(2023, 3, 1) << QDate(2023, 3, 31);
+        QTest::newRow("January, whole") << QDate(2026, 1, 1) << QDate(2026, 1, 31) << QDate(2025, 12, 1)
+                                        << QDate(2025, 12, 31) << QDate(2025, 1, 1) << QDate(2025, 1, 31);
+        QTest::newRow("this month to the 17th") << QDate(2026, 12, 1) << QDate(2026, 12, 17) << QDate(2026, 11, 1)
+                                                << QDate(2026, 11, 17) << QDate(2025, 12, 1) << QDate(2025, 12, 17);
+        QTest::newRow("to 30 March, cut at February's end") << QDate(2026, 3, 1) << QDate(2026, 3, 30)
+                                                            << QDate(2026, 2, 1) << QDate(2026, 2, 28)
+                                                            << QDate(2025, 3, 1) << QDate(2025, 3, 30);
+        QTest::newRow("to a month's end, not from its first day") << QDate(2026, 10, 2) << QDate(2026, 10, 31)
+                                                                  << QDate(2026, 9, 2) << QDate(2026, 10, 1)
+                                                                  << QDate(2025, 10, 2) << QDate(2025, 10, 31);
+        QTest::newRow("two months from a first day") << QDate(2026, 11, 1) << QDate(2026, 12, 17)
+                                                     << QDate(2026, 9, 15) << QDate(2026, 10, 31)
+                                                     << QDate(2025, 11, 1) << QDate(2025, 12, 17);
         QTest::newRow("29 February to 1 March") << QDate(2024, 2, 29) << QDate(2024, 3, 1) << QDate(2024, 2, 27)
                                                 << QDate(2024, 2, 28) << QDate(2023, 2, 28) << QDate(2023, 3, 1);
         QTest::newRow("a year from 1 March into a leap February")
@@ -54,10 +76,28 @@ private slots:
         const Period previous = previousPeriod({desde, hasta});
         QCOMPARE(previous.desde, previousDesde);
         QCOMPARE(previous.hasta, previousHasta);
-        QCOMPARE(previous.desde.daysTo(previous.hasta), desde.daysTo(hasta)); // as many days
         const Period year = yearEarlier({desde, hasta});
         QCOMPARE(year.desde, yearDesde);
         QCOMPARE(year.hasta, yearHasta);
+    }
+
+    // A comparison with the year before needs a period that does not overlap it.
+    void yearEarlierLength_data()
+    {
+        QTest::addColumn<QDate>("desde");
+        QTest::addColumn<QDate>("hasta");
+        QTest::addColumn<bool>("compared");
+        QTest::newRow("365 days") << QDate(2025, 1, 1) << QDate(2025, 12, 31) << true;
+        QTest::newRow("a leap year, 366 days") << QDate(2024, 1, 1) << QDate(2024, 12, 31) << true;
+        QTest::newRow("367 days") << QDate(2024, 1, 1) << QDate(2025, 1, 1) << false;
+        QTest::newRow("almost four years") << QDate(2023, 1, 1) << QDate(2026, 12, 17) << false;
+    }
+    void yearEarlierLength()
+    {
+        QFETCH(QDate, desde);
+        QFETCH(QDate, hasta);
+        QFETCH(bool, compared);
+        QCOMPARE(hasYearEarlier({desde, hasta}), compared);
     }
 
     void commonPeriods_data()
@@ -195,6 +235,25 @@ private slots:
         QCOMPARE(change(now, before), (Change{trend, text}));
     }
 
+    // Help texts read the arrows out, as a screen reader would not.
+    void spokenChanges_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("up") << "▲ 12.3 %" << "sube 12.3 %";
+        QTest::newRow("down") << "▼ 69.2 %" << "baja 69.2 %";
+        QTest::newRow("unchanged") << "=" << "sin cambio";
+        QTest::newRow("new") << "nuevo" << "nuevo";
+        QTest::newRow("points") << "-1.0 pp" << "-1.0 pp";
+        QTest::newRow("none") << "" << "";
+    }
+    void spokenChanges()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, spoken);
+        QCOMPARE(change_text::spoken(shown), spoken);
+    }
+
     void pointChanges_data()
     {
         QTest::addColumn<double>("now");
@@ -233,29 +292,36 @@ private slots:
             << record(" Pedidos ", 60, 52, 112, 53.57, 46.43)
             << QList<datos>{record("Otro", 1, 1, 2, 50, 50), record("Pedidos  ", 50, 50, 100, 50, 50)} << "▲ 12.0 %"
             << Trend::up
-            << QStringList{"Periodo anterior: 50\nCambio: ▲ 20.0 %", "Periodo anterior: 50\nCambio: +3.6 pp",
-                           "Periodo anterior: 50\nCambio: ▲ 4.0 %", "Periodo anterior: 50\nCambio: -3.6 pp",
-                           "Periodo anterior: 100\nCambio: ▲ 12.0 %",
-                           "Total del periodo anterior: 100\nApp: ▲ 20.0 %\nTradicional: ▲ 4.0 %"};
+            << QStringList{"Periodo anterior: 50\nCambio: sube 20.0 %", "Periodo anterior: 50\nCambio: +3.6 pp",
+                           "Periodo anterior: 50\nCambio: sube 4.0 %", "Periodo anterior: 50\nCambio: -3.6 pp",
+                           "Periodo anterior: 100\nCambio: sube 12.0 %",
+                           "Total del periodo anterior: 100\nApp: sube 20.0 %\nTradicional: sube 4.0 %"};
+        QTest::newRow("down, the channels apart")
+            << record("Venta", 30, 70, 100, 30, 70) << QList<datos>{record("Venta", 100, 50, 150, 66.67, 33.33)}
+            << "▼ 33.3 %" << Trend::down
+            << QStringList{"Periodo anterior: 100\nCambio: baja 70.0 %", "Periodo anterior: 66.67\nCambio: -36.7 pp",
+                           "Periodo anterior: 50\nCambio: sube 40.0 %", "Periodo anterior: 33.33\nCambio: +36.7 pp",
+                           "Periodo anterior: 150\nCambio: baja 33.3 %",
+                           "Total del periodo anterior: 150\nApp: baja 70.0 %\nTradicional: sube 40.0 %"};
         // Figures may be negative: a smaller loss is a rise.
         QTest::newRow("negative figures")
             << record("Pedidos", -20, -30, -50, 40, 60) << QList<datos>{record("Pedidos", -50, -50, -100, 50, 50)}
             << "▲ 50.0 %" << Trend::up
-            << QStringList{"Periodo anterior: -50\nCambio: ▲ 60.0 %", "Periodo anterior: 50\nCambio: -10.0 pp",
-                           "Periodo anterior: -50\nCambio: ▲ 40.0 %", "Periodo anterior: 50\nCambio: +10.0 pp",
-                           "Periodo anterior: -100\nCambio: ▲ 50.0 %",
-                           "Total del periodo anterior: -100\nApp: ▲ 60.0 %\nTradicional: ▲ 40.0 %"};
+            << QStringList{"Periodo anterior: -50\nCambio: sube 60.0 %", "Periodo anterior: 50\nCambio: -10.0 pp",
+                           "Periodo anterior: -50\nCambio: sube 40.0 %", "Periodo anterior: 50\nCambio: +10.0 pp",
+                           "Periodo anterior: -100\nCambio: sube 50.0 %",
+                           "Total del periodo anterior: -100\nApp: sube 60.0 %\nTradicional: sube 40.0 %"};
         QTest::newRow("a concept the earlier answer lacks")
             << record("Pedidos", 5, 0, 5, 100, 0) << QList<datos>{} << "nuevo" << Trend::nuevo
             << QStringList{"Periodo anterior: 0\nCambio: nuevo", "Periodo anterior: 0\nCambio: +100.0 pp",
-                           "Periodo anterior: 0\nCambio: =", "Periodo anterior: 0\nCambio: 0.0 pp",
-                           "Periodo anterior: 0\nCambio: nuevo", "Total del periodo anterior: 0\nApp: nuevo\nTradicional: ="};
+                           "Periodo anterior: 0\nCambio: sin cambio", "Periodo anterior: 0\nCambio: 0.0 pp",
+                           "Periodo anterior: 0\nCambio: nuevo", "Total del periodo anterior: 0\nApp: nuevo\nTradicional: sin cambio"};
         QTest::newRow("a figure missing either time")
             << record("Pedidos", std::nullopt, 10, 10, std::nullopt, 100)
             << QList<datos>{record("Pedidos", 4, 10, std::nullopt, 30, 70)} << "" << Trend::same
             << QStringList{"Periodo anterior: 4\nCambio: —", "Periodo anterior: 30\nCambio: —",
-                           "Periodo anterior: 10\nCambio: =", "Periodo anterior: 70\nCambio: +30.0 pp",
-                           "Periodo anterior: —\nCambio: —", "Total del periodo anterior: —\nApp: —\nTradicional: ="};
+                           "Periodo anterior: 10\nCambio: sin cambio", "Periodo anterior: 70\nCambio: +30.0 pp",
+                           "Periodo anterior: —\nCambio: —", "Total del periodo anterior: —\nApp: —\nTradicional: sin cambio"};
     }
     void comparedRows()
     {
@@ -288,7 +354,7 @@ private slots:
         QCOMPARE(comparadas.size(), 9);
         QCOMPARE(comparadas[6].tipo, FilaTabla::Tipo::Separador);
         QCOMPARE(comparadas[6].celdas.size(), 7);
-        QCOMPARE(comparadas[7].ayudas[5], QStringLiteral("Año anterior: 2\nCambio: ="));
+        QCOMPARE(comparadas[7].ayudas[5], QStringLiteral("Año anterior: 2\nCambio: sin cambio"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "support/demo_server.h"
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -628,6 +630,91 @@ private slots:
             QCOMPARE(totals.value(QStringLiteral("Pedidos"), -1), orders);
             QCOMPARE(totals.value(QStringLiteral("Venta"), -1), sales);
         }
+    }
+
+    // A client who bought through both channels is one client served, in the count and in the average.
+    void totalsCountClientsOnce_data()
+    {
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("termino");
+        QTest::addColumn<QString>("clientes");
+        QTest::newRow("January 2024, everyone") << "20240101" << "20240131" << "%";
+        QTest::newRow("one day of 2023") << "20230315" << "20230315" << "%";
+        QTest::newRow("two clients, all of 2024") << "20240101" << "20241231" << "10001|10002";
+        QTest::newRow("before the data") << "20220101" << "20220131" << "%";
+    }
+    void totalsCountClientsOnce()
+    {
+        QFETCH(QString, inicio);
+        QFETCH(QString, termino);
+        QFETCH(QString, clientes);
+        DemoDatabase database(server_.databasePath().toStdString(), DemoDatabase::Mode::ReadOnly);
+        const QString body = QStringLiteral(R"({"action":"consultaVentasX","sucursales":"%","vendedores":"%",)"
+                                            R"("clientes":"%1","inicio":"%2","termino":"%3"})")
+                                 .arg(clientes, inicio, termino);
+        const Reply reply = Protocol(std::nullopt).handle(database, body.toStdString());
+        QCOMPARE(reply.status, 200);
+        QHash<QString, QJsonObject> rows;
+        for (const QJsonValue& row : QJsonDocument::fromJson(QByteArray::fromStdString(reply.body))["ventas"].toArray())
+            rows.insert(row["concepto"].toString().trimmed(), row.toObject());
+        const QJsonObject served = rows.value(QStringLiteral("Clientes atendidos"));
+
+        // The count straight from the orders, with SQL of the test's own.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(server_.databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        const QString sql = QStringLiteral("SELECT count(DISTINCT cliente) FROM pedidos WHERE fecha BETWEEN '%1' AND "
+                                           "'%2'%3")
+                                .arg(QDate::fromString(inicio, QStringLiteral("yyyyMMdd")).toString(Qt::ISODate),
+                                     QDate::fromString(termino, QStringLiteral("yyyyMMdd")).toString(Qt::ISODate),
+                                     clientes == u'%' ? QString() : QStringLiteral(" AND cliente IN (10001, 10002)"));
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        const double distinct = double(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+
+        QCOMPARE(served["valor_total"].toDouble(), distinct);
+        QVERIFY(distinct <= served["valor_app"].toDouble() + served["valor_tradicional"].toDouble());
+        const double sales = rows.value(QStringLiteral("Venta"))["valor_total"].toDouble();
+        const double perClient = distinct ? std::round(sales / distinct * 100) / 100 : 0;
+        QCOMPARE(rows.value(QStringLiteral("Venta por cliente"))["valor_total"].toDouble(), perClient);
+    }
+
+    // The search finds a client by name, trade name or code, whatever the case and the accents.
+    void clientSearch_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("sameAs"); // finds exactly what this finds; empty: no comparison
+        QTest::addColumn<QString>("everyOne"); // each found client's name, trade name or code holds it
+        QTest::newRow("without accents") << "%perez%" << "%Pérez%" << "pérez";
+        QTest::newRow("capitals") << "%PÉREZ%" << "%Pérez%" << "pérez";
+        QTest::newRow("capitals without accents") << "%MUNOZ%" << "%Muñoz%" << "muñoz";
+        QTest::newRow("an accent the name lacks") << "%garcía%" << "%García%" << "garcía";
+        QTest::newRow("a trade name") << "%abarrotes%" << QString() << "abarrotes";
+        QTest::newRow("a trade name with its accent") << "%miscelanea%" << "%Miscelánea%" << "miscelánea";
+        QTest::newRow("a code") << "%10001%" << QString() << "10001";
+    }
+    void clientSearch()
+    {
+        QFETCH(QString, valor);
+        QFETCH(QString, sameAs);
+        QFETCH(QString, everyOne);
+        DemoDatabase database(server_.databasePath().toStdString(), DemoDatabase::Mode::ReadOnly);
+        const auto search = [&](const QString& text) {
+            QStringList found;
+            for (const Client& c : database.clients("%", text.toStdString()))
+                found << QString::number(c.code) + u'|' + QString::fromStdString(c.name) + u'|'
+                        + QString::fromStdString(c.tradeName.value_or(""));
+            return found;
+        };
+        const QStringList found = search(valor);
+        QVERIFY(!found.isEmpty());
+        for (const QString& client : found)
+            QVERIFY2(client.contains(everyOne, Qt::CaseInsensitive), qPrintable(client));
+        if (!sameAs.isEmpty())
+            QCOMPARE(found, search(sameAs));
     }
 
     void deepJson_data()

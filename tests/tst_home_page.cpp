@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -105,6 +106,16 @@ QStringList summaryPeriods(const QList<nlohmann::json>& requests)
         if (field(request, "action") == QLatin1String("consultaVentasX"))
             periods << field(request, "inicio") + u'-' + field(request, "termino");
     return periods;
+}
+
+// The branch filter of each summary request.
+QStringList summaryBranches(const QList<nlohmann::json>& requests)
+{
+    QStringList branches;
+    for (const auto& request : requests)
+        if (field(request, "action") == QLatin1String("consultaVentasX"))
+            branches << field(request, "sucursales");
+    return branches;
 }
 
 QString period(QDate desde, QDate hasta)
@@ -220,6 +231,56 @@ private slots:
         dropDown->entriesPopup()->close();
     }
 
+    // "Todas" on top and a double click on an entry: one request each, by mouse and by keyboard.
+    void branchMenuAllAndAlone()
+    {
+        start();
+        backend_->forget();
+        BranchDropDown* dropDown = openBranches();
+        QListView* list = dropDown->entriesList();
+        QPushButton* all = dropDown->allEntry();
+        QCOMPARE(all->text(), QStringLiteral("Todas"));
+        QVERIFY(all->geometry().bottom() < list->geometry().top()); // above the entries
+        QCOMPARE(list->model()->index(1, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Doble clic o Ctrl+Intro: solo esta"));
+        const auto requestsSettle = [&](const QStringList& ticked) {
+            QTRY_COMPARE(backend_->actions(), QStringList({"comboVendedoresSucursales", "consultaVentasX"}));
+            QCOMPARE(savedBranches(), ticked);
+            backend_->forget();
+        };
+
+        QTest::mouseClick(all, Qt::LeftButton);
+        QCOMPARE(ticks(list), QList<bool>({true, true, true}));
+        QCOMPARE(dropDown->text(), QStringLiteral("Todas"));
+        requestsSettle({"01", "02", "03"});
+
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QCOMPARE(ticks(list), QList<bool>({false, true, false}));
+        QCOMPARE(dropDown->text(), QStringLiteral("Norte"));
+        // The double click's first click is a tap of its own; the last query is for the branch alone.
+        QTRY_VERIFY(summaryBranches(backend_->requests()).contains(QStringLiteral("02")));
+        QCOMPARE(savedBranches(), QStringList({"02"}));
+        backend_->forget();
+
+        // From the keyboard: Ctrl+Return on an entry, Up to "Todas".
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(2, 0));
+        QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(ticks(list), QList<bool>({false, false, true}));
+        requestsSettle({"03"});
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), all);
+        QTest::keyClick(all, Qt::Key_Return);
+        QCOMPARE(ticks(list), QList<bool>({true, true, true}));
+        requestsSettle({"01", "02", "03"});
+        QTest::keyClick(all, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QVERIFY(dropDown->entriesPopup()->isVisible());
+        dropDown->entriesPopup()->close();
+    }
+
     void branchEntriesByKeyboard()
     {
         start();
@@ -303,6 +364,18 @@ private slots:
         QTRY_COMPARE(backend_->actions().mid(3), QStringList({"consultaVentasX", "comboVendedoresSucursales", "consultaVentasX"}));
         QCOMPARE(field(backend_->requests().last(), "vendedores"), QStringLiteral("V2"));
         QCOMPARE(page_->findChildren<FilterBox*>()[0]->accessibleDescription(), QStringLiteral("Luis"));
+        auto* note = page_->findChild<QLabel*>(QStringLiteral("notaVendedores"));
+        QTRY_VERIFY(!page_->state().cargandoDatos());
+        QVERIFY(!note->isVisible()); // Luis is in the branches
+
+        // Branches without him: the figures are all 0, and the note under the table says why.
+        backend_->answer("comboVendedoresSucursales", R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"}]})");
+        page_->state().cambiaSucursal(2);
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Los vendedores elegidos no están en las sucursales elegidas."));
+        QCOMPARE(field(backend_->requests().last(), "vendedores"), QStringLiteral("V2"));
+        const QRect table = page_->findChild<SummaryTable*>()->geometry();
+        QVERIFY(note->geometry().top() >= table.bottom()); // under the table
     }
 
 
@@ -332,6 +405,91 @@ private slots:
         pick(shown);
         QTest::qWait(100);
         QCOMPARE(backend_->actions().size(), 1);
+    }
+
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("dd/MM/yyyy") << "07/01/2023" << QDate(2023, 1, 7);
+        QTest::newRow("without zeros") << "7/1/2023" << QDate(2023, 1, 7);
+        QTest::newRow("dashes and blanks") << " 07 - 01 - 2023 " << QDate(2023, 1, 7);
+        QTest::newRow("dots, a leap day") << "29.02.2024" << QDate(2024, 2, 29);
+        QTest::newRow("no such day") << "29/02/2023" << QDate();
+        QTest::newRow("month 13") << "01/13/2023" << QDate();
+        QTest::newRow("two-digit year") << "07/01/23" << QDate();
+        QTest::newRow("year first") << "2023/01/07" << QDate();
+        QTest::newRow("letters") << "7 ene 2023" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void typedDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QCOMPARE(DatePickerDialog::parseTyped(typed), date);
+    }
+
+    // A typed date, Enter applying it; a wrong one is explained and the picker stays.
+    // Enter on the calendar's year moves the day to that year and keeps the picker open.
+    void datePickerTakesTypedDates()
+    {
+        start();
+        focusPage();
+        backend_->forget();
+        const QDate hasta = page_->state().fechaTermino().date();
+        auto* desdeBox = page_->findChildren<FilterBox*>()[2];
+        const auto open = [&] {
+            QTest::mouseClick(desdeBox, Qt::LeftButton);
+            DatePickerDialog* picker = nullptr;
+            [&] { QTRY_VERIFY((picker = page_->findChild<DatePickerDialog*>()) && picker->isVisible()); }();
+            return picker;
+        };
+        DatePickerDialog* picker = open();
+        QLineEdit* typed = picker->typedDate();
+        QCOMPARE(typed->accessibleName(), QStringLiteral("Fecha"));
+        QCOMPARE(typed->text(), page_->state().fechaInicio().date().toString(QStringLiteral("dd/MM/yyyy")));
+        auto* error = picker->findChild<QLabel*>(QStringLiteral("errorFecha"));
+        const auto type = [&](const QString& text) {
+            typed->setFocus();
+            typed->selectAll();
+            QTest::keyClicks(typed, text);
+            QTest::keyClick(typed, Qt::Key_Return);
+        };
+        type(QStringLiteral("7 de enero"));
+        QVERIFY(picker->isVisible());
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Escribe la fecha como dd/mm/aaaa, por ejemplo 07/01/2023."));
+        type(QStringLiteral("31/02/2023"));
+        QVERIFY(picker->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("El 31/02/2023 no existe."));
+        type(hasta.addDays(1).toString(QStringLiteral("dd/MM/yyyy"))); // past "Hasta"
+        QVERIFY(picker->isVisible());
+        QVERIFY(error->text().startsWith(QStringLiteral("La fecha debe estar entre el 01/01/1900 y el ")));
+        QCOMPARE(typed->accessibleDescription(), error->text());
+        QCOMPARE(backend_->actions(), QStringList());
+
+        type(QStringLiteral("07/01/2023"));
+        QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
+        QCOMPARE(page_->state().fechaInicio().date(), QDate(2023, 1, 7));
+        QTRY_COMPARE(summaryPeriods(backend_->requests()), QStringList{period(QDate(2023, 1, 7), hasta)});
+
+        picker = open();
+        typed = picker->typedDate();
+        auto* yearButton = picker->calendar()->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+        auto* year = picker->calendar()->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+        QVERIFY(yearButton && year);
+        QTest::mouseClick(yearButton, Qt::LeftButton);
+        QTRY_VERIFY(year->isVisible());
+        year->setFocus();
+        year->selectAll();
+        QTest::keyClicks(year, QStringLiteral("2024"));
+        QTest::keyClick(year, Qt::Key_Return);
+        QVERIFY(picker->isVisible()); // the year is applied, not the picker
+        QCOMPARE(picker->selectedDate(), QDate(2024, 1, 7));
+        QCOMPARE(typed->text(), QStringLiteral("07/01/2024"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // now Enter chooses the day
+        QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
+        QCOMPARE(page_->state().fechaInicio().date(), QDate(2024, 1, 7));
     }
 
     void tableShowsPatternsStripesAndButtons()
@@ -465,6 +623,25 @@ private slots:
     }
 
     // Each picker offers only the days that keep "Desde" up to "Hasta".
+    // F5 over the "Error" of a failed start-up closes it and asks again at once.
+    void f5OverTheErrorRetries()
+    {
+        backend_->answer("comboSucursales", "{}", 500);
+        page_ = std::make_unique<HomePage>();
+        page_->resize(800, 700);
+        page_->show();
+        focusPage();
+        AlertOverlay* alert = nullptr;
+        QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
+        QVERIFY(alert->acceptButton()->hasFocus());
+        backend_->forget();
+        backend_->answer("comboSucursales", kBranches);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QTRY_VERIFY(!page_->findChild<AlertOverlay*>());
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos(), 15000);
+        QCOMPARE(backend_->actions(), QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX"}));
+    }
+
     void datePickersKeepTheRangeInOrder()
     {
         start();
@@ -645,6 +822,8 @@ private slots:
         QTest::newRow("button, excel filter") << false << 0 << "uno" << "uno.xlsx";
         QTest::newRow("Ctrl+S, csv filter") << true << 1 << "dos" << "dos.csv";
         QTest::newRow("typed .csv under the excel filter") << true << 0 << "tres.csv" << "tres.csv";
+        QTest::newRow("typed .html under the excel filter") << true << 0 << "cuatro.html" << "cuatro.html";
+        QTest::newRow("typed .tsv under the excel filter") << false << 0 << "cinco.tsv" << "cinco.tsv";
     }
     void exportWritesTheChosenFile()
     {
@@ -683,6 +862,11 @@ private slots:
             QCOMPARE(lines[0], QStringLiteral("Concepto,App,% App,Tradicional,% Tradicional,Total"));
             QCOMPARE(lines[1], QStringLiteral("Ventas,1234567.5,45.678,-2.5,45,1234565"));
             QCOMPARE(lines.size(), 7 + 2); // seven concepts, no separator, a final line end
+        } else if (written.endsWith(QLatin1String(".html"))) {
+            QVERIFY(bytes.startsWith("<!DOCTYPE html>"));
+            QVERIFY(bytes.contains("<td>Ventas</td>"));
+        } else if (written.endsWith(QLatin1String(".tsv"))) {
+            QCOMPARE(QString::fromUtf8(bytes).section(u'\n', 1, 1), QStringLiteral("Ventas\t1,234,568\t45.68\t-3\t45\t1,234,565"));
         } else {
             QVERIFY(bytes.startsWith("PK")); // a zip container; its content is read back in tst_table_export
         }
@@ -775,6 +959,11 @@ private slots:
         QCOMPARE(lines[1], QStringLiteral("Ventas\t1,234,568\t45.68\t-3\t45\t1,234,565"));
         QCOMPARE(lines[4], QStringLiteral("C3\t$ 1,234,568\t45.68\t-$ 3\t45\t$ 1,234,565"));
         QVERIFY(data->html().contains(QStringLiteral("<td>Ventas</td>")));
+        // The pasted table says what it shows; the text form stays rows only.
+        QVERIFY2(data->html().contains(QStringLiteral("<caption style=\"text-align:left\">Sucursal: Centro<br>Vendedor: "
+                                                      "Todos<br>Clientes: Todos<br>Desde: ")),
+                 qPrintable(data->html()));
+        QVERIFY(!data->text().contains(QStringLiteral("Sucursal")));
 
         backend_->forget();
         QTest::keyClick(page_.get(), Qt::Key_F5);
@@ -844,11 +1033,18 @@ private slots:
         QCOMPARE(table->texto(0, 6), QStringLiteral("Cambio"));
         QCOMPARE(table->texto(1, 6), QStringLiteral("=")); // "Ventas" sold the same
         QCOMPARE(table->texto(2, 6), QStringLiteral("nuevo")); // "C1" is not in the earlier answer
-        QCOMPARE(table->celdaRegistro(0, 1)->toolTip(), QStringLiteral("Periodo anterior: 1,234,568\nCambio: ="));
+        QCOMPARE(table->celdaRegistro(0, 1)->toolTip(), QStringLiteral("Periodo anterior: 1,234,568\nCambio: sin cambio"));
         QCOMPARE(table->celdaRegistro(0, 2)->toolTip(), QStringLiteral("Periodo anterior: 45.68\nCambio: 0.0 pp"));
         auto* note = page_->findChild<QLabel*>(QStringLiteral("notaComparacion"));
         QVERIFY(note->isVisible());
         QVERIFY(note->text().startsWith(QStringLiteral("Comparado con el periodo anterior: del ")));
+        // The export is named after both periods, without the day of the export.
+        QFileDialog* dialog = openExport(false);
+        QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                 QStringLiteral("Talvoro resumen %1 a %2 frente a %3 a %4.xlsx")
+                     .arg(today.addDays(-7).toString(Qt::ISODate), today.toString(Qt::ISODate),
+                          earlier.desde.toString(Qt::ISODate), earlier.hasta.toString(Qt::ISODate)));
+        dialog->reject();
         // Every column fits at 800 pixels: the window does not scroll sideways.
         QVERIFY(table->celda(0, 6).right() < table->width());
         QVERIFY(table->mapTo(page_.get(), table->rect().topRight()).x() < page_->width());
@@ -926,7 +1122,7 @@ private slots:
         QTimer::singleShot(0, menu, [&] {
             QTRY_VERIFY(menu->isVisible());
             for (QAction* action : menu->actions())
-                entries << action->text();
+                entries << action->text().section(u'\t', 0, 0);
             QTest::keyClick(menu, Qt::Key_Up); // from the top round to the last entry
             chosen = menu->activeAction() ? menu->activeAction()->text() : QString();
             QTest::keyClick(menu, Qt::Key_Return);
@@ -934,13 +1130,28 @@ private slots:
         QTest::keyClick(button, Qt::Key_Space);
         QCOMPARE(entries, QStringList({"Esta semana", "Semana anterior", "Este mes", "Mes anterior", "Año a la fecha",
                                        "Últimos 30 días"}));
-        QCOMPARE(chosen, QStringLiteral("Últimos 30 días"));
+        QCOMPARE(chosen.section(u'\t', 0, 0), QStringLiteral("Últimos 30 días"));
         const QDate today = QDate::currentDate();
+        const QString dates = comparison::fechas({today.addDays(-29), today});
+        QCOMPARE(chosen, QStringLiteral("Últimos 30 días\t") + dates);
+        QCOMPARE(menu->actions().last()->toolTip(), u'D' + dates.mid(1));
         QCOMPARE(page_->state().fechaInicio().date(), today.addDays(-29));
         QCOMPARE(page_->state().fechaTermino().date(), today);
         QVERIFY(page_->state().cargandoDatos());
         QTRY_VERIFY(!page_->state().cargandoDatos());
         QCOMPARE(summaryPeriods(backend_->requests()), QStringList{period(today.addDays(-29), today)});
+
+        // Opened again, the entry in force is ticked (with any other of the same dates today).
+        QStringList tickedNow;
+        QTimer::singleShot(0, menu, [&] {
+            QTRY_VERIFY(menu->isVisible());
+            for (QAction* action : menu->actions())
+                if (action->isChecked())
+                    tickedNow << action->text().section(u'\t', 0, 0);
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(tickedNow.contains(QStringLiteral("Últimos 30 días")));
     }
 
     void demoBackendFillsTheTable()

@@ -209,6 +209,55 @@ private slots:
             QCOMPARE(h.fuente.vendedoresPedidos.argumentos.last().first(), saved.join(u'|'));
     }
 
+    // "Todas" and one branch alone are one change each: one salesperson request, one save.
+    void branchesAtOnce_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<int>("alone"); // -1: "Todas"
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("Todas from one") << "01" << -1 << "xxx" << "Todas" << 1;
+        QTest::newRow("Todas when all are ticked") << "01|02|03" << -1 << "xxx" << "Centro, Norte, Mérida" << 0;
+        QTest::newRow("one alone from all") << "01|02|03" << 2 << "--x" << "Mérida" << 1;
+        QTest::newRow("one alone from another") << "01" << 1 << "-x-" << "Norte" << 1;
+        QTest::newRow("the one already alone") << "02" << 1 << "-x-" << "Norte" << 0;
+        QTest::newRow("a row past the end") << "01" << 3 << "x--" << "Centro" << 0;
+    }
+    void branchesAtOnce()
+    {
+        QFETCH(QString, saved);
+        QFETCH(int, alone);
+        QFETCH(QString, after);
+        QFETCH(QString, texto);
+        QFETCH(int, requests);
+        Home h;
+        h.fuente.guardado = saved.split(u'|');
+        h.arranca();
+        const int writes = h.fuente.escrituras;
+        const QString before = marcas(h.state.listaSucursales());
+        QSignalSpy ticks(&h.state, &HomeState::sucursalCambio);
+        if (alone < 0)
+            h.state.todasLasSucursales();
+        else
+            h.state.soloSucursal(alone);
+        QCOMPARE(marcas(h.state.listaSucursales()), after);
+        QCOMPARE(h.state.textoSucursales(), texto);
+        QCOMPARE(h.fuente.vendedoresPedidos.cuenta(), requests);
+        QCOMPARE(h.fuente.escrituras - writes, requests);
+        if (requests) {
+            QCOMPARE(h.fuente.vendedoresPedidos.argumentos.last().first(), h.state.sucursalesString());
+            QCOMPARE(*h.fuente.guardado, h.state.sucursalesString().split(u'|'));
+            h.fuente.vendedoresPedidos.responde({});
+            QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 1); // one summary query after it
+        }
+        // Each moved tick is announced, so that the open menu redraws its rows.
+        int moved = 0;
+        for (qsizetype i = 0; i < after.size(); ++i)
+            moved += before[i] != after[i];
+        QCOMPARE(ticks.size(), moved);
+    }
+
     void clientResult_data()
     {
         QTest::addColumn<QString>("codes");
@@ -282,6 +331,30 @@ private slots:
         QCOMPARE(h.state.cargandoDatos(), salespeopleAnswer); // the spinner, for the new query alone
         QCOMPARE(h.state.cifrasViejas(), !salespeopleAnswer);
         QCOMPARE(fallo.size(), salespeopleAnswer ? 0 : 1);
+    }
+
+    // A salesperson choice stays over a change of branches; when none of it is in them, the note says so.
+    void salespeopleOutsideTheBranches_data()
+    {
+        QTest::addColumn<QString>("chosen"); // codes as the dialog returns them
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("everybody") << "%" << false;
+        QTest::newRow("one of them") << "V2" << false;
+        QTest::newRow("one of them, among others") << "V9|V2" << false;
+        QTest::newRow("none of them") << "V9" << true;
+        QTest::newRow("none, codes with blanks") << " V8 | V9 " << true;
+    }
+    void salespeopleOutsideTheBranches()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, outside);
+        Home h;
+        h.arranca();
+        h.state.aplicaVendedores({chosen, QStringLiteral("Elegidos")});
+        h.state.cambiaSucursal(1); // branches change; the choice stays
+        h.fuente.vendedoresPedidos.responde({vendedores{QStringLiteral(" V2 "), QStringLiteral("Luis"), false, true}});
+        QCOMPARE(h.state.filtroVendedores(), chosen);
+        QCOMPARE(h.state.notaVendedores(), outside ? HomeState::kVendedoresFuera : QString());
     }
 
     void salespeopleReplacedAreAnnounced()
@@ -646,6 +719,52 @@ private slots:
         QCOMPARE(h.state.filasTabla().first().celdas.size(), 6); // no "Cambio" without the earlier figures
     }
 
+    // Over 366 days the year before would overlap the period: it is not asked, and the note says why.
+    void longPeriodsHaveNoYearEarlier_data()
+    {
+        QTest::addColumn<QString>("comparacion");
+        QTest::addColumn<QDate>("desde");
+        QTest::addColumn<QStringList>("queries");
+        QTest::addColumn<QString>("note");
+        const QString largo = HomeState::kPeriodoLargo;
+        // Hasta stays on 3 Mar 2025.
+        QTest::newRow("a year earlier, 366 days") << "anio" << QDate(2024, 3, 3)
+                                                  << QStringList{"20240303-20250303", "20230303-20240303"}
+                                                  << "Comparado con el mismo periodo del año anterior: del 3 mar "
+                                                     "2023 al 3 mar 2024";
+        QTest::newRow("a year earlier, 367 days") << "anio" << QDate(2024, 3, 2) << QStringList{"20240302-20250303"}
+                                                  << largo;
+        QTest::newRow("a year earlier, from 2023") << "anio" << QDate(2023, 1, 1) << QStringList{"20230101-20250303"}
+                                                   << largo;
+        QTest::newRow("the period before, from 2023")
+            << "anterior" << QDate(2023, 1, 1) << QStringList{"20230101-20250303", "20201030-20221231"}
+            << "Comparado con el periodo anterior: del 30 oct 2020 al 31 dic 2022";
+    }
+    void longPeriodsHaveNoYearEarlier()
+    {
+        QFETCH(QString, comparacion);
+        QFETCH(QDate, desde);
+        QFETCH(QStringList, queries);
+        QFETCH(QString, note);
+        Home h;
+        h.fuente.comparacionGuardada = comparacion;
+        h.arranca();
+        h.fuente.resumenesPedidos = {};
+        h.state.cambiaFecha(HomeState::Campo::inicio, desde);
+        QStringList sent;
+        for (const QStringList& args : h.fuente.resumenesPedidos.argumentos)
+            sent << args[3] + u'-' + args[4];
+        QCOMPARE(sent, queries);
+        while (h.fuente.resumenesPedidos.cuenta())
+            h.fuente.resumenesPedidos.responde({registro("Venta", 1, 1, 2)});
+        QVERIFY(!h.state.cargandoDatos());
+        QCOMPARE(h.state.notaComparacion(), note);
+        QCOMPARE(h.state.filasTabla().first().celdas.size(), queries.size() == 1 ? 6 : 7);
+
+        h.state.cambiaComparacion(HomeState::Comparacion::ninguna); // nothing to explain any more
+        QVERIFY(h.state.notaComparacion().isEmpty());
+    }
+
     // The choice is saved as it changes; "Sin comparar" drops the column without asking again.
     void comparisonChoice()
     {
@@ -724,6 +843,11 @@ private slots:
                      + h.state.fechaTermino().date().toString(QStringLiteral("yyyyMMdd")),
                  queries.first());
         QCOMPARE(cambio.size(), 1); // both dates in one step
+        QStringList inForce; // the menu's ticks
+        for (const comparison::CommonPeriod other : comparison::commonPeriods())
+            if (h.state.periodoVigente(other))
+                inForce << comparison::label(other);
+        QCOMPARE(inForce, QStringList{comparison::label(comparison::CommonPeriod(entry))});
     }
 
     void chartArguments()

@@ -3,9 +3,11 @@
 #include "widgets/circular_progress.h"
 #include "widgets/herramientas.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,6 +20,8 @@ private slots:
         window_->resize(800, 700);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        window_->activateWindow(); // keys and shortcuts reach the active window only
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
 
     void looksByDestructiveFlag()
@@ -60,6 +64,50 @@ private slots:
         QVERIFY(alive);
         QTest::keyClick(alert, Qt::Key_Escape);
         QTRY_VERIFY(!alive);
+    }
+
+    // Enter and Space press "Aceptar", wherever the focus is in the card.
+    void keysPressAccept_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("focusOnMessage");
+        QTest::newRow("Return") << int(Qt::Key_Return) << false;
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << false;
+        QTest::newRow("Space") << int(Qt::Key_Space) << false;
+        QTest::newRow("Return, the message clicked") << int(Qt::Key_Return) << true;
+        QTest::newRow("Space, the message clicked") << int(Qt::Key_Space) << true;
+    }
+    void keysPressAccept()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, focusOnMessage);
+        AlertOverlay* alert = Herramientas::mensaje(QStringLiteral("texto"), QStringLiteral("Error"), true, window_.get());
+        QPointer<AlertOverlay> alive(alert);
+        QSignalSpy pressed(alert->acceptButton(), &QPushButton::clicked);
+        if (focusOnMessage)
+            alert->findChildren<QLabel*>().last()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(pressed.size(), 1);
+        QTRY_VERIFY(!alive);
+    }
+
+    // F5 closes every alert and reaches the screen's own shortcut; other shortcuts wait.
+    void f5ClosesAndReachesTheScreen()
+    {
+        int retries = 0, saves = 0;
+        connect(new QShortcut(QKeySequence(Qt::Key_F5), window_.get()), &QShortcut::activated, [&] { ++retries; });
+        connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), window_.get()), &QShortcut::activated,
+                [&] { ++saves; });
+        QPointer<AlertOverlay> first =
+            Herramientas::mensaje(QStringLiteral("uno"), QStringLiteral("Error"), true, window_.get());
+        QPointer<AlertOverlay> second =
+            Herramientas::mensaje(QStringLiteral("dos"), QStringLiteral("Error"), true, window_.get());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saves, 0);
+        QVERIFY(second);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(retries, 1);
+        QTRY_VERIFY(!first && !second);
     }
 
     // Nobody sees a spinner under the dimmed layer or in a minimized window:

@@ -215,6 +215,16 @@ private slots:
         QTest::newRow("count rule sees hidden") << "% V1* V2 V3*" << "ana" << "r0" << "%* V1* V2* V3*" << todos;
         QTest::newRow("keyboard: Space, Return") << "% V1 V2 V3" << "" << "s1 e3" << "% V1* V2 V3*"
                                                  << QStringList{"V1|V3", "JUAN PEREZ; Luis"};
+        // One salesperson in one step: "Solo este" on the current row, or a double click.
+        QTest::newRow("Solo este after a search") << "%* V1* V2* V3*" << "juan" << "o0" << "% V1* V2 V3"
+                                                  << QStringList{"V1", "JUAN PEREZ"};
+        QTest::newRow("Solo este after unticking the row") << "%* V1* V2* V3*" << "juan" << "r0 o0"
+                                                           << "% V1* V2 V3" << QStringList{"V1", "JUAN PEREZ"};
+        QTest::newRow("double click") << "%* V1* V2* V3*" << "" << "d2" << "% V1 V2* V3" << QStringList{"V2", "ANA"};
+        QTest::newRow("double click on Todos") << "% V1 V2*" << "" << "d0" << "%* V1* V2*" << todos;
+        QTest::newRow("Ninguno") << "%* V1* V2* V3*" << "" << "n0" << "% V1 V2 V3" << QStringList{};
+        QTest::newRow("Ninguno, then one") << "%* V1* V2* V3*" << "" << "n0 r3" << "% V1 V2 V3*"
+                                           << QStringList{"V3", "Luis"};
     }
     void salespersonTicksAndResult()
     {
@@ -516,6 +526,21 @@ private slots:
         QCOMPARE(row->text(QAccessible::Name), clients ? QStringLiteral("ACME") : QStringLiteral("JUAN PEREZ"));
         QVERIFY(row->state().checkable);
         QCOMPARE(bool(row->state().checked), !clients);
+        if (!clients) {
+            // The row actions are buttons of the list, named after the row they act on.
+            dialog->vista()->setCurrentIndex(dialog->vista()->model()->index(1, 0));
+            QStringList buttons;
+            for (int i = 0; i < list->childCount(); ++i)
+                if (list->child(i)->role() == QAccessible::Button) {
+                    buttons << list->child(i)->text(QAccessible::Name);
+                    QCOMPARE(list->indexOfChild(list->child(i)), i);
+                    QCOMPARE(list->child(i)->parent(), list);
+                }
+            QCOMPARE(buttons, QStringList({"Solo este: JUAN PEREZ", "Ninguno"}));
+            QAccessibleInterface* solo = list->child(list->childCount() - 2);
+            solo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_COMPARE(escribe(listaVendedores.items), QStringLiteral("% V1*")); // a reader's press animates the click
+        }
 
         // Tab goes round the sheet and never reaches the window underneath.
         auto* underneath = new QPushButton(QStringLiteral("debajo"), window_.get());
@@ -676,6 +701,16 @@ private:
             switch (step[0].unicode()) {
             case 'r': QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 120, row.center().y())); break;
             case 'c': QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CheckListView::checkBoxArea(row).center()); break;
+            case 'd': QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 120, row.center().y())); break;
+            case 'o':
+            case 'n': {
+                view->setCurrentIndex(index);
+                QPushButton* button = step[0] == u'o' ? view->botonSoloEste() : view->botonNinguno();
+                QVERIFY2(button->isVisible(), qPrintable(step));
+                QVERIFY(view->rect().contains(button->geometry()));
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
             case 's':
             case 'e':
                 view->setFocus();

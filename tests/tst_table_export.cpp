@@ -30,6 +30,8 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+Q_DECLARE_METATYPE(table_file::Format)
+
 namespace {
 
 datos fila(const char* concepto, std::optional<double> app, std::optional<double> tradicional,
@@ -205,6 +207,12 @@ private slots:
         QVERIFY(data->html().contains(QStringLiteral("<th>% Tradicional</th>")));
         QVERIFY(data->html().contains(QStringLiteral("<td>Pan\t&lt;dulce&gt; &amp; café</td>")));
         QVERIFY(data->html().contains(QStringLiteral(">1,234,568</td>")));
+        // The lines above the table head the HTML as its caption, escaped.
+        QVERIFY2(data->html().contains(QStringLiteral("<caption style=\"text-align:left\">Sucursal: Centro, Norte<br>"
+                                                      "Vendedor: Todos<br>Clientes: Todos<br>Desde: 8 de diciembre de "
+                                                      "2026<br>Hasta: 15 de diciembre de 2026</caption>")),
+                 qPrintable(data->html()));
+        QVERIFY(!data->text().contains(QStringLiteral("Sucursal")));
 
         const ExportTable weeks = tablaSemanas({semana(QDate(2024, 1, 7), 1000.5, 0)}, {});
         QCOMPARE(table_text::tabSeparated(weeks).split(u'\n')[1], QStringLiteral("7 ene 24\t13 ene 24\t1,000.50\t0.00"));
@@ -420,23 +428,54 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("csv");
-        const QString xlsx = table_file::filters()[0], csv = table_file::filters()[1];
-        QTest::newRow("typed .xlsx wins over the filter") << "/d/a.xlsx" << csv << "/d/a.xlsx" << false;
-        QTest::newRow("typed .CSV wins over the filter") << "/d/a.CSV" << xlsx << "/d/a.CSV" << true;
-        QTest::newRow("no suffix: the csv filter") << "/d/a" << csv << "/d/a.csv" << true;
-        QTest::newRow("no suffix: the excel filter") << "/d/a" << xlsx << "/d/a.xlsx" << false;
-        QTest::newRow("another suffix is kept") << "/d/a.txt" << csv << "/d/a.txt.csv" << true;
+        QTest::addColumn<table_file::Format>("format");
+        const QStringList filters = table_file::filters();
+        QCOMPARE(filters.size(), 5);
+        const QString xlsx = filters[0], csv = filters[1], pdf = filters[2], tsv = filters[3], html = filters[4];
+        using F = table_file::Format;
+        QTest::newRow("typed .xlsx wins over the filter") << "/d/a.xlsx" << csv << "/d/a.xlsx" << F::Xlsx;
+        QTest::newRow("typed .CSV wins over the filter") << "/d/a.CSV" << xlsx << "/d/a.CSV" << F::Csv;
+        QTest::newRow("typed .html wins over the filter") << "/d/x.html" << xlsx << "/d/x.html" << F::Html;
+        QTest::newRow("typed .htm") << "/d/x.HTM" << csv << "/d/x.HTM" << F::Html;
+        QTest::newRow("typed .tsv wins over the filter") << "/d/x.tsv" << xlsx << "/d/x.tsv" << F::Tsv;
+        QTest::newRow("typed .pdf") << "/d/x.pdf" << tsv << "/d/x.pdf" << F::Pdf;
+        QTest::newRow("no suffix: the csv filter") << "/d/a" << csv << "/d/a.csv" << F::Csv;
+        QTest::newRow("no suffix: the excel filter") << "/d/a" << xlsx << "/d/a.xlsx" << F::Xlsx;
+        QTest::newRow("no suffix: the pdf filter") << "/d/a" << pdf << "/d/a.pdf" << F::Pdf;
+        QTest::newRow("no suffix: the tab filter") << "/d/a" << tsv << "/d/a.tsv" << F::Tsv;
+        QTest::newRow("no suffix: the web filter") << "/d/a" << html << "/d/a.html" << F::Html;
+        QTest::newRow("another suffix is kept") << "/d/a.txt" << csv << "/d/a.txt.csv" << F::Csv;
     }
     void targetFormat()
     {
         QFETCH(QString, chosen);
         QFETCH(QString, filter);
         QFETCH(QString, path);
-        QFETCH(bool, csv);
+        QFETCH(table_file::Format, format);
         const table_file::Target target = table_file::resolve(chosen, filter);
         QCOMPARE(target.path, path);
-        QCOMPARE(target.format == table_file::Format::Csv, csv);
+        QCOMPARE(target.format, format);
+    }
+
+    // The text formats as files: the clipboard's forms, the web page whole.
+    void textFiles()
+    {
+        const ExportTable table = resumen({fila("Pan <dulce>", 1234567.5, -2.5, 1234565, 45.678, 45)});
+        const QString tsvPath = dir_.filePath(QStringLiteral("resumen.tsv"));
+        QCOMPARE(table_file::write(table, {tsvPath, table_file::Format::Tsv}), std::nullopt);
+        QFile tsv(tsvPath);
+        QVERIFY(tsv.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(tsv.readAll()), table_text::tabSeparated(table));
+
+        const QString htmlPath = dir_.filePath(QStringLiteral("resumen.html"));
+        QCOMPARE(table_file::write(table, {htmlPath, table_file::Format::Html}), std::nullopt);
+        QFile html(htmlPath);
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(html.readAll());
+        QVERIFY2(page.startsWith(QStringLiteral("<!DOCTYPE html>")), qPrintable(page));
+        QVERIFY(page.contains(QStringLiteral("<meta charset=\"utf-8\"><title>Resumen</title>")));
+        QVERIFY(page.contains(QStringLiteral("<td>Pan &lt;dulce&gt;</td>")));
+        QVERIFY(page.trimmed().endsWith(QStringLiteral("</body></html>")));
     }
 
     void suggestedNames()
@@ -446,6 +485,12 @@ private slots:
                  QStringLiteral("Talvoro resumen 2026-12-15.xlsx"));
         QCOMPARE(table_file::suggestedName(QStringLiteral(" Ventas "), day, QStringLiteral("png")),
                  QStringLiteral("Talvoro Ventas 2026-12-15.png"));
+        // A subject that dates itself has no day of its own.
+        QCOMPARE(table_file::suggestedName(asuntoResumen({QDate(2026, 12, 1), QDate(2026, 12, 17)},
+                                                         comparison::Period{QDate(2026, 11, 1), QDate(2026, 11, 17)}),
+                                           QDate(), QStringLiteral("csv")),
+                 QStringLiteral("Talvoro resumen 2026-12-01 a 2026-12-17 frente a 2026-11-01 a 2026-11-17.csv"));
+        QCOMPARE(asuntoResumen({QDate(2026, 12, 1), QDate(2026, 12, 17)}, std::nullopt), QStringLiteral("resumen"));
         // A slash would make a folder of the concept.
         QCOMPARE(table_file::suggestedName(QStringLiteral("Devol/Canc: A"), day, QStringLiteral("csv")),
                  QStringLiteral("Talvoro Devol-Canc- A 2026-12-15.csv"));

@@ -30,6 +30,17 @@ Change change(double now, double before)
                        : Change{Trend::down, QStringLiteral("▼ ") + magnitude + QStringLiteral(" %")};
 }
 
+QString spoken(const QString& changeText)
+{
+    if (changeText == QLatin1String("="))
+        return QStringLiteral("sin cambio");
+    if (changeText.startsWith(u'▲'))
+        return QStringLiteral("sube") + changeText.mid(1);
+    if (changeText.startsWith(u'▼'))
+        return QStringLiteral("baja") + changeText.mid(1);
+    return changeText;
+}
+
 QString pointsChange(double now, double before)
 {
     const QString points = formats::decimal(now - before, kPattern);

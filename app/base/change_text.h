@@ -20,6 +20,10 @@ struct Change {
 double percent(double now, double before);
 // That percentage to one decimal as text, or "nuevo" when before is 0.
 Change change(double now, double before);
+// A change text as it is read out: "sube 12.3 %", "baja 4.0 %", "sin cambio",
+// "nuevo"; any other text as it stands.
+QString spoken(const QString& changeText);
+
 // The difference of two percentages in points: "+2.3 pp", "-1.0 pp", "0.0 pp".
 QString pointsChange(double now, double before);
 

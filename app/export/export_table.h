@@ -54,7 +54,7 @@ struct ExportCell {
 
 struct ExportTable {
     QString sheet;                           // the XLSX sheet's name
-    QList<QPair<QString, ExportCell>> about; // labelled lines above the table (XLSX only)
+    QList<QPair<QString, ExportCell>> about; // labelled lines above the table (XLSX; the HTML's caption)
     QStringList headers;
     QList<QList<ExportCell>> rows;
 };

@@ -16,25 +16,45 @@
 
 namespace table_file {
 
+namespace {
+
+struct Kind {
+    Format format;
+    const char* filter;
+    QStringList suffixes; // the first one is added to a name without any
+};
+
+const QList<Kind>& kinds()
+{
+    static const QList<Kind> all{
+        {Format::Xlsx, "Libro de Excel (*.xlsx)", {QStringLiteral("xlsx")}},
+        {Format::Csv, "Valores separados por comas (*.csv)", {QStringLiteral("csv")}},
+        {Format::Pdf, "Documento PDF (*.pdf)", {QStringLiteral("pdf")}},
+        {Format::Tsv, "Texto separado por tabulaciones (*.tsv)", {QStringLiteral("tsv")}},
+        {Format::Html, "Página web (*.html)", {QStringLiteral("html"), QStringLiteral("htm")}},
+    };
+    return all;
+}
+
+} // namespace
+
 QStringList filters()
 {
-    return {QStringLiteral("Libro de Excel (*.xlsx)"), QStringLiteral("Valores separados por comas (*.csv)"),
-            QStringLiteral("Documento PDF (*.pdf)")};
+    QStringList names;
+    for (const Kind& kind : kinds())
+        names << QString::fromUtf8(kind.filter);
+    return names;
 }
 
 Target resolve(const QString& chosen, const QString& selectedFilter)
 {
     const QString suffix = QFileInfo(chosen).suffix().toLower();
-    if (suffix == QLatin1String("xlsx"))
-        return {chosen, Format::Xlsx};
-    if (suffix == QLatin1String("csv"))
-        return {chosen, Format::Csv};
-    if (suffix == QLatin1String("pdf"))
-        return {chosen, Format::Pdf};
-    if (selectedFilter.contains(QLatin1String("*.csv")))
-        return {chosen + QStringLiteral(".csv"), Format::Csv};
-    if (selectedFilter.contains(QLatin1String("*.pdf")))
-        return {chosen + QStringLiteral(".pdf"), Format::Pdf};
+    for (const Kind& kind : kinds())
+        if (kind.suffixes.contains(suffix))
+            return {chosen, kind.format};
+    for (const Kind& kind : kinds())
+        if (selectedFilter == QString::fromUtf8(kind.filter))
+            return {chosen + u'.' + kind.suffixes.first(), kind.format};
     return {chosen + QStringLiteral(".xlsx"), Format::Xlsx};
 }
 
@@ -44,6 +64,8 @@ QString suggestedName(const QString& subject, QDate day, const QString& suffix)
     for (QChar& c : name)
         if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
             c = u'-';
+    if (!day.isValid())
+        return QStringLiteral("Talvoro %1.%2").arg(name, suffix);
     return QStringLiteral("Talvoro %1 %2.%3").arg(name, day.toString(Qt::ISODate), suffix);
 }
 
@@ -115,6 +137,10 @@ std::optional<QString> write(const ExportTable& table, const Target& target)
         return QStringLiteral("un PDF se escribe desde el informe de la pantalla.");
     if (target.format == Format::Csv)
         return save(target.path, table_text::csv(table));
+    if (target.format == Format::Tsv)
+        return save(target.path, table_text::tabSeparated(table).toUtf8());
+    if (target.format == Format::Html)
+        return save(target.path, table_text::htmlPage(table).toUtf8());
     QByteArray book;
     if (auto failure = xlsx_book::build(table, &book))
         return failure;

@@ -12,22 +12,24 @@
 
 namespace table_file {
 
-enum class Format { Xlsx, Csv, Pdf };
+enum class Format { Xlsx, Csv, Pdf, Tsv, Html };
 
 struct Target {
     QString path;
     Format format;
 };
 
-// "Libro de Excel (*.xlsx)", "Valores separados por comas (*.csv)" and
-// "Documento PDF (*.pdf)", in this order.
+// "Libro de Excel (*.xlsx)", "Valores separados por comas (*.csv)",
+// "Documento PDF (*.pdf)", "Texto separado por tabulaciones (*.tsv)" and
+// "Página web (*.html)", in this order.
 QStringList filters();
 
-// A typed name ending in .xlsx, .csv or .pdf sets the format; otherwise the
-// chosen filter does, and its suffix is added to the name.
+// A typed name ending in one of those suffixes (or .htm) sets the format;
+// otherwise the chosen filter does, and its suffix is added to the name.
 Target resolve(const QString& chosen, const QString& selectedFilter);
 
-// "Talvoro <subject> AAAA-MM-DD.<suffix>", the subject trimmed and without
+// "Talvoro <subject> AAAA-MM-DD.<suffix>", or without the day when it is
+// invalid (a subject that dates itself), the subject trimmed and without
 // characters that a file name cannot hold.
 QString suggestedName(const QString& subject, QDate day, const QString& suffix);
 
@@ -40,8 +42,9 @@ std::optional<QString> save(const QString& path, const QByteArray& bytes);
 // program holds open, a name too long); any other system text as it stands.
 QString userReason(const QString& systemText);
 
-// The table as a workbook or CSV, saved as above. A PDF is the screen's
-// printed report, not the table: its bytes go through save.
+// The table as a workbook, CSV, tab-separated text or a web page, saved as
+// above. A PDF is the screen's printed report, not the table: its bytes go
+// through save.
 std::optional<QString> write(const ExportTable& table, const Target& target);
 
 } // namespace table_file

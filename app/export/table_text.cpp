@@ -50,6 +50,34 @@ QString flat(QString text)
     return text;
 }
 
+// The <table> element alone; the lines above the table (the filters and
+// periods) as its caption, so that a pasted table says what it shows.
+QString tableElement(const ExportTable& table)
+{
+    QString out = QStringLiteral("<table>");
+    if (!table.about.isEmpty()) {
+        QStringList lines;
+        for (const auto& [label, cell] : table.about)
+            lines << label.toHtmlEscaped() + QStringLiteral(": ") + cell.shown.toHtmlEscaped();
+        out += QStringLiteral("<caption style=\"text-align:left\">") + lines.join(QStringLiteral("<br>"))
+               + QStringLiteral("</caption>");
+    }
+    out += QStringLiteral("<thead><tr>");
+    for (const QString& h : table.headers)
+        out += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
+    out += QStringLiteral("</tr></thead><tbody>");
+    for (const auto& row : table.rows) {
+        out += QStringLiteral("<tr>");
+        for (const ExportCell& cell : row)
+            out += (cell.kind == ExportCell::Kind::Number ? QStringLiteral("<td style=\"text-align:right\">")
+                                                          : QStringLiteral("<td>"))
+                   + cell.shown.toHtmlEscaped() + QStringLiteral("</td>");
+        out += QStringLiteral("</tr>");
+    }
+    out += QStringLiteral("</tbody></table>");
+    return out;
+}
+
 } // namespace
 
 QByteArray csv(const ExportTable& table)
@@ -86,20 +114,14 @@ QString tabSeparated(const ExportTable& table)
 
 QString html(const ExportTable& table)
 {
-    QString out = QStringLiteral("<meta charset=\"utf-8\"><table><thead><tr>");
-    for (const QString& h : table.headers)
-        out += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
-    out += QStringLiteral("</tr></thead><tbody>");
-    for (const auto& row : table.rows) {
-        out += QStringLiteral("<tr>");
-        for (const ExportCell& cell : row)
-            out += (cell.kind == ExportCell::Kind::Number ? QStringLiteral("<td style=\"text-align:right\">")
-                                                          : QStringLiteral("<td>"))
-                   + cell.shown.toHtmlEscaped() + QStringLiteral("</td>");
-        out += QStringLiteral("</tr>");
-    }
-    out += QStringLiteral("</tbody></table>");
-    return out;
+    return QStringLiteral("<meta charset=\"utf-8\">") + tableElement(table);
+}
+
+QString htmlPage(const ExportTable& table)
+{
+    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"es\"><head><meta charset=\"utf-8\"><title>")
+           + table.sheet.toHtmlEscaped() + QStringLiteral("</title></head><body>") + tableElement(table)
+           + QStringLiteral("</body></html>\n");
 }
 
 QMimeData* mimeData(const ExportTable& table)

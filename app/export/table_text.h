@@ -15,9 +15,12 @@ namespace table_text {
 // dates as ISO 8601. The table only: the lines above it are left out.
 QByteArray csv(const ExportTable& table);
 
-// The header and the rows as the screen shows them.
+// The header and the rows as the screen shows them; the HTML table has the
+// lines above the table as its caption.
 QString tabSeparated(const ExportTable& table);
 QString html(const ExportTable& table);
+// That HTML table as a page of its own, for a file.
+QString htmlPage(const ExportTable& table);
 
 // Both forms in one clipboard entry: a spreadsheet takes cells, a mail a table.
 QMimeData* mimeData(const ExportTable& table);

@@ -79,8 +79,15 @@ void AlertOverlay::dismiss()
 bool AlertOverlay::event(QEvent* event)
 {
     // While the alert is open its keys are its own: the screen's shortcuts
-    // (Escape going back, F5, Ctrl+S) wait until it closes.
+    // (Escape going back, Ctrl+S) wait until it closes. F5 alone goes on to
+    // the screen, which retries, once every alert over it is gone.
     if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
+            for (auto* alert : parentWidget()->findChildren<AlertOverlay*>(Qt::FindDirectChildrenOnly))
+                alert->dismiss();
+            return false;
+        }
         event->accept();
         return true;
     }
@@ -100,10 +107,18 @@ void AlertOverlay::mousePressEvent(QMouseEvent* event)
 
 void AlertOverlay::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
+    switch (event->key()) {
+    case Qt::Key_Escape:
         dismiss();
-    else
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: // "Aceptar" is the only answer, wherever the focus is in the card
+        accept_->click();
+        break;
+    default:
         QWidget::keyPressEvent(event);
+    }
 }
 
 bool AlertOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -5,8 +5,9 @@
 class QPushButton;
 
 // A compact centred alert over a dimmed window: title, message, "Aceptar".
-// Modal over the whole window; "Aceptar", a click on the dimmed background or
-// Escape closes it. Several stack, the newest on top.
+// Modal over the whole window; "Aceptar" (Enter and Space press it), a click
+// on the dimmed background or Escape closes it; F5 closes every alert and
+// reaches the screen, which retries. Several stack, the newest on top.
 class AlertOverlay : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "check_list_accessible.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QPersistentModelIndex>
@@ -105,15 +106,31 @@ QAbstractItemView* CheckListAccessible::view() const
     return static_cast<QAbstractItemView*>(widget());
 }
 
-int CheckListAccessible::childCount() const
+int CheckListAccessible::rowCount() const
 {
     return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0;
+}
+
+QList<QWidget*> CheckListAccessible::buttons() const
+{
+    QList<QWidget*> shown;
+    for (QAbstractButton* button : view()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (button->isVisibleTo(view()))
+            shown.append(button);
+    return shown;
+}
+
+int CheckListAccessible::childCount() const
+{
+    return rowCount() + int(buttons().size());
 }
 
 QAccessibleInterface* CheckListAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
+    if (index >= rowCount())
+        return QAccessible::queryAccessibleInterface(buttons().at(index - rowCount()));
     const QModelIndex modelIndex = view()->model()->index(index, 0, view()->rootIndex());
     // A row keeps its object while it stays at its place; one whose row
     // moved or went (the model changed) is dropped and made again.
@@ -152,14 +169,23 @@ void CheckListAccessible::watch(QAbstractItemModel* model) const
 
 int CheckListAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    if (!child || child->parent() != this || child->role() != QAccessible::CheckBox || child->object())
+    if (!child)
+        return -1;
+    if (child->object()) {
+        const qsizetype button = buttons().indexOf(child->object());
+        return button < 0 ? -1 : rowCount() + int(button);
+    }
+    if (child->parent() != this || child->role() != QAccessible::CheckBox)
         return -1;
     const int row = static_cast<const CheckRowAccessible*>(child)->row();
-    return row >= 0 && row < childCount() ? row : -1;
+    return row >= 0 && row < rowCount() ? row : -1;
 }
 
 QAccessibleInterface* CheckListAccessible::childAt(int x, int y) const
 {
+    for (QWidget* button : buttons())
+        if (button->rect().contains(button->mapFromGlobal(QPoint(x, y))))
+            return QAccessible::queryAccessibleInterface(button);
     const QPoint at = view()->viewport()->mapFromGlobal(QPoint(x, y));
     const QModelIndex index = view()->indexAt(at);
     return index.isValid() ? child(index.row()) : nullptr;
@@ -167,6 +193,9 @@ QAccessibleInterface* CheckListAccessible::childAt(int x, int y) const
 
 QAccessibleInterface* CheckListAccessible::focusChild() const
 {
+    for (QWidget* button : buttons())
+        if (button->hasFocus())
+            return QAccessible::queryAccessibleInterface(button);
     const QModelIndex current = view()->currentIndex();
     return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
 }

@@ -13,7 +13,8 @@ class QAbstractItemView;
 // delegate: each row is a check box named by its text, in its ticked state
 // (the model's Qt::CheckStateRole), and its toggle action runs the view's own
 // tick change, so a screen reader ticks a row the way a tap does. Rows are
-// made on demand: a long list costs only the rows a reader asks for.
+// made on demand: a long list costs only the rows a reader asks for. Buttons
+// the view shows over its rows (its own visible child buttons) follow the rows.
 class CheckListAccessible : public QAccessibleWidget {
 public:
     CheckListAccessible(QAbstractItemView* view, std::function<void(int row)> toggle);
@@ -29,6 +30,8 @@ public:
 
 private:
     void watch(QAbstractItemModel* model) const;
+    int rowCount() const;
+    QList<QWidget*> buttons() const;
 
     std::function<void(int)> toggle_;
     mutable QPointer<QAbstractItemModel> watched_;

@@ -161,9 +161,10 @@ QFileDialog* dialogoGuardar(QWidget* screen, const QString& title, const QString
     return dialog;
 }
 
-QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject, report::Report informe)
+QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject, report::Report informe,
+                          QDate day)
 {
-    const QString name = table_file::suggestedName(subject, QDate::currentDate(), QStringLiteral("xlsx"));
+    const QString name = table_file::suggestedName(subject, day, QStringLiteral("xlsx"));
     return dialogoGuardar(
         screen, QStringLiteral("Exportar"), name, table_file::filters(),
         [screen, table = std::move(table), informe = std::move(informe)](const QString& path, const QString& filter) {

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionToolButton>
 #include <QStyledItemDelegate>
@@ -35,11 +36,13 @@ public:
 };
 
 // The entries: a tap anywhere on a row, or Space, Return or Enter on the
-// current row, reports the row; nothing is ever edited or toggled in place,
-// so every tick goes through the one reported tap.
+// current row, reports the row, and a double click or those keys with Ctrl
+// report it alone; nothing is ever edited or toggled in place, so every tick
+// goes through the one reported tap. Up from the first row reaches "Todas".
 class EntryList : public QListView {
 public:
-    EntryList(QWidget* parent, std::function<void(int)> tapped) : QListView(parent), tapped_(std::move(tapped))
+    EntryList(QWidget* parent, std::function<void(int)> tapped, std::function<void(int)> alone)
+        : QListView(parent), tapped_(std::move(tapped)), alone_(std::move(alone))
     {
         setItemDelegate(new EntryDelegate(this));
         setUniformItemSizes(true); // row geometry without asking every row
@@ -71,6 +74,17 @@ protected:
             tapped_(index.row());
     }
 
+    // The first click has ticked or unticked the row; the second makes it the only one.
+    // Its press is no new press, so its release is no tap.
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        pressed_ = QModelIndex();
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && index.isValid())
+            alone_(index.row());
+        event->accept();
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         switch (event->key()) {
@@ -78,8 +92,16 @@ protected:
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (currentIndex().isValid())
-                tapped_(currentIndex().row());
+                (event->modifiers() & Qt::ControlModifier ? alone_ : tapped_)(currentIndex().row());
             event->accept();
+            return;
+        case Qt::Key_Up:
+            if (auto* all = parentWidget()->findChild<QPushButton*>(); all && currentIndex().row() <= 0) {
+                all->setFocus(Qt::BacktabFocusReason);
+                event->accept();
+                return;
+            }
+            QListView::keyPressEvent(event);
             return;
         case Qt::Key_Escape:
             window()->close();
@@ -92,7 +114,28 @@ protected:
 
 private:
     std::function<void(int)> tapped_;
+    std::function<void(int)> alone_;
     QPersistentModelIndex pressed_;
+};
+
+// "Todas" above the entries: Down goes on to them, Escape closes the menu.
+class AllEntry : public QPushButton {
+public:
+    explicit AllEntry(QWidget* parent) : QPushButton(QStringLiteral("Todas"), parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (auto* entries = parentWidget()->findChild<QListView*>(); entries && event->key() == Qt::Key_Down) {
+            entries->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        if (event->key() == Qt::Key_Escape) {
+            window()->close();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
 };
 
 // The open menu tells readers that it opened and closed.
@@ -193,8 +236,9 @@ QAccessibleInterface* accessibleFor(const QString&, QObject* object)
 } // namespace
 
 BranchDropDown::BranchDropDown(QWidget* parent)
-    : QToolButton(parent), popup_(new EntriesPopup(this)),
-      list_(new EntryList(popup_, [this](int row) { emit entryTapped(row); }))
+    : QToolButton(parent), popup_(new EntriesPopup(this)), all_(new AllEntry(popup_)),
+      list_(new EntryList(
+          popup_, [this](int row) { emit entryTapped(row); }, [this](int row) { emit entryAlone(row); }))
 {
     [[maybe_unused]] static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     setAccessibleName(QStringLiteral("Sucursal"));
@@ -212,11 +256,28 @@ BranchDropDown::BranchDropDown(QWidget* parent)
     popup_->setAccessibleName(QStringLiteral("Sucursales"));
     auto* layout = new QVBoxLayout(popup_);
     layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(all_);
+    auto* separator = new QFrame(popup_);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(separator);
     layout->addWidget(list_);
     list_->setAccessibleName(QStringLiteral("Sucursales"));
     QFont entryFont = list_->font();
     entryFont.setPixelSize(16);
     list_->setFont(entryFont);
+
+    all_->setObjectName(QStringLiteral("todas"));
+    all_->setToolTip(QStringLiteral("Marca todas las sucursales"));
+    all_->setFont(entryFont);
+    all_->setFlat(true);
+    all_->setAutoDefault(false);
+    all_->setCursor(Qt::PointingHandCursor);
+    all_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border: none; }"
+                                       "QPushButton:focus, QPushButton:hover { background: palette(midlight); }"));
+    activateOnReturn(all_);
+    connect(all_, &QPushButton::clicked, this, &BranchDropDown::allTapped);
 }
 
 void BranchDropDown::setFaceText(const QString& text)

@@ -168,11 +168,20 @@ void HomePage::buildLayout()
                                       state_->textoVendedores(), *concepto, state_->textoSucursales()});
     });
     column->addWidget(table_);
+    notaVendedores_ = new QLabel(content);
+    notaVendedores_->setObjectName(QStringLiteral("notaVendedores"));
+    notaVendedores_->setWordWrap(true);
+    notaVendedores_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QPalette warning = notaVendedores_->palette();
+    warning.setColor(QPalette::WindowText, styles::kWarningText);
+    notaVendedores_->setPalette(warning);
+    column->addWidget(notaVendedores_);
     notaActualizacion_ = new QLabel(content);
     notaActualizacion_->setObjectName(QStringLiteral("notaActualizacion"));
     QFont noteFont = notaActualizacion_->font();
     noteFont.setPixelSize(13);
     notaActualizacion_->setFont(noteFont);
+    notaVendedores_->setFont(noteFont);
     notaActualizacion_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(notaActualizacion_);
     notaComparacion_ = new QLabel(content);
@@ -216,6 +225,8 @@ QWidget* HomePage::buildFilters()
     sucursalesDropDown_ = new BranchDropDown(filters);
     sucursalesDropDown_->setModel(new BranchListModel(*state_, state_)); // lives and dies with the state
     connect(sucursalesDropDown_, &BranchDropDown::entryTapped, state_, &HomeState::cambiaSucursal);
+    connect(sucursalesDropDown_, &BranchDropDown::entryAlone, state_, &HomeState::soloSucursal);
+    connect(sucursalesDropDown_, &BranchDropDown::allTapped, state_, &HomeState::todasLasSucursales);
     grid->addWidget(sucursalesDropDown_, 0, 1);
 
     vendedoresBox_ = new FilterBox(FilterBox::Style::Filter, QStringLiteral("Vendedor"), theme->primaryColor, filters);
@@ -270,9 +281,25 @@ QWidget* HomePage::buildPeriodMenu(QWidget* parent)
     QFont entryFont = menu->font();
     entryFont.setPixelSize(15);
     menu->setFont(entryFont);
-    for (const comparison::CommonPeriod entry : comparison::commonPeriods())
-        connect(menu->addAction(comparison::label(entry)), &QAction::triggered, state_,
-                [this, entry] { state_->aplicaPeriodo(entry); });
+    menu->setToolTipsVisible(true);
+    for (const comparison::CommonPeriod entry : comparison::commonPeriods()) {
+        QAction* action = menu->addAction(comparison::label(entry));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, state_, [this, entry] { state_->aplicaPeriodo(entry); });
+    }
+    // Each entry with its dates as of today, the one in force ticked. Qt's menu
+    // items give readers their text alone, so the dates go there too, after a
+    // tab: the menu shows them in its right-hand column.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        const QList<QAction*> actions = menu->actions();
+        const QList<comparison::CommonPeriod> entries = comparison::commonPeriods();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const QString fechas = comparison::fechas(comparison::commonPeriod(entries[i], state_->hoy()));
+            actions[i]->setText(comparison::label(entries[i]) + u'\t' + fechas);
+            actions[i]->setToolTip(fechas.left(1).toUpper() + fechas.mid(1));
+            actions[i]->setChecked(state_->periodoVigente(entries[i]));
+        }
+    });
     periodo_->setMenu(menu);
     return periodo_;
 }
@@ -403,7 +430,10 @@ QFileDialog* HomePage::exporta()
 {
     if (state_->cargandoInicio())
         return nullptr;
-    return export_actions::exportaTabla(this, tablaExportable(), QStringLiteral("resumen"), informe());
+    const auto& anterior = state_->periodoAnterior();
+    const comparison::Period periodo{state_->fechaInicio().date(), state_->fechaTermino().date()};
+    return export_actions::exportaTabla(this, tablaExportable(), asuntoResumen(periodo, anterior), informe(),
+                                        anterior ? QDate() : QDate::currentDate());
 }
 
 report::Report HomePage::informe() const
@@ -448,6 +478,9 @@ void HomePage::redraw()
     hastaBox_->setShownText(formats::dateSkeleton(state.fechaTermino().date(), "yMMMMd", "es_MX"));
     tableSpinner_->setVisible(state.cargandoDatos());
     table_->setVisible(!state.cargandoDatos());
+    const QString fuera = state.notaVendedores();
+    notaVendedores_->setText(fuera);
+    notaVendedores_->setVisible(!state.cargandoDatos() && !fuera.isEmpty());
     const QString nota = state.notaActualizacion();
     notaActualizacion_->setText(nota);
     notaActualizacion_->setVisible(!state.cargandoDatos() && !nota.isEmpty());

@@ -83,6 +83,7 @@ private:
     QLabel* compararLabel_ = nullptr;
     QWidget* tableSpinner_ = nullptr;
     SummaryTable* table_ = nullptr;
+    QLabel* notaVendedores_ = nullptr;
     QLabel* notaActualizacion_ = nullptr;
     QLabel* notaComparacion_ = nullptr;
     QPushButton* exportar_ = nullptr;

@@ -1,5 +1,6 @@
 #include "check_list_view.h"
 
+#include "screens/selection/logic/row_roles.h"
 #include "widgets/check_list_accessible.h"
 
 #include <QAbstractItemDelegate>
@@ -10,6 +11,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+
+#include <utility>
 
 namespace {
 
@@ -117,6 +121,77 @@ void CheckListView::updateGeometries()
 {
     QListView::updateGeometries();
     colocaAviso();
+    colocaAcciones();
+}
+
+void CheckListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    colocaAcciones();
+}
+
+void CheckListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    colocaAcciones();
+}
+
+void CheckListView::muestraAccionesDeFila()
+{
+    if (soloEste_)
+        return;
+    const auto boton = [this](const QString& texto, const QString& ayuda) {
+        auto* button = new QPushButton(texto, this); // the list's own child: its accessible side lists it
+        button->setAutoDefault(false);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setToolTip(ayuda);
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 10px; }"));
+        button->hide();
+        return button;
+    };
+    soloEste_ = boton(QStringLiteral("Solo este"), QStringLiteral("Marca solo esta fila (doble clic en la fila)"));
+    soloEste_->setObjectName(QStringLiteral("soloEste"));
+    ninguno_ = boton(QStringLiteral("Ninguno"), QStringLiteral("Quita todas las marcas"));
+    ninguno_->setObjectName(QStringLiteral("ninguno"));
+    ninguno_->setAccessibleName(QStringLiteral("Ninguno"));
+    connect(soloEste_, &QPushButton::clicked, this, [this] {
+        if (const QModelIndex current = currentIndex(); current.isValid())
+            emit soloEste(current.row());
+    });
+    connect(ninguno_, &QPushButton::clicked, this, &CheckListView::ninguno);
+    colocaAcciones();
+}
+
+// Each button at the right end of its row, vertically centred; hidden while its row is out of view.
+void CheckListView::colocaAcciones()
+{
+    if (!soloEste_)
+        return;
+    const auto coloca = [this](QPushButton* button, const QModelIndex& index) {
+        const QRect row = index.isValid() ? visualRect(index) : QRect();
+        const bool shown = row.isValid() && viewport()->rect().contains(row);
+        if (shown) {
+            const QSize size = button->sizeHint();
+            const QPoint origin = viewport()->geometry().topLeft();
+            button->setGeometry(origin.x() + row.right() - 8 - size.width(),
+                                origin.y() + row.top() + (row.height() - size.height()) / 2, size.width(),
+                                size.height());
+        }
+        if (!shown && button->hasFocus())
+            setFocus(); // the keyboard never stays on a hidden button
+        button->setVisible(shown); // made after the viewport, so above it
+    };
+    const QModelIndex first = model() && model()->rowCount() > 0 ? model()->index(0, 0) : QModelIndex();
+    const bool todos = first.isValid() && first.data(row_roles::todos).toBool();
+    coloca(ninguno_, todos ? first : QModelIndex());
+    const QModelIndex current = currentIndex();
+    const bool soloEnOtra = current.isValid() && !(todos && current.row() == 0);
+    coloca(soloEste_, soloEnOtra ? current : QModelIndex());
+    if (soloEnOtra) {
+        const QString nombre = current.data(Qt::DisplayRole).toString();
+        soloEste_->setAccessibleName(QStringLiteral("Solo este: ") + nombre);
+        soloEste_->setToolTip(QStringLiteral("Marca solo a %1 (doble clic en la fila)").arg(nombre));
+    }
 }
 
 void CheckListView::colocaAviso()
@@ -140,15 +215,22 @@ void CheckListView::focusInEvent(QFocusEvent* event)
 void CheckListView::mousePressEvent(QMouseEvent* event)
 {
     teclado_ = false;
+    dobleClic_ = false;
     pressed_ = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
     QListView::mousePressEvent(event);
 }
 
-// The second press of a double click is a tap of its own.
+// The second press of a double click is a tap of its own, or at once "Solo
+// este" where the row actions are shown.
 void CheckListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    pressed_ = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
-    QListView::mouseDoubleClickEvent(event);
+    const QPersistentModelIndex index(event->button() == Qt::LeftButton ? indexAt(event->position().toPoint())
+                                                                       : QModelIndex());
+    QListView::mouseDoubleClickEvent(event); // which may take it for a press
+    pressed_ = index;
+    dobleClic_ = soloEste_ && index.isValid();
+    if (dobleClic_)
+        emit soloEste(index.row()); // its release is no tap
 }
 
 void CheckListView::mouseReleaseEvent(QMouseEvent* event)
@@ -157,8 +239,9 @@ void CheckListView::mouseReleaseEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
     const bool sameRow = event->button() == Qt::LeftButton && index.isValid() && index == pressed_;
+    const bool doble = std::exchange(dobleClic_, false);
     pressed_ = QModelIndex();
-    if (!sameRow)
+    if (!sameRow || doble)
         return;
     if (checkBoxArea(visualRect(index)).contains(at))
         cambiaCasilla(index);

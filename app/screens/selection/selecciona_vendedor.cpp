@@ -14,6 +14,9 @@ SeleccionaVendedor::SeleccionaVendedor(SharedList<vendedores>& listaVendedores, 
     _busqueda();
     connect(campoBusqueda(), &QLineEdit::textChanged, this, &SeleccionaVendedor::_busqueda);
     connect(vista(), &CheckListView::filaTocada, modelo_, &VendedoresListModel::tocaFila);
+    vista()->muestraAccionesDeFila();
+    connect(vista(), &CheckListView::soloEste, modelo_, &VendedoresListModel::soloEste);
+    connect(vista(), &CheckListView::ninguno, modelo_, &VendedoresListModel::ninguno);
 }
 
 void SeleccionaVendedor::_busqueda()

@@ -29,6 +29,9 @@ QVariant BranchListModel::data(const QModelIndex& index, int role) const
         return sucursal.nombre_sucursal.value_or(QString()).trimmed();
     case Qt::CheckStateRole:
         return sucursal.seleccionada ? Qt::Checked : Qt::Unchecked;
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return QStringLiteral("Doble clic o Ctrl+Intro: solo esta");
     default:
         return {};
     }

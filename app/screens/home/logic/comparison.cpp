@@ -1,9 +1,18 @@
 #include "comparison.h"
 
+#include "base/formats.h"
+
 namespace comparison {
 
 Period previousPeriod(const Period& period)
 {
+    const bool withinOneMonth = period.desde.year() == period.hasta.year() && period.desde.month() == period.hasta.month();
+    if (period.desde.day() == 1 && withinOneMonth) {
+        const QDate firstBefore = period.desde.addMonths(-1);
+        if (period.hasta.day() == period.hasta.daysInMonth())
+            return {firstBefore, period.desde.addDays(-1)};
+        return {firstBefore, period.hasta.addMonths(-1)}; // addMonths keeps to the shorter month's last day
+    }
     const qint64 length = period.desde.daysTo(period.hasta) + 1;
     return {period.desde.addDays(-length), period.desde.addDays(-1)};
 }
@@ -12,6 +21,11 @@ Period yearEarlier(const Period& period)
 {
     // QDate::addYears turns 29 February into 28 February in a common year.
     return {period.desde.addYears(-1), period.hasta.addYears(-1)};
+}
+
+bool hasYearEarlier(const Period& period)
+{
+    return period.desde.daysTo(period.hasta) + 1 <= 366;
 }
 
 QList<CommonPeriod> commonPeriods()
@@ -46,6 +60,12 @@ Period commonPeriod(CommonPeriod entry, QDate today)
     case CommonPeriod::ultimos30Dias: return {today.addDays(-29), today};
     }
     return {};
+}
+
+QString fechas(const Period& period)
+{
+    const auto dia = [](QDate date) { return formats::dateSkeleton(date, "yMMMd", "es_MX"); };
+    return QStringLiteral("del %1 al %2").arg(dia(period.desde), dia(period.hasta));
 }
 
 QDate localDay(const QDateTime& now)

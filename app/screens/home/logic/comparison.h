@@ -18,10 +18,15 @@ struct Period {
     friend bool operator==(const Period&, const Period&) = default;
 };
 
-// The same number of calendar days, ending the day before Desde.
+// The period just before: a whole calendar month gives the whole previous
+// month; days from a month's first day give the same days of the previous
+// month, cut at its end; any other period the same number of days, ending the
+// day before Desde.
 Period previousPeriod(const Period& period);
 // Both dates back one calendar year; 29 February becomes 28 February.
 Period yearEarlier(const Period& period);
+// A period longer than a leap year would overlap its year-earlier self.
+bool hasYearEarlier(const Period& period);
 
 // Weeks start on Sunday, as on the charts screen.
 enum class CommonPeriod { estaSemana, semanaAnterior, esteMes, mesAnterior, anioALaFecha, ultimos30Dias };
@@ -30,6 +35,9 @@ enum class CommonPeriod { estaSemana, semanaAnterior, esteMes, mesAnterior, anio
 QList<CommonPeriod> commonPeriods();
 QString label(CommonPeriod entry); // "Esta semana", ...
 Period commonPeriod(CommonPeriod entry, QDate today);
+
+// "del 1 dic 2026 al 17 dic 2026".
+QString fechas(const Period& period);
 
 // The local calendar day of an instant.
 QDate localDay(const QDateTime& now);

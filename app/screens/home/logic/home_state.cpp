@@ -1,8 +1,7 @@
 #include "home_state.h"
 
-#include "base/formats.h"
-
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -209,6 +208,7 @@ void HomeState::consultaDatos()
     const quint64 turno = consultasResumen_.next();
     const comparison::Period periodo{fechaInicio_.date(), fechaTermino_.date()};
     consulta_.esperaResumen = true;
+    consulta_.periodoLargo = comparacion_ == Comparacion::anio && !comparison::hasYearEarlier(periodo);
     fuente_.getTalvoro(
         sucursalesString(), filtroVendedores_, filtroClientes_, yyyyMMdd(periodo.desde), yyyyMMdd(periodo.hasta),
         this,
@@ -224,7 +224,7 @@ void HomeState::consultaDatos()
             falloResumen();
             emit fallo(failure);
         });
-    if (comparacion_ == Comparacion::ninguna)
+    if (comparacion_ == Comparacion::ninguna || consulta_.periodoLargo)
         return;
     consulta_.comparacion = comparacion_;
     consulta_.periodoAnterior = comparacion_ == Comparacion::anterior ? comparison::previousPeriod(periodo)
@@ -254,6 +254,7 @@ void HomeState::aplicaResumen(QList<datos> respuesta)
     periodoAnterior_ = conAnterior ? std::optional(consulta_.periodoAnterior) : std::nullopt;
     falloComparacion_ = consulta_.comparacion != Comparacion::ninguna && consulta_.anteriorFallido;
     cargandoComparacion_ = consulta_.comparacion != Comparacion::ninguna && !conAnterior && !falloComparacion_;
+    periodoLargo_ = consulta_.periodoLargo;
     construyeFilas();
     cargandoDatos_ = false;
     actualizado_ = reloj_();
@@ -306,6 +307,7 @@ bool HomeState::olvidaAnterior()
 {
     consultasAnterior_.supersede();
     consulta_.comparacion = Comparacion::ninguna;
+    consulta_.periodoLargo = false;
     consulta_.anterior.reset();
     consulta_.anteriorFallido = false;
     return std::exchange(cargandoComparacion_, false);
@@ -338,6 +340,7 @@ void HomeState::cambiaComparacion(Comparacion comparacion)
         periodoAnterior_.reset();
         comparacionMostrada_ = Comparacion::ninguna;
         falloComparacion_ = false;
+        periodoLargo_ = false;
         if (!filasTabla_.isEmpty()) {
             construyeFilas();
             emit filasCambiaron();
@@ -350,9 +353,19 @@ void HomeState::cambiaComparacion(Comparacion comparacion)
     consultaDatos();
 }
 
+QDate HomeState::hoy() const
+{
+    return comparison::localDay(reloj_());
+}
+
+bool HomeState::periodoVigente(comparison::CommonPeriod entrada) const
+{
+    return comparison::commonPeriod(entrada, hoy()) == comparison::Period{fechaInicio_.date(), fechaTermino_.date()};
+}
+
 void HomeState::aplicaPeriodo(comparison::CommonPeriod entrada)
 {
-    const comparison::Period periodo = comparison::commonPeriod(entrada, comparison::localDay(reloj_()));
+    const comparison::Period periodo = comparison::commonPeriod(entrada, hoy());
     // Local midnights, as the date picker gives them.
     fechaInicio_ = QDateTime(periodo.desde, QTime(0, 0), Qt::LocalTime);
     fechaTermino_ = QDateTime(periodo.hasta, QTime(0, 0), Qt::LocalTime);
@@ -361,19 +374,31 @@ void HomeState::aplicaPeriodo(comparison::CommonPeriod entrada)
     consultaDatos();
 }
 
+QString HomeState::notaVendedores() const
+{
+    if (cargandoInicio_ || filtroVendedores_.trimmed() == QLatin1String("%"))
+        return {};
+    QSet<QString> elegidos;
+    for (const QString& codigo : filtroVendedores_.split(u'|', Qt::SkipEmptyParts))
+        elegidos.insert(codigo.trimmed());
+    const bool alguno = std::any_of(listaVendedores_.items.cbegin(), listaVendedores_.items.cend(),
+                                    [&](const vendedores& v) { return elegidos.contains(trimmed(v.persona)); });
+    return alguno ? QString() : kVendedoresFuera;
+}
+
 QString HomeState::notaComparacion() const
 {
+    if (periodoLargo_)
+        return kPeriodoLargo;
     if (falloComparacion_)
         return QStringLiteral("No se pudo cargar la comparación");
     if (cargandoComparacion_)
         return QStringLiteral("Cargando la comparación…");
     if (!periodoAnterior_)
         return {};
-    const auto dia = [](QDate date) { return formats::dateSkeleton(date, "yMMMd", "es_MX"); };
     const QString con = comparacionMostrada_ == Comparacion::anio ? QStringLiteral("el mismo periodo del año anterior")
                                                                   : QStringLiteral("el periodo anterior");
-    return QStringLiteral("Comparado con %1: del %2 al %3")
-        .arg(con, dia(periodoAnterior_->desde), dia(periodoAnterior_->hasta));
+    return QStringLiteral("Comparado con %1: %2").arg(con, comparison::fechas(*periodoAnterior_));
 }
 
 // The figures shown stay, marked old, and nothing spins: the user starts the next query.
@@ -422,6 +447,38 @@ void HomeState::cambiaSucursal(int index)
     sucursal.seleccionada = !sucursal.seleccionada;
     olvidaConsulta(); // new figures come after the new salespeople
     emit sucursalCambio(index);
+    sucursalesCambiaron();
+}
+
+void HomeState::todasLasSucursales()
+{
+    marcaSucursales([](qsizetype) { return true; });
+}
+
+void HomeState::soloSucursal(int index)
+{
+    if (index >= 0 && index < listaSucursales_.size())
+        marcaSucursales([index](qsizetype i) { return i == index; });
+}
+
+void HomeState::marcaSucursales(const std::function<bool(qsizetype)>& marcada)
+{
+    bool movida = false;
+    for (qsizetype i = 0; i < listaSucursales_.size(); ++i) {
+        sucursales& sucursal = listaSucursales_[i];
+        if (sucursal.seleccionada == marcada(i))
+            continue;
+        sucursal.seleccionada = !sucursal.seleccionada;
+        movida = true;
+        emit sucursalCambio(int(i));
+    }
+    if (movida)
+        sucursalesCambiaron();
+}
+
+// The new choice in the face, the salespeople of its branches (and the summary after them), and saved.
+void HomeState::sucursalesCambiaron()
+{
     seleccionaSucursales();
     cargaVendedores();
     guardaSucursales();

@@ -70,6 +70,9 @@ public:
     bool falloComparacion() const { return falloComparacion_; }
     // The figures shown wait for their earlier period's answer.
     bool cargandoComparacion() const { return cargandoComparacion_; }
+    // The line under the table when none of the chosen salespeople is in the
+    // ticked branches, so that every figure is 0; empty otherwise.
+    QString notaVendedores() const;
     // The line under the table about the comparison: its dates, or why it is missing.
     QString notaComparacion() const;
     QColor colorFilaPar() const { return colorFilaPar_; }
@@ -97,12 +100,19 @@ public:
 
     // A tap on a branch entry; the last ticked branch stays ticked.
     void cambiaSucursal(int index);
+    // "Todas", and one branch alone: each one change, however many ticks move.
+    void todasLasSucursales();
+    void soloSucursal(int index);
     // The date picker's answer: a local date at midnight, a change only when it differs.
     void cambiaFecha(Campo campo, const QDate& elegida);
     // "Comparar con": a comparison queries again; "Sin comparar" only drops it.
     void cambiaComparacion(Comparacion comparacion);
     // An entry of the "Periodo" menu: both dates at once, then one query.
     void aplicaPeriodo(comparison::CommonPeriod periodo);
+    // The local calendar day of the clock, which the menu's periods count from.
+    QDate hoy() const;
+    // Whether the dates in force are that entry's today.
+    bool periodoVigente(comparison::CommonPeriod periodo) const;
     // The results of the selection dialogs: codes and names.
     void aplicaClientes(const QStringList& resultado);
     void aplicaVendedores(const QStringList& resultado);
@@ -112,6 +122,10 @@ public:
     // The clock that dates the answers (the current local time by default).
     void setReloj(std::function<QDateTime()> reloj) { reloj_ = std::move(reloj); }
 
+    static inline const QString kVendedoresFuera =
+        QStringLiteral("Los vendedores elegidos no están en las sucursales elegidas.");
+    static inline const QString kPeriodoLargo =
+        QStringLiteral("La comparación con el año anterior necesita un periodo de un año o menos.");
     static inline const QString kFechasInvertidas = QStringLiteral("«Desde» no puede ser posterior a «Hasta».");
 
 signals:
@@ -135,6 +149,7 @@ private:
     // The newest summary query, from its sending until both its halves are in.
     struct Consulta {
         bool esperaResumen = false;
+        bool periodoLargo = false; // compared with the year before, but too long for it: not asked
         // What its earlier period is compared as; ninguna when none was asked or it was dropped since.
         Comparacion comparacion = Comparacion::ninguna;
         comparison::Period periodoAnterior;
@@ -150,6 +165,9 @@ private:
     void construyeFilas();
 
     void aplicaSucursales(QList<sucursales> respuesta);
+    // Each branch ticked as marcada says; one salesperson request and one save when any tick moved.
+    void marcaSucursales(const std::function<bool(qsizetype)>& marcada);
+    void sucursalesCambiaron();
     void falloResumen();
     void falloPaso(Paso paso, const BackendFailure& failure);
 
@@ -166,6 +184,7 @@ private:
     Comparacion comparacionMostrada_ = Comparacion::ninguna; // of the rows shown
     bool falloComparacion_ = false;
     bool cargandoComparacion_ = false;
+    bool periodoLargo_ = false; // compared with the year before, but too long for it
     Comparacion comparacion_ = Comparacion::ninguna;
     QList<sucursales> listaSucursales_;
     SharedList<vendedores> listaVendedores_;

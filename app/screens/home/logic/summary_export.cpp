@@ -86,3 +86,13 @@ ExportTable tablaResumen(const QList<datos>& listaDatos, const QList<FilaTabla>&
     }
     return table;
 }
+
+QString asuntoResumen(const comparison::Period& periodo, const std::optional<comparison::Period>& anterior)
+{
+    if (!anterior)
+        return QStringLiteral("resumen");
+    const auto fechas = [](const comparison::Period& p) {
+        return p.desde.toString(Qt::ISODate) + QStringLiteral(" a ") + p.hasta.toString(Qt::ISODate);
+    };
+    return QStringLiteral("resumen %1 frente a %2").arg(fechas(periodo), fechas(*anterior));
+}

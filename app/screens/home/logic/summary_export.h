@@ -12,3 +12,8 @@
 // "Total anterior", the total's "Cambio" and both shares' change in points.
 ExportTable tablaResumen(const QList<datos>& listaDatos, const QList<FilaTabla>& filasTabla,
                          QList<QPair<QString, ExportCell>> filtros, const QList<datos>* anteriores = nullptr);
+
+// What the summary's file is named after: "resumen", or while comparing both
+// periods, "resumen 2026-12-01 a 2026-12-17 frente a 2026-11-01 a 2026-11-17",
+// which date it without the day of the export.
+QString asuntoResumen(const comparison::Period& periodo, const std::optional<comparison::Period>& anterior);

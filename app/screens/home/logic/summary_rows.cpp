@@ -18,6 +18,12 @@ QString cambio(const std::optional<double>& ahora, const std::optional<double>& 
     return ahora && antes ? comparison::change(*ahora, *antes).text : QString();
 }
 
+// The help texts are read out: the arrows in words.
+QString cambioDicho(const std::optional<double>& ahora, const std::optional<double>& antes)
+{
+    return change_text::spoken(cambio(ahora, antes));
+}
+
 QString puntos(const std::optional<double>& ahora, const std::optional<double>& antes)
 {
     return ahora && antes ? comparison::pointsChange(*ahora, *antes) : QString();
@@ -106,15 +112,15 @@ QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colo
             const QString& nombre = comparado->nombre;
             fila.ayudas = {
                 QString(),
-                ayuda(nombre, numero(app, patron), cambio(d.valor_app, app)),
+                ayuda(nombre, numero(app, patron), cambioDicho(d.valor_app, app)),
                 ayuda(nombre, numero(pApp, kDecimales), puntos(d.porcentaje_app, pApp)),
-                ayuda(nombre, numero(trad, patron), cambio(d.valor_tradicional, trad)),
+                ayuda(nombre, numero(trad, patron), cambioDicho(d.valor_tradicional, trad)),
                 ayuda(nombre, numero(pTrad, kDecimales), puntos(d.porcentaje_tradicional, pTrad)),
-                ayuda(nombre, numero(total, patron), cambioTotal),
+                ayuda(nombre, numero(total, patron), change_text::spoken(cambioTotal)),
                 // The change cell sums the row up: the total before, and both channels' moves.
                 QStringLiteral("Total del ") + nombre.toLower() + QStringLiteral(": ") + oGuion(numero(total, patron))
-                    + QStringLiteral("\nApp: ") + oGuion(cambio(d.valor_app, app)) + QStringLiteral("\nTradicional: ")
-                    + oGuion(cambio(d.valor_tradicional, trad)),
+                    + QStringLiteral("\nApp: ") + oGuion(cambioDicho(d.valor_app, app))
+                    + QStringLiteral("\nTradicional: ") + oGuion(cambioDicho(d.valor_tradicional, trad)),
             };
         }
         filas.append(fila);

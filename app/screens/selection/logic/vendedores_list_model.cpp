@@ -1,5 +1,7 @@
 #include "vendedores_list_model.h"
 
+#include "row_roles.h"
+
 namespace {
 
 QString trimmed(const std::optional<QString>& text)
@@ -46,6 +48,8 @@ QVariant VendedoresListModel::data(const QModelIndex& index, int role) const
         return trimmed(vendedor->nombre_vendedor);
     case Qt::CheckStateRole:
         return vendedor->seleccionado ? Qt::Checked : Qt::Unchecked;
+    case row_roles::todos:
+        return filas_[index.row()] == 0;
     default:
         return {};
     }
@@ -102,6 +106,23 @@ void VendedoresListModel::tocaFila(int row)
     const auto marcados = std::count_if(lista_.cbegin(), lista_.cend(), [](const vendedores& v) { return v.seleccionado; });
     if (marcados == lista_.size() - 1)
         lista_.first().seleccionado = true;
+    todasCambiaron();
+}
+
+void VendedoresListModel::soloEste(int row)
+{
+    if (!registro(row))
+        return;
+    const qsizetype elegido = filas_[row];
+    for (qsizetype i = 0; i < lista_.size(); ++i)
+        lista_[i].seleccionado = elegido == 0 || i == elegido;
+    todasCambiaron();
+}
+
+void VendedoresListModel::ninguno()
+{
+    for (vendedores& vendedor : lista_)
+        vendedor.seleccionado = false;
     todasCambiaron();
 }
 

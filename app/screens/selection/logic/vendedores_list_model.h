@@ -29,6 +29,10 @@ public:
     void busca(const QString& texto);
     // A tap on the row outside its check box.
     void tocaFila(int row);
+    // That row's salesperson alone ticked, hidden ones unticked; on "Todos", everybody.
+    void soloEste(int row);
+    // Nobody ticked, "Todos" included.
+    void ninguno();
     void muestraTodos() { busca(QString()); }
     // Hidden entries count.
     bool algunoSeleccionado() const;
