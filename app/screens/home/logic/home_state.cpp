@@ -302,9 +302,9 @@ void HomeState::cambiaComparacion(Comparacion comparacion)
 void HomeState::aplicaPeriodo(comparison::CommonPeriod entrada)
 {
     const comparison::Period periodo = comparison::commonPeriod(entrada, comparison::localDay(reloj_()));
-    // Local midnights, as the date picker gives them.
-    fechaInicio_ = QDateTime(periodo.desde, QTime(0, 0), Qt::LocalTime);
-    fechaTermino_ = QDateTime(periodo.hasta, QTime(0, 0), Qt::LocalTime);
+    // Each day's first local instant, as the date picker gives them.
+    fechaInicio_ = periodo.desde.startOfDay();
+    fechaTermino_ = periodo.hasta.startOfDay();
     cargandoDatos_ = true;
     emit cambio();
     consultaDatos();
@@ -376,7 +376,9 @@ void HomeState::cambiaSucursal(int index)
 void HomeState::cambiaFecha(Campo campo, const QDate& elegida)
 {
     QDateTime& actual = campo == Campo::inicio ? fechaInicio_ : fechaTermino_;
-    const QDateTime nueva(elegida, QTime(0, 0), Qt::LocalTime);
+    // Not midnight itself: where the clocks skip it, that time is invalid,
+    // and two invalid times compare equal whatever their days.
+    const QDateTime nueva = elegida.startOfDay();
     if (nueva == actual && nueva.timeSpec() == actual.timeSpec())
         return;
     actual = nueva;
