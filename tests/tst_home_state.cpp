@@ -207,6 +207,15 @@ private slots:
             QCOMPARE(h.fuente.vendedoresPedidos.argumentos.last().first(), saved.join(u'|'));
     }
 
+    // A name's right-to-left override ends with the name: the names after it keep their order.
+    void joinedBranchNames()
+    {
+        Home h;
+        h.arranca({QStringLiteral(u"01:Centro\u202E"), QStringLiteral("02:Norte"), QStringLiteral("03:Sur")});
+        h.state.cambiaSucursal(1);
+        QCOMPARE(h.state.textoSucursales(), QStringLiteral(u"\u2068Centro\u202E\u2069, Norte"));
+    }
+
     void clientResult_data()
     {
         QTest::addColumn<QString>("codes");

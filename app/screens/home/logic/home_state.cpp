@@ -1,6 +1,7 @@
 #include "home_state.h"
 
 #include "base/formats.h"
+#include "base/isolated_text.h"
 
 #include <QHash>
 
@@ -141,14 +142,14 @@ void HomeState::aplicaSucursales(QList<sucursales> respuesta)
             sucursales& sucursal = listaSucursales_[*found];
             if (!sucursal.seleccionada) { // a code saved twice ticks once
                 sucursal.seleccionada = true;
-                restored << trimmed(sucursal.nombre_sucursal);
+                restored << isolated(trimmed(sucursal.nombre_sucursal));
             }
         }
     }
     if (restored.isEmpty()) {
         // First run, or no saved code matches any branch: the first branch becomes the choice.
         listaSucursales_.first().seleccionada = true;
-        textoSucursales_ = trimmed(listaSucursales_.first().nombre_sucursal);
+        textoSucursales_ = isolated(trimmed(listaSucursales_.first().nombre_sucursal));
         guardaSucursales();
     } else {
         textoSucursales_ = restored.join(QStringLiteral(", "));
@@ -349,7 +350,7 @@ void HomeState::seleccionaSucursales()
     QStringList names;
     for (const sucursales& sucursal : listaSucursales_)
         if (sucursal.seleccionada)
-            names << trimmed(sucursal.nombre_sucursal);
+            names << isolated(trimmed(sucursal.nombre_sucursal));
     textoSucursales_ =
         names.size() == listaSucursales_.size() ? QStringLiteral("Todas") : names.join(QStringLiteral(", "));
     emit cambio();

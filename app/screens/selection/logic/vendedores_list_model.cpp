@@ -1,5 +1,7 @@
 #include "vendedores_list_model.h"
 
+#include "base/isolated_text.h"
+
 namespace {
 
 QString trimmed(const std::optional<QString>& text)
@@ -120,7 +122,7 @@ QStringList VendedoresListModel::vendedoresString() const
         if (!vendedor.seleccionado)
             continue;
         codigos << trimmed(vendedor.persona);
-        nombres << trimmed(vendedor.nombre_vendedor);
+        nombres << isolated(trimmed(vendedor.nombre_vendedor));
     }
     return {codigos.join(u'|'), nombres.join(QStringLiteral("; "))};
 }
