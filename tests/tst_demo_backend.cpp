@@ -96,7 +96,11 @@ public:
             open(socket, source, port);
         }
     }
-    ~SilentHandshakes() override { stopped_ = true; }
+    ~SilentHandshakes() override
+    {
+        stopped_ = true;
+        qDeleteAll(findChildren<QTcpSocket*>()); // while this object still stands for their last signals
+    }
 
     int opened() const { return opened_; }
 
