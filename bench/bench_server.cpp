@@ -1,7 +1,8 @@
 // Requests per second the demo backend answers for each action, with 1, 8
 // and 32 clients at once, each on its own kept-alive HTTPS connection; then
-// the server's memory after eight bodies of 1 MiB of "[" at once.
-// usage: bench_server [ACTION...|deepJson]; BENCH_SECONDS sets the time per figure.
+// the server's memory after eight bodies of 1 MiB of "[" at once, and its
+// time for one body of 1 MiB of keys.
+// usage: bench_server [ACTION...|deepJson|manyKeys]; BENCH_SECONDS sets the time per figure.
 #include "support/demo_server.h"
 
 #include <httplib.h>
@@ -17,6 +18,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +121,43 @@ void deepJson(const DemoServer& demo)
                          " peak %.1f\n", refused.load(), before, after, std::max(peak, peakBefore));
 }
 
+// The server process's processor time so far, user and system, in seconds.
+double processorSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // Fields 14 and 15 (utime, stime) follow the command name, which may hold blanks.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
+}
+
+void manyKeys(const DemoServer& demo)
+{
+    // Keys of up to three letters and digits keep the body under the 1 MiB a request may have.
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string body = R"({"action":"")";
+    for (int i = 1; i < 130000; ++i) {
+        std::string key;
+        for (int n = i; n > 0; n /= 62)
+            key += digits[n % 62];
+        body += ",\"" + key + "\":0";
+    }
+    body += '}';
+    httplib::SSLClient client("127.0.0.1", demo.port());
+    client.set_ca_cert_path(DEMO_CA_FILE);
+    client.enable_server_certificate_verification(true);
+    client.set_read_timeout(120);
+    const double before = processorSeconds(demo.processId());
+    const auto start = Clock::now();
+    const auto answer = client.Post("/talvoro.php", body, "application/json");
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    std::fprintf(stdout, "130,000 keys in %.2f MiB: status %d after %.3f s; server processor time %.3f s\n",
+                 body.size() / 1048576.0, answer ? answer->status : 0, elapsed.count(),
+                 processorSeconds(demo.processId()) - before);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,5 +181,7 @@ int main(int argc, char** argv)
     }
     if (chosen.isEmpty() || chosen.contains(QLatin1String("deepJson")))
         deepJson(demo);
+    if (chosen.isEmpty() || chosen.contains(QLatin1String("manyKeys")))
+        manyKeys(demo);
     return 0;
 }

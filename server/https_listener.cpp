@@ -55,11 +55,6 @@ public:
 
     void setReadDeadline(Clock::time_point deadline) { m_readDeadline = deadline; }
 
-    bool handshake()
-    {
-        return retry([this] { return SSL_accept(m_ssl); }, m_readDeadline) > 0;
-    }
-
     bool is_readable() const override
     {
         return SSL_pending(m_ssl) > 0 || waitFor(m_fd, POLLIN, m_readDeadline);
@@ -284,7 +279,7 @@ void HttpsListener::pollLoop()
         fds.assign({{m_wake[0], POLLIN, 0}, {accepting ? m_listenFd : -1, POLLIN, 0}});
         auto nearest = accepting ? Clock::time_point::max() : acceptPausedUntil;
         for (const ConnectionPtr &connection : idle) {
-            fds.push_back({connection->fd, POLLIN, 0});
+            fds.push_back({connection->fd, static_cast<short>(connection->waitsToWrite ? POLLOUT : POLLIN), 0});
             nearest = std::min(nearest, connection->idleUntil);
         }
         int timeout = -1;
@@ -399,15 +394,13 @@ void HttpsListener::work()
             m_queue.pop_front();
             m_serving.insert(connection->fd);
         }
-        const bool keptAlive = serve(*connection);
+        const bool waits = serve(*connection);
         {
             // Out of the set before closing, so stop() never shuts down a reused descriptor.
             std::lock_guard lock(m_mutex);
             m_serving.erase(connection->fd);
-            if (keptAlive && !m_stopping) {
-                connection->idleUntil = Clock::now() + m_limits.keepAliveIdle;
+            if (waits && !m_stopping)
                 m_handedBack.push_back(std::move(connection));
-            }
         }
         if (connection)
             finish(std::move(connection));
@@ -418,26 +411,47 @@ void HttpsListener::work()
 
 bool HttpsListener::serve(Connection &connection)
 {
-    const bool first = !connection.ssl;
-    if (first) {
+    // Until its first request ends, a connection's time runs from its acceptance.
+    const Clock::time_point firstDeadline = connection.accepted + m_limits.requestDeadline;
+    const auto waitInPollLoop = [&connection](bool toWrite, Clock::time_point until) {
+        connection.waitsToWrite = toWrite;
+        connection.idleUntil = until;
+        return true;
+    };
+    if (!connection.ssl) {
         connection.ssl = SSL_new(m_tls);
         if (!connection.ssl || SSL_set_fd(connection.ssl, connection.fd) != 1)
             return false;
     }
-    // The first request's time runs from the connection, a later one's from its first byte.
+    if (!SSL_is_init_finished(connection.ssl)) {
+        // As far as the client's bytes go, then back to the poll loop: a
+        // client that falls silent mid-handshake holds no worker.
+        ERR_clear_error();
+        const int done = SSL_accept(connection.ssl);
+        if (done <= 0) {
+            const int error = SSL_get_error(connection.ssl, done);
+            if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+                return false;
+            return waitInPollLoop(error == SSL_ERROR_WANT_WRITE, firstDeadline);
+        }
+    }
+    // A request already read into TLS's buffer would never wake the poll loop.
+    const auto requestWaiting = [&] {
+        return SSL_has_pending(connection.ssl)
+            || waitFor(connection.fd, POLLIN, Clock::now() + m_limits.keepAliveLinger);
+    };
+    if (connection.served == 0 && !requestWaiting())
+        return waitInPollLoop(false, firstDeadline);
+
     TlsStream stream(connection.fd, connection.ssl, connection.address, connection.port,
-                     (first ? connection.accepted : Clock::now()) + m_limits.requestDeadline,
+                     connection.served == 0 ? firstDeadline : Clock::now() + m_limits.requestDeadline,
                      m_limits.writeTimeout);
-    if (first && !stream.handshake())
-        return false;
     for (;;) {
         const bool last = ++connection.served >= m_limits.requestsPerConnection;
         if (!m_handling.serve(stream, last))
             return false;
-        // A next request already read into TLS's buffer would never wake the poll loop.
-        if (!SSL_has_pending(connection.ssl)
-            && !waitFor(connection.fd, POLLIN, Clock::now() + m_limits.keepAliveLinger))
-            return true;
+        if (!requestWaiting())
+            return waitInPollLoop(false, Clock::now() + m_limits.keepAliveIdle);
         stream.setReadDeadline(Clock::now() + m_limits.requestDeadline);
     }
 }

@@ -7,9 +7,11 @@
 // a worker for as long as it likes, and its pool and listen backlog are fixed
 // when the library is built. Here every read of a request waits at most until
 // that request's deadline, so headers and body arrive in time or the
-// connection is closed. A connection waiting for its first or next request
-// holds no worker: one poll loop watches them all and hands a connection to
-// a worker when its bytes arrive.
+// connection is closed. A connection waiting for its first or next request,
+// or for the client's next flight of the TLS handshake, holds no worker: one
+// poll loop watches them all and hands a connection to a worker when its
+// bytes arrive. A worker takes the handshake one step at a time and never
+// waits for the client in between.
 #pragma once
 
 #include <chrono>
@@ -82,7 +84,10 @@ private:
         std::chrono::steady_clock::time_point accepted;
         SSL *ssl = nullptr; // from its first turn with a worker
         std::size_t served = 0;
-        std::chrono::steady_clock::time_point idleUntil; // while the poll loop holds it
+        // While the poll loop holds it: until when, and whether it waits to
+        // write (the handshake's answer did not fit) rather than to read.
+        std::chrono::steady_clock::time_point idleUntil;
+        bool waitsToWrite = false;
     };
     using ConnectionPtr = std::unique_ptr<Connection>;
 
@@ -90,8 +95,9 @@ private:
     // Adds new connections to idle; false when out of descriptors.
     bool accept(std::vector<ConnectionPtr> &idle);
     void work();
-    // Serves the connection's requests while they come; true when it waits
-    // for its next request, kept alive.
+    // Takes the handshake a step further, then serves the connection's
+    // requests while they come. True when it goes back to the poll loop,
+    // which waits for its events until its idle time ends.
     bool serve(Connection &connection);
     void finish(ConnectionPtr connection);
     void wake();

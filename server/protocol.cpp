@@ -8,12 +8,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
 namespace {
 
+// Answers keep their keys in the order written; requests are read into a
+// sorted map, whose look-up and insertion need no search through every key.
 using Json = nlohmann::ordered_json;
+using Request = nlohmann::json;
 using namespace std::chrono;
 
 // Longest graficas range answered (about 20 years); keeps answers bounded.
@@ -56,11 +60,14 @@ std::size_t characters(const std::string &text)
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// True when arrays and objects nest deeper than maxDepth; brackets inside
-// strings do not count. Anything else wrong with the text is the parser's.
-bool nestedDeeperThan(std::string_view text, int maxDepth)
+// Why the text is refused before it is parsed: arrays and objects nested
+// deeper than kMaxJsonDepth, or more than kMaxJsonMembers members in all.
+// Brackets and colons inside strings do not count; anything else wrong with
+// the text is the parser's to find.
+std::optional<std::string> shapeFault(std::string_view text)
 {
     int depth = 0;
+    std::size_t members = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -72,16 +79,18 @@ bool nestedDeeperThan(std::string_view text, int maxDepth)
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                return true;
+            if (++depth > kMaxJsonDepth)
+                return "el JSON de la petición anida más de " + std::to_string(kMaxJsonDepth) + " niveles";
         } else if (c == ']' || c == '}') {
             --depth;
+        } else if (c == ':' && ++members > kMaxJsonMembers) {
+            return "el JSON de la petición tiene más de " + std::to_string(kMaxJsonMembers) + " claves";
         }
     }
-    return false;
+    return std::nullopt;
 }
 
-const std::string &param(const Json &request, const char *name)
+const std::string &param(const Request &request, const char *name)
 {
     const auto it = request.find(name);
     if (it == request.end())
@@ -91,7 +100,7 @@ const std::string &param(const Json &request, const char *name)
     return it->get_ref<const std::string &>();
 }
 
-sys_days dayParam(const Json &request, const char *name)
+sys_days dayParam(const Request &request, const char *name)
 {
     const std::string &text = param(request, name);
     const bool digits = text.size() == 8
@@ -162,7 +171,7 @@ Json sucursales(DemoDatabase &db)
 }
 
 // The "sucursales" filter, refused past its bound.
-const std::string &branchFilter(const Json &request)
+const std::string &branchFilter(const Request &request)
 {
     const std::string &branches = param(request, "sucursales");
     if (characters(branches) > kMaxBranchFilterCharacters)
@@ -171,7 +180,7 @@ const std::string &branchFilter(const Json &request)
     return branches;
 }
 
-Json vendedores(DemoDatabase &db, const Json &request)
+Json vendedores(DemoDatabase &db, const Request &request)
 {
     Json rows = Json::array();
     for (const Salesperson &s : db.salespeople(branchFilter(request)))
@@ -179,7 +188,7 @@ Json vendedores(DemoDatabase &db, const Json &request)
     return {{"vendedores", std::move(rows)}};
 }
 
-Json clientes(DemoDatabase &db, const Json &request)
+Json clientes(DemoDatabase &db, const Request &request)
 {
     const std::string &branches = branchFilter(request);
     const std::string &pattern = param(request, "valor");
@@ -196,7 +205,7 @@ Json clientes(DemoDatabase &db, const Json &request)
     return {{"clientes", std::move(rows)}};
 }
 
-SalesFilter salesFilter(const Json &request, sys_days first, sys_days last)
+SalesFilter salesFilter(const Request &request, sys_days first, sys_days last)
 {
     if (first > last)
         throw BadRequest("\"inicio\" es posterior a \"termino\"");
@@ -208,7 +217,7 @@ SalesFilter salesFilter(const Json &request, sys_days first, sys_days last)
     return f;
 }
 
-Json ventas(DemoDatabase &db, const Json &request)
+Json ventas(DemoDatabase &db, const Request &request)
 {
     SalesFilter filter = salesFilter(request, dayParam(request, "inicio"), dayParam(request, "termino"));
     filter.clients = param(request, "clientes");
@@ -234,7 +243,7 @@ Json ventas(DemoDatabase &db, const Json &request)
     return {{"ventas", std::move(rows)}};
 }
 
-Json graficas(DemoDatabase &db, const Json &request)
+Json graficas(DemoDatabase &db, const Request &request)
 {
     const std::string tipo = trimmed(param(request, "tipo"));
     const auto chosen = std::find_if(std::begin(kConcepts), std::end(kConcepts),
@@ -285,9 +294,9 @@ Reply Protocol::handle(DemoDatabase &db, const std::string &body) const
 {
     Reply reply;
     try {
-        if (nestedDeeperThan(body, kMaxJsonDepth))
-            throw BadRequest("el JSON de la petición anida más de " + std::to_string(kMaxJsonDepth) + " niveles");
-        const Json request = Json::parse(body, nullptr, false);
+        if (const auto fault = shapeFault(body))
+            throw BadRequest(*fault);
+        const Request request = Request::parse(body, nullptr, false);
         if (request.is_discarded())
             throw BadRequest("el cuerpo de la petición no es JSON válido");
         if (!request.is_object())

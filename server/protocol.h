@@ -28,6 +28,11 @@ constexpr std::size_t kMaxBranchFilterCharacters = 2048;
 // brackets from costing memory.
 constexpr int kMaxJsonDepth = 16;
 
+// Most members a request's objects may hold, all together. A request has
+// fewer than ten; refusing more before the text is parsed keeps a body of
+// many short keys from costing time and memory.
+constexpr std::size_t kMaxJsonMembers = 256;
+
 // Turns one request body into an answer, reading through the given
 // connection. Never throws: bad input gives 400 with {"error": ...}, internal
 // failures 500 with a generic text and the cause in Reply::detail.

@@ -66,6 +66,13 @@ private slots:
         QTest::newRow("window title (OSC)") << QByteArray("\x1b]0;hola\x07") << QByteArray("\\x1B]0;hola\\x07");
         QTest::newRow("carriage return, NUL, DEL") << QByteArray("a\rb\0c\x7f", 6) << QByteArray("a\\x0Db\\x00c\\x7F");
         QTest::newRow("C1 CSI in UTF-8") << QByteArray("a\xc2\x9b" "2J") << QByteArray("a\\xC2\\x9B2J");
+        QTest::newRow("right-to-left override") << QByteArray("A\xe2\x80\xae" "10") << QByteArray("A\\xE2\\x80\\xAE10");
+        QTest::newRow("marks and an isolate")
+            << QByteArray("\xe2\x80\x8f" "a\xe2\x81\xa6" "b\xd8\x9c" "c\xe2\x80\x8e")
+            << QByteArray("\\xE2\\x80\\x8Fa\\xE2\\x81\\xA6b\\xD8\\x9Cc\\xE2\\x80\\x8E");
+        QTest::newRow("neighbours of the controls pass") << QByteArray("\xe2\x80\x94\xe2\x81\xaa\xd8\xa8")
+                                                         << QByteArray("\xe2\x80\x94\xe2\x81\xaa\xd8\xa8");
+        QTest::newRow("cut short at the end") << QByteArray("a\xe2\x80") << QByteArray("a\xe2\x80");
         QTest::newRow("invalid UTF-8 passes") << QByteArray("a\xff\xc2") << QByteArray("a\xff\xc2");
         QTest::newRow("empty") << QByteArray() << QByteArray();
     }

@@ -3,6 +3,7 @@
 // dialog gives the reason and the home screen stays usable. This program
 // links none of the screen's code, so what opens comes from data/charts.so.
 #include "backend/database_connect.h"
+#include "base/version.h"
 #include "screens/home/home_page.h"
 #include "screens/home/summary_table.h"
 #include "shell/charts_loader.h"
@@ -95,7 +96,17 @@ private slots:
 
         QTest::newRow("missing") << scratch_.filePath(QStringLiteral("charts.so")) << QStringLiteral("charts.so");
         QTest::newRow("not a library") << notALibrary() << QStringLiteral("charts-broken.so");
-        QTest::newRow("no entry point") << QStringLiteral(XLSX_MODULE_PATH) << QStringLiteral("talvoro_open_charts");
+        QTest::newRow("another module, without a version")
+            << QStringLiteral(XLSX_MODULE_PATH) << QStringLiteral("no declara su versión (talvoro_charts_version)");
+        // Another build's: once these killed the program when the charts opened.
+        QTest::newRow("needs a function the library lacks")
+            << QStringLiteral(MISSING_SYMBOL_MODULE_PATH) << QStringLiteral("undefined symbol: talvoro_gone_from_app");
+        QTest::newRow("of another version")
+            << QStringLiteral(OTHER_VERSION_MODULE_PATH)
+            << QStringLiteral("es de la versión 0.9.0 y el programa de la %1").arg(QLatin1String(version::kText));
+        for (const double kept : {0.5, 0.95})
+            QTest::addRow("truncated to %d %%", int(kept * 100))
+                << truncatedModule(kept) << QStringLiteral("charts-truncated-%1.so está incompleto").arg(kept);
     }
     void moduleThatCannotLoadShowsTheReason()
     {
@@ -171,6 +182,17 @@ private:
         if (!QTest::qWaitFor([&] { return !root.homePage()->state().cargandoDatos(); }, 15000))
             return nullptr;
         return root.homePage()->findChild<SummaryTable*>()->botonGraficas(1);
+    }
+
+    // The real module with its tail cut off, as an interrupted copy leaves it.
+    QString truncatedModule(double kept)
+    {
+        const QString path = scratch_.filePath(QStringLiteral("charts-truncated-%1.so").arg(kept));
+        QFile module(QStringLiteral(CHARTS_MODULE_PATH));
+        QFile copy(path);
+        if (module.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+            copy.write(module.read(qint64(module.size() * kept)));
+        return path;
     }
 
     QString notALibrary()

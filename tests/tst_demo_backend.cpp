@@ -82,6 +82,42 @@ private:
     qint64 cut_ = -1;
 };
 
+// Connections from one address that send a handshake's first byte and fall
+// silent, each opened again as soon as the server closes it, until stopped.
+class SilentHandshakes : public QObject {
+public:
+    SilentHandshakes(const QString& source, quint16 port, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto* socket = new QTcpSocket(this);
+            connect(socket, &QAbstractSocket::connected, socket, [socket] { socket->write("\x16", 1); });
+            connect(socket, &QAbstractSocket::disconnected, socket, [this, socket, source, port] {
+                if (!stopped_)
+                    open(socket, source, port);
+            });
+            open(socket, source, port);
+        }
+    }
+    ~SilentHandshakes() override
+    {
+        stopped_ = true;
+        qDeleteAll(findChildren<QTcpSocket*>()); // while this object still stands for their last signals
+    }
+
+    int opened() const { return opened_; }
+
+private:
+    void open(QTcpSocket* socket, const QString& source, quint16 port)
+    {
+        socket->bind(QHostAddress(source));
+        socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+        ++opened_;
+    }
+
+    bool stopped_ = false;
+    int opened_ = 0;
+};
+
 std::unique_ptr<httplib::SSLClient> client(int port)
 {
     auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
@@ -170,6 +206,31 @@ void runBeside(const std::function<void()>& work)
     thread.join();
 }
 
+// Milliseconds each probe took: one started every periodMs for forMs, each
+// on a new connection and a thread of its own, so that a slow one holds back
+// none after it; 1e9 for a probe that failed.
+std::vector<double> probeLatencies(int port, int forMs, int periodMs)
+{
+    std::vector<double> latencies(static_cast<std::size_t>(forMs / periodMs));
+    runBeside([&] {
+        std::vector<std::thread> probes;
+        const auto begin = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < latencies.size(); ++i) {
+            std::this_thread::sleep_until(begin + std::chrono::milliseconds(periodMs) * i);
+            probes.emplace_back([&latencies, i, port] {
+                const auto start = std::chrono::steady_clock::now();
+                auto c = client(port);
+                const auto answer = c->Post("/talvoro.php", R"({"action":""})", "application/json");
+                const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
+                latencies[i] = answer && answer->status == 200 ? ms.count() : 1e9;
+            });
+        }
+        for (std::thread& probe : probes)
+            probe.join();
+    });
+    return latencies;
+}
+
 } // namespace
 
 class TstDemoBackend : public QObject {
@@ -204,18 +265,7 @@ private slots:
         }, 5000));
 
         // New connections, handshake included, while the drippers hold theirs.
-        std::vector<double> latencies;
-        runBeside([&] {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs - 1000);
-            while (std::chrono::steady_clock::now() < until) {
-                const auto start = std::chrono::steady_clock::now();
-                auto c = client(port_);
-                const auto answer = c->Post("/talvoro.php", R"({"action":""})", "application/json");
-                const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
-                latencies.push_back(answer && answer->status == 200 ? ms.count() : 1e9);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-        });
+        const std::vector<double> latencies = probeLatencies(port_, kDeadlineMs - 1000, 200);
         QVERIFY(latencies.size() >= 5);
         const double slowest = *std::max_element(latencies.begin(), latencies.end());
         qInfo("%zu ordinary requests, slowest %.1f ms", latencies.size(), slowest);
@@ -227,6 +277,30 @@ private slots:
         }, kDeadlineMs + kSlackMs));
         for (const auto& d : drippers)
             QVERIFY2(d->cutAfterMs() <= kDeadlineMs + kSlackMs, qPrintable(QString::number(d->cutAfterMs())));
+    }
+
+    void silentHandshakesHoldNoWorker()
+    {
+        // Three addresses at their cap of connections that stop after the
+        // handshake's first byte, more in all than the server has workers,
+        // each reopened when the server closes it; ordinary requests from
+        // another address, through two rounds of the attackers' deadline.
+        std::vector<std::unique_ptr<SilentHandshakes>> attackers;
+        for (const char* source : {"127.0.0.2", "127.0.0.3", "127.0.0.4"})
+            attackers.push_back(std::make_unique<SilentHandshakes>(QString::fromLatin1(source), quint16(port_), 64));
+        QTest::qWait(500);
+
+        std::vector<double> latencies = probeLatencies(port_, 2 * kDeadlineMs, 100);
+        int opened = 0;
+        for (const auto& a : attackers)
+            opened += a->opened();
+        attackers.clear();
+        std::sort(latencies.begin(), latencies.end());
+        const double median = latencies[latencies.size() / 2];
+        qInfo("%zu ordinary requests beside %d silent handshakes: median %.1f ms, slowest %.1f ms", latencies.size(),
+              opened, median, latencies.back());
+        QVERIFY(opened > 3 * 64); // the server closed them at their deadline, and they came back
+        QVERIFY2(median < 100, qPrintable(QString::number(median)));
     }
 
     void connectionsPerAddressAreCapped()
@@ -717,29 +791,48 @@ private slots:
             QCOMPARE(found, search(sameAs));
     }
 
-    void deepJson_data()
+    void jsonShapes_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("error");
         const auto nested = [](int depth) {
             // The envelope is the first level.
             return "{\"action\":\"\",\"x\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + '}';
         };
-        QTest::newRow("16 levels") << nested(16) << 200;
-        QTest::newRow("17 levels") << nested(17) << 400;
-        QTest::newRow("1 MiB of brackets") << QByteArray(1 << 20, '[') << 400;
+        const auto keys = [](int count) {
+            QByteArray body = "{\"action\":\"\"";
+            for (int i = 1; i < count; ++i)
+                body += ",\"" + QByteArray::number(i) + "\":0";
+            return body + '}';
+        };
+        const QByteArray tooDeep("anida más de 16 niveles");
+        const QByteArray tooMany("tiene más de 256 claves");
+        QTest::newRow("16 levels") << nested(16) << 200 << QByteArray();
+        QTest::newRow("17 levels") << nested(17) << 400 << tooDeep;
+        QTest::newRow("1 MiB of brackets") << QByteArray(1 << 20, '[') << 400 << tooDeep;
         QTest::newRow("brackets inside a text")
-            << "{\"action\":\"\",\"x\":\"" + QByteArray(100, '[') + "\\\"[{\"}" << 200;
+            << "{\"action\":\"\",\"x\":\"" + QByteArray(100, '[') + "\\\"[{\"}" << 200 << QByteArray();
+        QTest::newRow("256 keys") << keys(256) << 200 << QByteArray();
+        QTest::newRow("257 keys") << keys(257) << 400 << tooMany;
+        QTest::newRow("130,000 keys") << keys(130000) << 400 << tooMany;
+        QTest::newRow("colons inside a text") << "{\"action\":\"\",\"x\":\"" + QByteArray(1000, ':') + "\"}" << 200
+                                              << QByteArray();
+        QTest::newRow("a repeated key: the last counts")
+            << QByteArray(R"({"action":"comboSucursales","action":""})") << 200 << QByteArray();
     }
-    void deepJson()
+    void jsonShapes()
     {
         QFETCH(QByteArray, body);
         QFETCH(int, status);
+        QFETCH(QByteArray, error);
         DemoDatabase database(server_.databasePath().toStdString(), DemoDatabase::Mode::ReadOnly);
         const Reply reply = Protocol(std::nullopt).handle(database, body.toStdString());
         QCOMPARE(reply.status, status);
-        if (status == 400)
-            QVERIFY2(reply.body.find("anida más de 16 niveles") != std::string::npos, reply.body.c_str());
+        if (status == 200)
+            QVERIFY2(reply.body.empty(), reply.body.c_str()); // the probe's answer
+        else
+            QVERIFY2(reply.body.find(error.toStdString()) != std::string::npos, reply.body.c_str());
     }
 
     void cipherSuites_data()

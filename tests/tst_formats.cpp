@@ -2,6 +2,7 @@
 // preference file's size limit and the supported locales.
 #include "base/formats.h"
 #include "base/internationalization.h"
+#include "base/isolated_text.h"
 #include "base/local_time.h"
 #include "base/preferences.h"
 #include "base/theme.h"
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimeZone>
 
 #include <ctime>
@@ -139,6 +141,67 @@ private slots:
         QCOMPARE(rows[8].fondo, even);  // record 6
         QCOMPARE(construyeFilasTabla({}, even, odd).size(), 1);
         QCOMPARE(construyeFilasTabla(list.mid(0, 5), even, odd).size(), 6); // no separator
+    }
+
+    // Names that could reorder the text after them come back as an isolate
+    // that holds all they open; other names as they are.
+    void isolatedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown"); // ">" and "<" for the isolate's two ends
+        QTest::newRow("latin, digits, punctuation")
+            << QStringLiteral("Venta 2024 (neta) ñ") << QStringLiteral("Venta 2024 (neta) ñ");
+        QTest::newRow("left-to-right mark") << QStringLiteral(u"A\u200E10") << QStringLiteral(u"A\u200E10");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("override left open") << QStringLiteral(u"A\u202E10") << QStringLiteral(u">A\u202E10<");
+        QTest::newRow("right-to-left mark") << QStringLiteral(u"\u200FVenta") << QStringLiteral(u">\u200FVenta<");
+        QTest::newRow("Hebrew letters") << QStringLiteral(u"\u05DE\u05DB\u05E8") << QStringLiteral(u">\u05DE\u05DB\u05E8<");
+        QTest::newRow("right-to-left letter beyond the BMP")
+            << QStringLiteral(u"a\U00010800") << QStringLiteral(u">a\U00010800<");
+        QTest::newRow("terminator without its isolate dropped")
+            << QStringLiteral(u"x\u2069\u202Ey") << QStringLiteral(u">x\u202Ey<");
+        QTest::newRow("isolate left open closed") << QStringLiteral(u"\u2067abc") << QStringLiteral(u">\u2067abc<<");
+        QTest::newRow("isolate closed inside kept")
+            << QStringLiteral(u"a\u2067b\u2069c") << QStringLiteral(u">a\u2067b\u2069c<");
+    }
+    void isolatedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        shown.replace(u'>', QChar(0x2068)).replace(u'<', QChar(0x2069));
+        QCOMPARE(isolated(name), shown);
+    }
+
+    // Laid out as the screen and the printed report lay text out, what
+    // follows an isolated name keeps its own left-to-right order.
+    void textAfterAnIsolatedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("override") << QStringLiteral(u"x\u202E");
+        QTest::newRow("embedding") << QStringLiteral(u"x\u202B\u05D0");
+        QTest::newRow("isolate left open") << QStringLiteral(u"\u2067\u05D0");
+        QTest::newRow("a terminator, then an override") << QStringLiteral(u"x\u2069\u202E");
+        QTest::newRow("Arabic letters") << QStringLiteral(u"\u0628\u064A\u0639");
+    }
+    void textAfterAnIsolatedName()
+    {
+        QFETCH(QString, name);
+        const QString text = isolated(name) + QStringLiteral(": A10");
+        QTextLayout layout(text, QFont());
+        QTextOption option;
+        option.setTextDirection(Qt::LayoutDirectionAuto); // as a label sets it, from the text
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(10000);
+        layout.endLayout();
+        const int a = int(text.size()) - 3;
+        const qreal first = line.cursorToX(a), second = line.cursorToX(a + 1), third = line.cursorToX(a + 2);
+        QVERIFY2(first < second && second < third,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(first).arg(second).arg(third)));
+        // Nor does the name turn the line right to left: it stays on the left of what follows it.
+        for (int i = 0; i < a - 2; ++i)
+            QVERIFY2(line.cursorToX(i) <= line.cursorToX(a - 2), qPrintable(QString::number(i)));
     }
 
     void themeMode_data()

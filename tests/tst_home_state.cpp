@@ -258,6 +258,15 @@ private slots:
         QCOMPARE(ticks.size(), moved);
     }
 
+    // A name's right-to-left override ends with the name: the names after it keep their order.
+    void joinedBranchNames()
+    {
+        Home h;
+        h.arranca({QStringLiteral(u"01:Centro\u202E"), QStringLiteral("02:Norte"), QStringLiteral("03:Sur")});
+        h.state.cambiaSucursal(1);
+        QCOMPARE(h.state.textoSucursales(), QStringLiteral(u"\u2068Centro\u202E\u2069, Norte"));
+    }
+
     void clientResult_data()
     {
         QTest::addColumn<QString>("codes");
@@ -382,6 +391,37 @@ private slots:
         QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), 2);
         h.state.cambiaFecha(HomeState::Campo::termino, QDate(2025, 3, 3)); // the end held the time of day
         QCOMPARE(h.ultimaConsulta().mid(3), QStringList({"20250224", "20250303"}));
+    }
+
+    // Days whose midnight the clocks skip (in Santiago daylight saving
+    // starts at 00:00) are picked and queried as any other day.
+    void daysWithoutAMidnight_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        for (const char* zone : {"America/Santiago", "America/Mexico_City", "America/Tijuana", "UTC"})
+            QTest::newRow(zone) << QByteArray(zone);
+    }
+    void daysWithoutAMidnight()
+    {
+        QFETCH(QByteArray, zone);
+        const ScopedTimeZone local(zone);
+        // Santiago's clocks went from 23:59:59 to 01:00 as these days began.
+        const QDate first(2023, 9, 3), second(2024, 9, 8);
+        Home h;
+        h.arranca();
+        h.state.cambiaFecha(HomeState::Campo::inicio, second);
+        h.state.cambiaFecha(HomeState::Campo::inicio, first); // one such day replaces another
+        QVERIFY(h.state.fechaInicio().isValid());
+        QCOMPARE(h.state.fechaInicio().date(), first);
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), 3);
+        QCOMPARE(h.ultimaConsulta().mid(3), QStringList({"20230903", "20250303"}));
+        h.state.cambiaFecha(HomeState::Campo::inicio, first); // the same day again changes nothing
+        QCOMPARE(h.fuente.resumenesPedidos.argumentos.size(), 3);
+
+        h.state.setReloj([] { return QDateTime(QDate(2024, 9, 10), QTime(12, 0), Qt::LocalTime); });
+        h.state.aplicaPeriodo(comparison::CommonPeriod::estaSemana); // from Sunday the 8th
+        QVERIFY(h.state.fechaInicio().isValid());
+        QCOMPARE(h.ultimaConsulta().mid(3), QStringList({"20240908", "20240910"}));
     }
 
     // Dates that disagree are never sent: the figures shown stay, marked old, and the user reads why;

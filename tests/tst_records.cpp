@@ -7,6 +7,7 @@
 #include "records/datosModel.h"
 #include "records/sucursalesModel.h"
 #include "records/vendedoresModel.h"
+#include "support/time_zone.h"
 
 #include <QTest>
 
@@ -260,6 +261,24 @@ private slots:
         QFETCH(QString, expected);
         const std::string utf8 = text.toStdString();
         QCOMPARE(show(json_read::parseIsoDateTime(utf8)), expected);
+    }
+
+    // A day's midnight where the clocks skip it is the day's first instant.
+    void dayWithoutAMidnight_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Santiago") << QByteArray("America/Santiago") << "2024-09-08T01:00:00.000 local";
+        for (const char* zone : {"America/Mexico_City", "America/Tijuana", "UTC"})
+            QTest::newRow(zone) << QByteArray(zone) << "2024-09-08T00:00:00.000 local";
+    }
+    void dayWithoutAMidnight()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, expected);
+        const ScopedTimeZone local(zone);
+        for (const char* text : {"2024-09-08", "20240908", "2024-09-08 00:00:00.000000"})
+            QCOMPARE(show(json_read::parseIsoDateTime(text)), expected);
     }
 
     void fechaNeedsDate()

@@ -551,15 +551,22 @@ bool forEachElement(std::string_view text, const char* key, std::span<const std:
 
 std::string_view forConsole(std::string_view text, std::string& storage)
 {
-    // Length of the control at i (1 for a byte, 2 for a C1 control in UTF-8), or 0.
+    // Length of the control at i (1 for a byte, 2 or 3 for one in UTF-8), or 0.
     const auto controlAt = [text](std::size_t i) -> std::size_t {
-        const auto c = static_cast<unsigned char>(text[i]);
+        const auto byte = [text](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0; };
+        const unsigned char c = byte(i), next = byte(i + 1), third = byte(i + 2);
         if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F)
             return 1;
-        if (c == 0xC2 && i + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            return next >= 0x80 && next <= 0x9F ? 2 : 0;
-        }
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F) // C1
+            return 2;
+        if (c == 0xD8 && next == 0x9C) // U+061C, the Arabic letter mark
+            return 2;
+        // The bidirectional marks, embeddings, overrides and isolates, which
+        // would reorder what the terminal shows after them.
+        if (c == 0xE2 && next == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE)))
+            return 3;
+        if (c == 0xE2 && next == 0x81 && third >= 0xA6 && third <= 0xA9)
+            return 3;
         return 0;
     };
     std::size_t i = 0;

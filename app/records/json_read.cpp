@@ -318,8 +318,12 @@ std::optional<QDateTime> parseIsoDateTime(std::string_view text)
     }
 
     const QTime time(hour, minute, second, millisecond);
-    if (!offsetSeconds)
-        return QDateTime(date, time, Qt::LocalTime);
+    if (!offsetSeconds) {
+        // Where the clocks skip midnight (daylight saving starting at 00:00),
+        // a day's midnight is its first instant rather than an invalid time.
+        const QDateTime local(date, time, Qt::LocalTime);
+        return local.isValid() || time != QTime(0, 0) ? local : date.startOfDay();
+    }
     QDateTime utc(date, time, Qt::UTC);
     return utc.addSecs(-*offsetSeconds);
 }

@@ -4,6 +4,10 @@
 
 #include <type_traits>
 
+// Written by the build into this module itself, not read from the library's
+// version header, whose copy the library would supply in place of this one.
+extern "C" Q_DECL_EXPORT const char talvoro_charts_version[] = TALVORO_CHARTS_MODULE_VERSION;
+
 extern "C" Q_DECL_EXPORT QWidget* talvoro_open_charts(const ChartsRequest* solicitud,
                                                       const std::function<void()>* volver, QWidget* parent)
 {

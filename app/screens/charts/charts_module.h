@@ -16,5 +16,8 @@ namespace charts_module {
 using OpenFunction = QWidget* (*)(const ChartsRequest* solicitud, const std::function<void()>* volver, QWidget* parent);
 inline constexpr char kModuleName[] = "charts";
 inline constexpr char kEntryPoint[] = "talvoro_open_charts";
+// The version of the program the module was built for, a text the module
+// exports under this name: the loader calls into no module of another version.
+inline constexpr char kVersionSymbol[] = "talvoro_charts_version";
 
 } // namespace charts_module

@@ -1,6 +1,7 @@
 #include "graficas_page.h"
 
 #include "base/formats.h"
+#include "base/isolated_text.h"
 #include "base/theme.h"
 #include "charts_accessibility.h"
 #include "pie_chart_view.h"
@@ -182,7 +183,7 @@ QWidget* GraficasPage::buildHeader(bool conRango)
     titleBlock->setObjectName(QStringLiteral("titulo"));
     auto* titleColumn = new QVBoxLayout(titleBlock);
     titleColumn->setContentsMargins(8, 0, 0, 0);
-    auto* title = new QLabel(state_->concepto(), titleBlock);
+    auto* title = new QLabel(isolated(state_->concepto()), titleBlock);
     title->setFont(sized(font(), 23, QFont::Bold));
     titleColumn->addWidget(title);
     if (conRango && state_->filtroVendedores() != QLatin1String("%"))
@@ -602,7 +603,7 @@ QImage GraficasPage::imagenGrafica() const
         int y = kMargin;
         painter.setFont(titleFont);
         painter.drawText(QRect(kMargin, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(state_->concepto(), Qt::ElideRight, width));
+                         painter.fontMetrics().elidedText(isolated(state_->concepto()), Qt::ElideRight, width));
         y += titleHeight;
         painter.setFont(lineFont);
         for (const QString& line : lines) {

@@ -1,6 +1,7 @@
 #include "weeks_report.h"
 
 #include "base/formats.h"
+#include "base/isolated_text.h"
 #include "chart_weeks.h"
 #include "print/report_drawings.h"
 
@@ -83,9 +84,9 @@ report::Report informeGraficas(const ChartsState& state, const QString& textoSuc
                                QColor aplicacion)
 {
     report::Report informe;
-    informe.title = state.concepto();
+    informe.title = isolated(state.concepto());
     informe.orientation = QPageLayout::Landscape;
-    informe.blocks << report::Text{state.concepto(), {23, QFont::Bold, false}};
+    informe.blocks << report::Text{informe.title, {23, QFont::Bold, false}};
     informe.blocks << report::Fields{{{QStringLiteral("Sucursal"),
                                        textoSucursales.isEmpty() ? state.filtroSucursales() : textoSucursales},
                                       {QStringLiteral("Vendedor"), state.textoVendedores()},

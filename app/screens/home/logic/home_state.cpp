@@ -1,5 +1,8 @@
 #include "home_state.h"
 
+#include "base/formats.h"
+#include "base/isolated_text.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -131,14 +134,14 @@ void HomeState::aplicaSucursales(QList<sucursales> respuesta)
             sucursales& sucursal = listaSucursales_[*found];
             if (!sucursal.seleccionada) { // a code saved twice ticks once
                 sucursal.seleccionada = true;
-                restored << trimmed(sucursal.nombre_sucursal);
+                restored << isolated(trimmed(sucursal.nombre_sucursal));
             }
         }
     }
     if (restored.isEmpty()) {
         // First run, or no saved code matches any branch: the first branch becomes the choice.
         listaSucursales_.first().seleccionada = true;
-        textoSucursales_ = trimmed(listaSucursales_.first().nombre_sucursal);
+        textoSucursales_ = isolated(trimmed(listaSucursales_.first().nombre_sucursal));
         guardaSucursales();
     } else {
         textoSucursales_ = restored.join(QStringLiteral(", "));
@@ -366,9 +369,9 @@ bool HomeState::periodoVigente(comparison::CommonPeriod entrada) const
 void HomeState::aplicaPeriodo(comparison::CommonPeriod entrada)
 {
     const comparison::Period periodo = comparison::commonPeriod(entrada, hoy());
-    // Local midnights, as the date picker gives them.
-    fechaInicio_ = QDateTime(periodo.desde, QTime(0, 0), Qt::LocalTime);
-    fechaTermino_ = QDateTime(periodo.hasta, QTime(0, 0), Qt::LocalTime);
+    // Each day's first local instant, as the date picker gives them.
+    fechaInicio_ = periodo.desde.startOfDay();
+    fechaTermino_ = periodo.hasta.startOfDay();
     cargandoDatos_ = true;
     emit cambio();
     consultaDatos();
@@ -427,7 +430,7 @@ void HomeState::seleccionaSucursales()
     QStringList names;
     for (const sucursales& sucursal : listaSucursales_)
         if (sucursal.seleccionada)
-            names << trimmed(sucursal.nombre_sucursal);
+            names << isolated(trimmed(sucursal.nombre_sucursal));
     textoSucursales_ =
         names.size() == listaSucursales_.size() ? QStringLiteral("Todas") : names.join(QStringLiteral(", "));
     emit cambio();
@@ -487,7 +490,9 @@ void HomeState::sucursalesCambiaron()
 void HomeState::cambiaFecha(Campo campo, const QDate& elegida)
 {
     QDateTime& actual = campo == Campo::inicio ? fechaInicio_ : fechaTermino_;
-    const QDateTime nueva(elegida, QTime(0, 0), Qt::LocalTime);
+    // Not midnight itself: where the clocks skip it, that time is invalid,
+    // and two invalid times compare equal whatever their days.
+    const QDateTime nueva = elegida.startOfDay();
     if (nueva == actual && nueva.timeSpec() == actual.timeSpec())
         return;
     actual = nueva;

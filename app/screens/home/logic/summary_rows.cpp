@@ -1,6 +1,7 @@
 #include "summary_rows.h"
 
 #include "base/formats.h"
+#include "base/isolated_text.h"
 
 namespace {
 
@@ -93,9 +94,13 @@ QList<FilaTabla> construyeFilasTabla(const QList<datos>& listaDatos, QColor colo
         const QString patron = patronValor(i);
         const datos& d = listaDatos[i];
         FilaTabla fila;
-        fila.celdas = {d.concepto.value_or(QString()).trimmed(),     numero(d.valor_app, patron),
-                       numero(d.porcentaje_app, kDecimales),         numero(d.valor_tradicional, patron),
-                       numero(d.porcentaje_tradicional, kDecimales), numero(d.valor_total, patron)};
+        // The concept is shown beside other text: in its button's name, on a line of copied text.
+        fila.celdas = {isolated(d.concepto.value_or(QString()).trimmed()),
+                       numero(d.valor_app, patron),
+                       numero(d.porcentaje_app, kDecimales),
+                       numero(d.valor_tradicional, patron),
+                       numero(d.porcentaje_tradicional, kDecimales),
+                       numero(d.valor_total, patron)};
         fila.fondo = fondo;
         fila.indiceRegistro = i;
         if (comparado) {

@@ -1,5 +1,7 @@
 #include "clientes_list_model.h"
 
+#include "base/isolated_text.h"
+
 namespace {
 
 QString nombre(const clientes& cliente)
@@ -115,7 +117,7 @@ QStringList ClientesListModel::clientesString() const
         if (!cliente.seleccionado || !cliente.cliente)
             continue;
         codigos << QString::number(*cliente.cliente);
-        nombres << nombre(cliente);
+        nombres << isolated(nombre(cliente));
     }
     return {codigos.join(u'|'), nombres.join(QStringLiteral(", "))};
 }

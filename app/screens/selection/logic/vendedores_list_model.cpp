@@ -1,5 +1,6 @@
 #include "vendedores_list_model.h"
 
+#include "base/isolated_text.h"
 #include "row_roles.h"
 
 namespace {
@@ -141,7 +142,7 @@ QStringList VendedoresListModel::vendedoresString() const
         if (!vendedor.seleccionado)
             continue;
         codigos << trimmed(vendedor.persona);
-        nombres << trimmed(vendedor.nombre_vendedor);
+        nombres << isolated(trimmed(vendedor.nombre_vendedor));
     }
     return {codigos.join(u'|'), nombres.join(QStringLiteral("; "))};
 }
