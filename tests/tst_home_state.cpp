@@ -49,13 +49,18 @@ datos registro(const QString& concepto, double app, double tradicional, double t
 }
 
 // The total's change column of each record row, "" where a row has none.
-QStringList cambios(const QList<FilaTabla>& filas)
+QStringList cambios(const SummaryModel& resumen)
 {
     QStringList texts;
-    for (const FilaTabla& fila : filas)
-        if (fila.tipo == FilaTabla::Tipo::Registro)
-            texts << fila.celdas.value(6);
+    for (int row = 0; row < resumen.registros(); ++row)
+        texts << resumen.texto(row, SummaryModel::cambio);
     return texts;
+}
+
+// The rows the table shows: the header and the records; none before any answer.
+int filasMostradas(const SummaryModel& resumen)
+{
+    return resumen.sinRespuesta() ? 0 : 1 + resumen.registros();
 }
 
 struct Home {
@@ -102,7 +107,7 @@ private slots:
         QCOMPARE(h.state.fechaInicio().timeSpec(), Qt::UTC);
         h.fuente.resumenesPedidos.responde({datos{}});
         QVERIFY(!h.state.cargandoDatos());
-        QCOMPARE(h.state.filasTabla().size(), 2); // header and the one record
+        QCOMPARE(filasMostradas(h.state.resumen()), 2); // header and the one record
         QCOMPARE(filas.size(), 1);
     }
 
@@ -392,7 +397,7 @@ private slots:
             QVERIFY(!h.state.cargandoDatos()); // no spinner after an answer, a failure or a refusal
         }
         QCOMPARE(h.state.notaActualizacion(), note);
-        QCOMPARE(h.state.filasTabla().size(), rows); // the figures, or the header alone
+        QCOMPARE(filasMostradas(h.state.resumen()), rows); // the figures, or the header alone
     }
 
     void failuresKeepTheFlags()
@@ -410,7 +415,7 @@ private slots:
         later.state.consultaDatos();
         later.fuente.resumenesPedidos.falla(QStringLiteral("Error de conexión"));
         QVERIFY(!later.state.cargandoDatos());
-        QCOMPARE(later.state.filasTabla().size(), 1); // the previous (empty) table stays
+        QCOMPARE(filasMostradas(later.state.resumen()), 1); // the previous (empty) table stays
         QVERIFY(later.state.cifrasViejas());
     }
 
@@ -472,11 +477,11 @@ private slots:
         answer(2, {registro("Venta", 20, 180, 200)});
         answer(3, {registro("Venta", 20, 80, 100)});
         QCOMPARE(filas.size(), 1);
-        QCOMPARE(cambios(h.state.filasTabla()), QStringList{"▲ 100.0 %"});
+        QCOMPARE(cambios(h.state.resumen()), QStringList{"▲ 100.0 %"});
         QVERIFY(!h.state.cargandoDatos());
         answer(1, {registro("Venta", 10, 40, 50)}); // the first pair completes last
         QCOMPARE(filas.size(), 2);
-        QCOMPARE(cambios(h.state.filasTabla()), QStringList{"▲ 100.0 %"});
+        QCOMPARE(cambios(h.state.resumen()), QStringList{"▲ 100.0 %"});
         QCOMPARE(h.state.listaDatos().first().valor_total, 100.0);
         QCOMPARE(h.state.listaAnterior().first().valor_total, 50.0);
         QCOMPARE(h.state.periodoAnterior(), (comparison::Period{QDate(2025, 2, 16), QDate(2025, 2, 23)}));
@@ -528,7 +533,7 @@ private slots:
         QCOMPARE(falloAnterior.size(), quiet);
         QCOMPARE(h.state.notaComparacion(), note);
         QVERIFY(!h.state.cargandoDatos());
-        QCOMPARE(h.state.filasTabla().first().celdas.size(), 6); // no "Cambio" without the earlier figures
+        QCOMPARE(h.state.resumen().columnCount(), 6); // no "Cambio" without the earlier figures
     }
 
     // The choice is saved as it changes; "Sin comparar" drops the column without asking again.
@@ -542,15 +547,15 @@ private slots:
         QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 2);
         h.fuente.resumenesPedidos.responde({registro("Venta", 1, 1, 2)});
         h.fuente.resumenesPedidos.responde({});
-        QCOMPARE(h.state.filasTabla().first().celdas.last(), QStringLiteral("Cambio"));
-        QCOMPARE(cambios(h.state.filasTabla()), QStringList{"nuevo"}); // a concept the earlier answer lacks
+        QCOMPARE(h.state.resumen().headerData(6, Qt::Horizontal).toString(), QStringLiteral("Cambio"));
+        QCOMPARE(cambios(h.state.resumen()), QStringList{"nuevo"}); // a concept the earlier answer lacks
 
         h.state.cambiaComparacion(HomeState::Comparacion::ninguna);
         QCOMPARE(h.fuente.comparacionGuardada, QStringLiteral("ninguna"));
         QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 0);
         QVERIFY(!h.state.cargandoDatos());
-        QCOMPARE(h.state.filasTabla().first().celdas.size(), 6);
-        QCOMPARE(h.state.filasTabla().size(), 2); // the same figures
+        QCOMPARE(h.state.resumen().columnCount(), 6);
+        QCOMPARE(filasMostradas(h.state.resumen()), 2); // the same figures
         QVERIFY(h.state.notaComparacion().isEmpty());
         h.state.consultaDatos();
         QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 1);

@@ -42,6 +42,7 @@ struct HomeState::Par {
 HomeState::HomeState(DataSource& fuente, QDateTime now, QObject* parent)
     : QObject(parent), fuente_(fuente), fechaInicio_(inicioPorDefecto(now)), fechaTermino_(now)
 {
+    resumen_ = new SummaryModel(colorFilaPar_, colorFilaImpar_, this);
 }
 
 QDateTime HomeState::inicioPorDefecto(const QDateTime& now)
@@ -264,11 +265,10 @@ void HomeState::aplicaPar(const Par& par)
 void HomeState::construyeFilas()
 {
     if (!periodoAnterior_) {
-        filasTabla_ = construyeFilasTabla(listaDatos_, colorFilaPar_, colorFilaImpar_);
+        resumen_->muestra(listaDatos_);
         return;
     }
-    const Comparado comparado{listaAnterior_, nombreAnterior(comparacionMostrada_)};
-    filasTabla_ = construyeFilasTabla(listaDatos_, colorFilaPar_, colorFilaImpar_, &comparado);
+    resumen_->muestra(listaDatos_, Comparado{listaAnterior_, nombreAnterior(comparacionMostrada_)});
 }
 
 void HomeState::cambiaComparacion(Comparacion comparacion)
@@ -287,7 +287,7 @@ void HomeState::cambiaComparacion(Comparacion comparacion)
         periodoAnterior_.reset();
         comparacionMostrada_ = Comparacion::ninguna;
         falloComparacion_ = false;
-        if (!filasTabla_.isEmpty()) {
+        if (!resumen_->sinRespuesta()) {
             construyeFilas();
             emit filasCambiaron();
         }
@@ -328,8 +328,8 @@ void HomeState::falloResumen()
 {
     cargandoDatos_ = false;
     cifrasViejas_ = true;
-    if (filasTabla_.isEmpty()) { // no figures yet: the header alone
-        filasTabla_ = construyeFilasTabla({}, colorFilaPar_, colorFilaImpar_);
+    if (resumen_->sinRespuesta()) { // no figures yet: the header alone
+        resumen_->muestra({});
         emit filasCambiaron();
     }
     emit cambio();
