@@ -162,6 +162,7 @@ int main(int argc, char** argv)
     }
     waitFor([] { return false; }, 200); // the window settles
 
+    const long emptyKb = statusKb("VmRSS:");
     QList<datos> now = answer(count, 1);
     QList<datos> before = answer(count, 0.9);
     std::reverse(before.begin(), before.end());
@@ -200,8 +201,9 @@ int main(int argc, char** argv)
     std::printf("longest stall           %.1f ms of the thread's processor time, %lld ms on the wall clock "
                 "(goal: 50 ms at most)\n",
                 arrivalCpu, static_cast<long long>(arrivalWall));
-    std::printf("peak memory above start %.1f MB (goal: %.1f MB, 3 x one answer)\n", (peakKb - baseKb) / 1024.0,
-                3 * bytes / 1048576.0);
+    std::printf("peak memory above start %.1f MB (goal: %.1f MB, 3 x one answer); the two answers' records "
+                "themselves %.1f MB\n",
+                (peakKb - baseKb) / 1024.0, 3 * bytes / 1048576.0, (baseKb - emptyKb) / 1024.0);
     std::printf("jump to the last row    %.1f ms longest stall (processor), %lld ms (wall)\n", stall.cpu(),
                 static_cast<long long>(stall.wall()));
     return 0;
