@@ -181,7 +181,7 @@ private:
     {
         if (!QTest::qWaitFor([&] { return !root.homePage()->state().cargandoDatos(); }, 15000))
             return nullptr;
-        return root.homePage()->findChild<SummaryTable*>()->botonGraficas(1);
+        return root.homePage()->findChild<SummaryTable*>()->botonGraficas(0);
     }
 
     // The real module with its tail cut off, as an interrupted copy leaves it.

@@ -1,8 +1,6 @@
 // The rules of a comparison on their own: the earlier periods, the common
-// periods of the "Periodo" menu, the change texts and the summary rows that
-// carry them. No widget, no backend.
+// periods of the "Periodo" menu and the change texts. No widget, no backend.
 #include "screens/home/logic/comparison.h"
-#include "screens/home/logic/summary_rows.h"
 #include "support/time_zone.h"
 
 #include <QTest>
@@ -12,7 +10,6 @@ using namespace comparison;
 
 Q_DECLARE_METATYPE(comparison::CommonPeriod)
 Q_DECLARE_METATYPE(comparison::Trend)
-Q_DECLARE_METATYPE(datos)
 
 class TstComparison : public QObject {
     Q_OBJECT
@@ -273,88 +270,6 @@ private slots:
         QFETCH(double, before);
         QFETCH(QString, text);
         QCOMPARE(pointsChange(now, before), text);
-    }
-
-    // A row's "Cambio" compares its total with the same concept's earlier total; the
-    // tooltips give each earlier figure and its move, the shares' in points.
-    void comparedRows_data()
-    {
-        QTest::addColumn<datos>("now");
-        QTest::addColumn<QList<datos>>("before");
-        QTest::addColumn<QString>("cambio");
-        QTest::addColumn<Trend>("trend");
-        QTest::addColumn<QStringList>("tooltips"); // App, % App, Tradicional, % Tradicional, Total, Cambio
-        const auto record = [](const char* concepto, std::optional<double> app, std::optional<double> trad,
-                               std::optional<double> total, std::optional<double> pApp, std::optional<double> pTrad) {
-            return datos{QString::fromUtf8(concepto), app, trad, total, pApp, pTrad};
-        };
-        QTest::newRow("up, found by its trimmed concept")
-            << record(" Pedidos ", 60, 52, 112, 53.57, 46.43)
-            << QList<datos>{record("Otro", 1, 1, 2, 50, 50), record("Pedidos  ", 50, 50, 100, 50, 50)} << "▲ 12.0 %"
-            << Trend::up
-            << QStringList{"Periodo anterior: 50\nCambio: sube 20.0 %", "Periodo anterior: 50\nCambio: +3.6 pp",
-                           "Periodo anterior: 50\nCambio: sube 4.0 %", "Periodo anterior: 50\nCambio: -3.6 pp",
-                           "Periodo anterior: 100\nCambio: sube 12.0 %",
-                           "Total del periodo anterior: 100\nApp: sube 20.0 %\nTradicional: sube 4.0 %"};
-        QTest::newRow("down, the channels apart")
-            << record("Venta", 30, 70, 100, 30, 70) << QList<datos>{record("Venta", 100, 50, 150, 66.67, 33.33)}
-            << "▼ 33.3 %" << Trend::down
-            << QStringList{"Periodo anterior: 100\nCambio: baja 70.0 %", "Periodo anterior: 66.67\nCambio: -36.7 pp",
-                           "Periodo anterior: 50\nCambio: sube 40.0 %", "Periodo anterior: 33.33\nCambio: +36.7 pp",
-                           "Periodo anterior: 150\nCambio: baja 33.3 %",
-                           "Total del periodo anterior: 150\nApp: baja 70.0 %\nTradicional: sube 40.0 %"};
-        // Figures may be negative: a smaller loss is a rise.
-        QTest::newRow("negative figures")
-            << record("Pedidos", -20, -30, -50, 40, 60) << QList<datos>{record("Pedidos", -50, -50, -100, 50, 50)}
-            << "▲ 50.0 %" << Trend::up
-            << QStringList{"Periodo anterior: -50\nCambio: sube 60.0 %", "Periodo anterior: 50\nCambio: -10.0 pp",
-                           "Periodo anterior: -50\nCambio: sube 40.0 %", "Periodo anterior: 50\nCambio: +10.0 pp",
-                           "Periodo anterior: -100\nCambio: sube 50.0 %",
-                           "Total del periodo anterior: -100\nApp: sube 60.0 %\nTradicional: sube 40.0 %"};
-        QTest::newRow("a concept the earlier answer lacks")
-            << record("Pedidos", 5, 0, 5, 100, 0) << QList<datos>{} << "nuevo" << Trend::nuevo
-            << QStringList{"Periodo anterior: 0\nCambio: nuevo", "Periodo anterior: 0\nCambio: +100.0 pp",
-                           "Periodo anterior: 0\nCambio: sin cambio", "Periodo anterior: 0\nCambio: 0.0 pp",
-                           "Periodo anterior: 0\nCambio: nuevo", "Total del periodo anterior: 0\nApp: nuevo\nTradicional: sin cambio"};
-        QTest::newRow("a figure missing either time")
-            << record("Pedidos", std::nullopt, 10, 10, std::nullopt, 100)
-            << QList<datos>{record("Pedidos", 4, 10, std::nullopt, 30, 70)} << "" << Trend::same
-            << QStringList{"Periodo anterior: 4\nCambio: —", "Periodo anterior: 30\nCambio: —",
-                           "Periodo anterior: 10\nCambio: sin cambio", "Periodo anterior: 70\nCambio: +30.0 pp",
-                           "Periodo anterior: —\nCambio: —", "Total del periodo anterior: —\nApp: —\nTradicional: sin cambio"};
-    }
-    void comparedRows()
-    {
-        QFETCH(datos, now);
-        QFETCH(QList<datos>, before);
-        QFETCH(QString, cambio);
-        QFETCH(Trend, trend);
-        QFETCH(QStringList, tooltips);
-        const Comparado comparado{before, QStringLiteral("Periodo anterior")};
-        const QList<FilaTabla> filas = construyeFilasTabla({now}, Qt::white, Qt::gray, &comparado);
-        QCOMPARE(filas[0].celdas.size(), 7);
-        QCOMPARE(filas[0].celdas.last(), QStringLiteral("Cambio"));
-        QCOMPARE(filas[1].celdas.size(), 7);
-        QCOMPARE(filas[1].celdas[6], cambio);
-        QCOMPARE(filas[1].tendencia, trend);
-        QCOMPARE(filas[1].ayudas.mid(1), tooltips);
-    }
-
-    void rowsWithoutComparisonAreUnchanged()
-    {
-        QList<datos> lista(7, datos{QStringLiteral("C"), 1, 1, 2, 50, 50});
-        const QList<FilaTabla> filas = construyeFilasTabla(lista, Qt::white, Qt::gray);
-        QCOMPARE(filas.size(), 9); // the header, seven records and the band
-        for (const FilaTabla& fila : filas) {
-            QCOMPARE(fila.celdas.size(), 6);
-            QVERIFY(fila.ayudas.isEmpty());
-        }
-        const Comparado comparado{lista, QStringLiteral("Año anterior")};
-        const QList<FilaTabla> comparadas = construyeFilasTabla(lista, Qt::white, Qt::gray, &comparado);
-        QCOMPARE(comparadas.size(), 9);
-        QCOMPARE(comparadas[6].tipo, FilaTabla::Tipo::Separador);
-        QCOMPARE(comparadas[6].celdas.size(), 7);
-        QCOMPARE(comparadas[7].ayudas[5], QStringLiteral("Año anterior: 2\nCambio: sin cambio"));
     }
 };
 

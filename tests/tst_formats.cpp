@@ -7,7 +7,7 @@
 #include "base/preferences.h"
 #include "base/theme.h"
 #include "screens/home/home_page.h"
-#include "screens/home/logic/summary_rows.h"
+#include "screens/home/logic/summary_model.h"
 
 #include "support/captured_output.h"
 #include "support/private_home.h"
@@ -125,22 +125,37 @@ private slots:
             list.append({i == 0 ? QStringLiteral(" Ventas ") : QStringLiteral("C%1").arg(i), 1234567.5, -2.5, 45.0, 45.678,
                          0.0});
         const QColor even(Qt::red), odd(Qt::blue);
-        const QList<FilaTabla> rows = construyeFilasTabla(list, even, odd);
-        QCOMPARE(rows.size(), 9); // header, 5 records, separator, 2 records
-        QCOMPARE(rows[0].celdas, QStringList({"", "App", "%", "Tradicional", "%", "Total"}));
-        QCOMPARE(rows[1].celdas, QStringList({"Ventas", "1,234,568", "45.68", "-3", "0", "45"}));
-        QCOMPARE(rows[4].celdas[1], QStringLiteral("$ 1,234,568"));
-        QCOMPARE(rows[5].celdas[1], QStringLiteral("$ 1,234,568"));
-        QCOMPARE(rows[6].tipo, FilaTabla::Tipo::Separador);
-        QCOMPARE(rows[7].celdas[1], QStringLiteral("1,234,567.5"));
-        QCOMPARE(rows[7].celdas[5], QStringLiteral("45"));
-        QCOMPARE(rows[8].celdas[3], QStringLiteral("-2.5"));
-        // Stripes follow the record index, not the row.
-        QCOMPARE(rows[5].fondo, even);  // record 4
-        QCOMPARE(rows[7].fondo, odd);   // record 5
-        QCOMPARE(rows[8].fondo, even);  // record 6
-        QCOMPARE(construyeFilasTabla({}, even, odd).size(), 1);
-        QCOMPARE(construyeFilasTabla(list.mid(0, 5), even, odd).size(), 6); // no separator
+        SummaryModel model(even, odd);
+        QVERIFY(model.sinRespuesta());
+        model.muestra(list);
+        QCOMPARE(model.rowCount(), 7); // the records alone; the band is the sixth's
+        QStringList header;
+        for (int c = 0; c < model.columnCount(); ++c)
+            header << model.headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(header, QStringList({"", "App", "%", "Tradicional", "%", "Total"}));
+        const auto row = [&model](int r) {
+            QStringList cells;
+            for (int c = 0; c < model.columnCount(); ++c)
+                cells << model.index(r, c).data().toString();
+            return cells;
+        };
+        QCOMPARE(row(0), QStringList({"Ventas", "1,234,568", "45.68", "-3", "0", "45"}));
+        QCOMPARE(row(3)[1], QStringLiteral("$ 1,234,568"));
+        QCOMPARE(row(4)[1], QStringLiteral("$ 1,234,568"));
+        QCOMPARE(row(5)[1], QStringLiteral("1,234,567.5"));
+        QCOMPARE(row(5)[5], QStringLiteral("45"));
+        QCOMPARE(row(6)[3], QStringLiteral("-2.5"));
+        QList<bool> bands;
+        for (int r = 0; r < 7; ++r)
+            bands << model.index(r, 0).data(SummaryModel::SeparadorAntesRol).toBool();
+        QCOMPARE(bands, QList<bool>({false, false, false, false, false, true, false}));
+        // Stripes follow the record index.
+        QCOMPARE(model.index(4, 1).data(Qt::BackgroundRole).value<QColor>(), even);
+        QCOMPARE(model.index(5, 1).data(Qt::BackgroundRole).value<QColor>(), odd);
+        QCOMPARE(model.index(6, 1).data(Qt::BackgroundRole).value<QColor>(), even);
+        model.muestra({});
+        QCOMPARE(model.rowCount(), 0); // the header alone
+        QVERIFY(!model.sinRespuesta());
     }
 
     // Names that could reorder the text after them come back as an isolate

@@ -1526,7 +1526,7 @@ private slots:
         HomePage* home = root.homePage();
         QTRY_VERIFY_WITH_TIMEOUT(!home->state().cargandoDatos(), 15000);
         auto* table = home->findChild<SummaryTable*>();
-        auto* button = table->botonGraficas(1);
+        auto* button = table->botonGraficas(0);
         QTest::mouseClick(button, Qt::LeftButton);
         GraficasPage* page = nullptr;
         QTRY_VERIFY((page = root.findChild<GraficasPage*>()));
@@ -1550,7 +1550,7 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), button); // back on the row the charts came from
 
         // By keyboard alone: another row's button, and back with Escape.
-        QToolButton* other = table->botonGraficas(2);
+        QToolButton* other = table->botonGraficas(1);
         other->setFocus();
         QTest::keyClick(other, Qt::Key_Space);
         QTRY_VERIFY((page = root.findChild<GraficasPage*>()));

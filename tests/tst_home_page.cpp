@@ -36,6 +36,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QFrame>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -45,8 +47,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+
+#include <cmath>
 
 namespace {
+
+// What a record's cell shows.
+QString shown(const SummaryTable* table, int record, int column)
+{
+    return table->model()->index(record, column).data().toString();
+}
 
 const QString kPrimaryPath = QStringLiteral("/phpapi/talvoro.php");
 
@@ -497,28 +508,47 @@ private slots:
         start();
         auto* table = page_->findChild<SummaryTable*>();
         QVERIFY(table->isVisible());
-        QCOMPARE(table->rowCount(), 9);
-        QCOMPARE(table->texto(0, 1), QStringLiteral("App"));
-        QCOMPARE(table->fondo(0, 1), FFTheme::of(page_.get())->primaryColor);
-        QCOMPARE(table->texto(1, 1), QStringLiteral("1,234,568"));
-        QCOMPARE(table->texto(1, 2), QStringLiteral("45.68"));
-        QCOMPARE(table->texto(1, 3), QStringLiteral("-3"));
-        QCOMPARE(table->texto(4, 1), QStringLiteral("$ 1,234,568"));
-        QCOMPARE(table->texto(6, 1), QString()); // the separator
-        QCOMPARE(table->celda(6, 1).height(), 24);
-        QCOMPARE(table->texto(7, 1), QStringLiteral("1,234,567.5"));
-        QCOMPARE(table->fondo(7, 1), page_->state().colorFilaImpar());
-        QCOMPARE(table->fondo(8, 1), page_->state().colorFilaPar());
-        QCOMPARE(table->texto(1, 0), QStringLiteral("Ventas"));
-        // The stripe is painted across the whole row.
-        const QImage shown = table->grab().toImage();
-        const QRect row8 = table->celda(8, 0).united(table->celda(8, 5));
-        const QRect band = table->celda(6, 0);
-        QCOMPARE(shown.pixel(row8.right() - 2, row8.top() + 2), shown.pixel(row8.left() + 2, row8.top() + 2));
-        QVERIFY(shown.pixel(row8.left() + 2, row8.top() + 2) != shown.pixel(band.left() + 2, band.center().y()));
+        const QAbstractItemModel* model = table->model();
+        QCOMPARE(model->rowCount(), 7);
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("App"));
+        QCOMPARE(shown(table, 0, 1), QStringLiteral("1,234,568"));
+        QCOMPARE(shown(table, 0, 2), QStringLiteral("45.68"));
+        QCOMPARE(shown(table, 0, 3), QStringLiteral("-3"));
+        QCOMPARE(shown(table, 3, 1), QStringLiteral("$ 1,234,568"));
+        QCOMPARE(shown(table, 5, 1), QStringLiteral("1,234,567.5"));
+        QCOMPARE(shown(table, 0, 0), QStringLiteral("Ventas"));
+        // The header on the accent; the band before the sixth record bare; each stripe across its row,
+        // the sixth record's darker than the seventh's.
+        const QImage image = table->grab().toImage();
+        const QPoint origin = table->viewport()->pos();
+        const auto pixel = [&](QPoint at) { return QColor(image.pixel(at)); };
+        const QHeaderView* header = table->horizontalHeader();
+        const QColor accent = FFTheme::of(page_.get())->primaryColor; // see-through, over the page
+        const QColor under = table->palette().color(QPalette::Window);
+        const QColor headerCell = pixel(QPoint(header->sectionViewportPosition(1) + 4, header->height() / 2));
+        const auto blend = [&](float top, float below) { return top * accent.alphaF() + below * (1 - accent.alphaF()); };
+        QVERIFY2(std::abs(headerCell.redF() - blend(accent.redF(), under.redF())) < 0.01
+                     && std::abs(headerCell.greenF() - blend(accent.greenF(), under.greenF())) < 0.01
+                     && std::abs(headerCell.blueF() - blend(accent.blueF(), under.blueF())) < 0.01,
+                 qPrintable(headerCell.name()));
+        QCOMPARE(pixel(QPoint(header->sectionViewportPosition(0) + 4, header->height() / 2)), under); // no accent
+        const QRect sixth = table->celda(5, 0).translated(origin);
+        QCOMPARE(sixth.height(), 48 + 24);
+        const QRect seventh = table->celda(6, 0).united(table->celda(6, 5)).translated(origin);
+        QCOMPARE(seventh.height(), 48);
+        const QPoint band(sixth.left() + 2, sixth.top() + 12);
+        const QPoint stripe(sixth.left() + 2, sixth.bottom() - 2);
+        QCOMPARE(pixel(QPoint(seventh.right() - 2, seventh.top() + 2)), pixel(seventh.topLeft() + QPoint(2, 2)));
+        QVERIFY(pixel(stripe) != pixel(band));
+        QVERIFY(pixel(stripe) != pixel(seventh.topLeft() + QPoint(2, 2)));
+        QCOMPARE(model->index(5, 1).data(Qt::BackgroundRole).value<QColor>(), page_->state().colorFilaImpar());
+        QCOMPARE(model->index(6, 1).data(Qt::BackgroundRole).value<QColor>(), page_->state().colorFilaPar());
+        // Small answers scroll with the page, not inside the table.
+        QCOMPARE(table->height(), header->height() + table->verticalHeader()->length());
 
-        auto* chart = table->botonGraficas(1);
+        auto* chart = table->botonGraficas(0);
         QCOMPARE(chart->toolTip(), QStringLiteral("Gráficas de Ventas"));
+        QVERIFY(table->celda(0, 0).contains(chart->geometry()));
         QSignalSpy opened(page_.get(), &HomePage::graficasSolicitadas);
         QTest::mouseClick(chart, Qt::LeftButton);
         QCOMPARE(opened.size(), 1);
@@ -528,7 +558,7 @@ private slots:
                  QStringList({"01", "%", "Todos", "Ventas", page_->state().textoSucursales()}));
     }
 
-    // A long concept wraps and its row grows: every line of it lies inside its row.
+    // A long concept wraps and its row grows to hold every line of it; short ones keep 48 pixels.
     void longConceptReadsInFull_data()
     {
         QTest::addColumn<int>("width");
@@ -545,16 +575,51 @@ private slots:
         start();
         page_->resize(width, 700);
         auto* table = page_->findChild<SummaryTable*>();
-        QTRY_VERIFY(table->celda(2, 0).width() < width * 0.3);
-        auto* label = table->botonGraficas(2)->parentWidget()->findChild<QLabel*>();
-        QCOMPARE(label->text(), concepto);
-        const QRect shown(label->mapTo(table, QPoint(0, 0)), label->size());
-        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
-                 qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
-        QVERIFY2(table->celda(2, 0).contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4 not in %5,%6 %7x%8").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height()).arg(table->celda(2, 0).x()).arg(table->celda(2, 0).y()).arg(table->celda(2, 0).width()).arg(table->celda(2, 0).height())));
-        QVERIFY(table->celda(2, 0).height() >= 48);
-        QVERIFY(table->height() >= table->celda(table->rowCount() - 1, 0).bottom());
-        QCOMPARE(table->celda(1, 0).height(), 48); // short concepts keep the usual height
+        QTRY_VERIFY(table->celda(1, 0).width() < width * 0.3);
+        QCOMPARE(shown(table, 1, 0), concepto);
+        // The text's room: the cell less its margins (6 and 4 pixels) and the 32-pixel button with its gap.
+        QFont bold = table->font();
+        bold.setPixelSize(16);
+        bold.setBold(true);
+        const int room = table->celda(1, 0).width() - 6 - 32 - 6 - 6;
+        const int lines = QFontMetrics(bold).boundingRect(QRect(0, 0, room, 2000), Qt::TextWordWrap, concepto).height();
+        QTRY_VERIFY2(table->celda(1, 0).height() >= lines + 8,
+                     qPrintable(QStringLiteral("%1 < %2").arg(table->celda(1, 0).height()).arg(lines + 8)));
+        QVERIFY(lines > QFontMetrics(bold).height()); // it does wrap
+        QCOMPARE(table->celda(0, 0).height(), 48);
+        QTRY_COMPARE(table->height(), table->horizontalHeader()->height() + table->verticalHeader()->length());
+    }
+
+    // A long answer: the table scrolls inside the page, only the rows near sight hold a
+    // chart button, and Tab goes on from button to button into the rows below.
+    void longAnswerScrollsWithFewButtons()
+    {
+        backend_->answer("consultaVentasX", summary(2000));
+        start();
+        auto* table = page_->findChild<SummaryTable*>();
+        QCOMPARE(table->model()->rowCount(), 2000);
+        QTRY_VERIFY(table->height() <= page_->height());
+        const auto buttons = [table] {
+            int shown = 0;
+            for (auto* button : table->viewport()->findChildren<QToolButton*>())
+                shown += button->isVisible();
+            return shown;
+        };
+        QVERIFY2(buttons() > 0 && buttons() < 20, qPrintable(QString::number(buttons())));
+        focusPage();
+        table->botonGraficas(0)->setFocus();
+        for (int row = 1; row <= 40; ++row) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QToolButton* button = table->botonGraficas(row);
+            QVERIFY2(button && QApplication::focusWidget() == button, qPrintable(QString::number(row)));
+            QCOMPARE(button->toolTip(), QStringLiteral("Gráficas de C%1").arg(row));
+            QVERIFY(table->viewport()->rect().contains(button->geometry()));
+        }
+        QVERIFY2(buttons() < 20, qPrintable(QString::number(buttons())));
+        QSignalSpy opened(page_.get(), &HomePage::graficasSolicitadas);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0][0].value<ChartsRequest>().concepto, QStringLiteral("C40"));
     }
 
     void consultarKeepsTheTableWhileAsking()
@@ -565,7 +630,7 @@ private slots:
         auto* consultar = page_->findChild<QPushButton*>(QStringLiteral("consultar"));
         QTest::mouseClick(consultar, Qt::LeftButton);
         QVERIFY(!page_->state().cargandoDatos());
-        QTRY_COMPARE(page_->findChild<SummaryTable*>()->rowCount(), 3);
+        QTRY_COMPARE(page_->findChild<SummaryTable*>()->model()->rowCount(), 2);
         QCOMPARE(backend_->actions(), QStringList({"consultaVentasX"}));
     }
 
@@ -619,7 +684,7 @@ private slots:
         QCOMPARE(backend_->actions().first(), failing); // from the step that failed, not from the start
         QCOMPARE(backend_->actions().last(), QStringLiteral("consultaVentasX"));
         QCOMPARE(page_->findChild<QStackedWidget*>()->currentIndex(), 1);
-        QCOMPARE(page_->findChild<SummaryTable*>()->rowCount(), 7 + 2);
+        QCOMPARE(page_->findChild<SummaryTable*>()->model()->rowCount(), 7);
     }
 
     // Each picker offers only the days that keep "Desde" up to "Hasta".
@@ -701,8 +766,8 @@ private slots:
         QTest::mouseClick(alert->acceptButton(), Qt::LeftButton);
         QTRY_VERIFY(!page_->findChild<AlertOverlay*>());
         QVERIFY(table->isVisible());
-        QCOMPARE(table->rowCount(), 7 + 2); // the old figures stay
-        QCOMPARE(table->texto(1, 0), QStringLiteral("Ventas"));
+        QCOMPARE(table->model()->rowCount(), 7); // the old figures stay
+        QCOMPARE(shown(table, 0, 0), QStringLiteral("Ventas"));
 
         // A failed date change: the spinner gives way to the old figures again.
         page_->state().cambiaFecha(HomeState::Campo::inicio, page_->state().fechaInicio().date().addDays(-1));
@@ -773,7 +838,7 @@ private slots:
 
         auto* table = page_->findChild<SummaryTable*>();
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
-            QTest::keyClick(table->botonGraficas(2), key);
+            QTest::keyClick(table->botonGraficas(1), key);
         QCOMPARE(opened.size(), 4);
         QCOMPARE(opened[3][0].value<ChartsRequest>().concepto, QStringLiteral("C1"));
     }
@@ -1029,12 +1094,19 @@ private slots:
         QCOMPARE(page_->findChild<QComboBox*>(QStringLiteral("comparacion"))->currentText(),
                  QStringLiteral("Periodo anterior"));
         auto* table = page_->findChild<SummaryTable*>();
-        QCOMPARE(table->columnas(), 7);
-        QCOMPARE(table->texto(0, 6), QStringLiteral("Cambio"));
-        QCOMPARE(table->texto(1, 6), QStringLiteral("=")); // "Ventas" sold the same
-        QCOMPARE(table->texto(2, 6), QStringLiteral("nuevo")); // "C1" is not in the earlier answer
-        QCOMPARE(table->celdaRegistro(0, 1)->toolTip(), QStringLiteral("Periodo anterior: 1,234,568\nCambio: sin cambio"));
-        QCOMPARE(table->celdaRegistro(0, 2)->toolTip(), QStringLiteral("Periodo anterior: 45.68\nCambio: 0.0 pp"));
+        const QAbstractItemModel* model = table->model();
+        QCOMPARE(model->columnCount(), 7);
+        QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Cambio"));
+        QCOMPARE(shown(table, 0, 6), QStringLiteral("=")); // "Ventas" sold the same
+        QCOMPARE(shown(table, 1, 6), QStringLiteral("nuevo")); // "C1" is not in the earlier answer
+        // Each figure's tooltip, as the mouse finds it.
+        const auto tooltip = [table](int row, int column) {
+            QHelpEvent help(QEvent::ToolTip, table->celda(row, column).center(), QPoint());
+            QCoreApplication::sendEvent(table->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tooltip(0, 1), QStringLiteral("Periodo anterior: 1,234,568\nCambio: sin cambio"));
+        QCOMPARE(tooltip(0, 2), QStringLiteral("Periodo anterior: 45.68\nCambio: 0.0 pp"));
         auto* note = page_->findChild<QLabel*>(QStringLiteral("notaComparacion"));
         QVERIFY(note->isVisible());
         QVERIFY(note->text().startsWith(QStringLiteral("Comparado con el periodo anterior: del ")));
@@ -1046,7 +1118,7 @@ private slots:
                           earlier.desde.toString(Qt::ISODate), earlier.hasta.toString(Qt::ISODate)));
         dialog->reject();
         // Every column fits at 800 pixels: the window does not scroll sideways.
-        QVERIFY(table->celda(0, 6).right() < table->width());
+        QVERIFY(table->celda(0, 6).right() < table->viewport()->width());
         QVERIFY(table->mapTo(page_.get(), table->rect().topRight()).x() < page_->width());
     }
 
@@ -1057,7 +1129,7 @@ private slots:
         start();
         QCOMPARE(backend_->actions(), QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX"}));
         auto* table = page_->findChild<SummaryTable*>();
-        QCOMPARE(table->columnas(), 6);
+        QCOMPARE(table->model()->columnCount(), 6);
         backend_->forget();
         auto* choice = page_->findChild<QComboBox*>(QStringLiteral("comparacion"));
         focusPage();
@@ -1065,7 +1137,7 @@ private slots:
         QTest::keyClick(choice, Qt::Key_Down);
         QTest::keyClick(choice, Qt::Key_Down);
         QCOMPARE(choice->currentText(), QStringLiteral("Mismo periodo del año anterior"));
-        QTRY_COMPARE(table->columnas(), 7);
+        QTRY_COMPARE(table->model()->columnCount(), 7);
         const QDate today = QDate::currentDate();
         // One step per key: the period before, then a year earlier, each with its summary beside it.
         QStringList expected{period(today.addDays(-7), today)};
@@ -1080,8 +1152,8 @@ private slots:
         backend_->forget();
         QTest::keyClick(choice, Qt::Key_Home);
         QCOMPARE(choice->currentText(), QStringLiteral("Sin comparar"));
-        QCOMPARE(table->columnas(), 6);
-        QCOMPARE(table->rowCount(), 7 + 2);
+        QCOMPARE(table->model()->columnCount(), 6);
+        QCOMPARE(table->model()->rowCount(), 7);
         QVERIFY(!page_->findChild<QLabel*>(QStringLiteral("notaComparacion"))->isVisible());
         QCOMPARE(savedComparison(), QStringLiteral("ninguna"));
         QTest::qWait(100);
@@ -1102,8 +1174,8 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!page_->findChild<AlertOverlay*>());
         auto* table = page_->findChild<SummaryTable*>();
-        QCOMPARE(table->columnas(), 6);
-        QCOMPARE(table->rowCount(), 7 + 2);
+        QCOMPARE(table->model()->columnCount(), 6);
+        QCOMPARE(table->model()->rowCount(), 7);
     }
 
     // The "Periodo" menu, opened from the keyboard, sets both dates and asks once.
@@ -1161,7 +1233,7 @@ private slots:
         DatabaseProvider::setOrigins(demo.origin(), demo.origin());
         start();
         QVERIFY(page_->state().listaDatos().size() >= 7);
-        QCOMPARE(page_->findChild<SummaryTable*>()->rowCount(), int(page_->state().listaDatos().size()) + 2);
+        QCOMPARE(page_->findChild<SummaryTable*>()->model()->rowCount(), int(page_->state().listaDatos().size()));
     }
 
 private:

@@ -51,13 +51,18 @@ datos registro(const QString& concepto, double app, double tradicional, double t
 }
 
 // The total's change column of each record row, "" where a row has none.
-QStringList cambios(const QList<FilaTabla>& filas)
+QStringList cambios(const SummaryModel& resumen)
 {
     QStringList texts;
-    for (const FilaTabla& fila : filas)
-        if (fila.tipo == FilaTabla::Tipo::Registro)
-            texts << fila.celdas.value(6);
+    for (int row = 0; row < resumen.registros(); ++row)
+        texts << resumen.texto(row, SummaryModel::cambio);
     return texts;
+}
+
+// The rows the table shows: the header and the records; none before any answer.
+int filasMostradas(const SummaryModel& resumen)
+{
+    return resumen.sinRespuesta() ? 0 : 1 + resumen.registros();
 }
 
 struct Home {
@@ -104,7 +109,7 @@ private slots:
         QCOMPARE(h.state.fechaInicio().timeSpec(), Qt::UTC);
         h.fuente.resumenesPedidos.responde({datos{}});
         QVERIFY(!h.state.cargandoDatos());
-        QCOMPARE(h.state.filasTabla().size(), 2); // header and the one record
+        QCOMPARE(filasMostradas(h.state.resumen()), 2); // header and the one record
         QCOMPARE(filas.size(), 1);
     }
 
@@ -541,7 +546,7 @@ private slots:
             QVERIFY(!h.state.cargandoDatos()); // no spinner after an answer, a failure or a refusal
         }
         QCOMPARE(h.state.notaActualizacion(), note);
-        QCOMPARE(h.state.filasTabla().size(), rows); // the figures, or the header alone
+        QCOMPARE(filasMostradas(h.state.resumen()), rows); // the figures, or the header alone
     }
 
     void failuresKeepTheFlags()
@@ -559,7 +564,7 @@ private slots:
         later.state.consultaDatos();
         later.fuente.resumenesPedidos.falla(QStringLiteral("Error de conexión"));
         QVERIFY(!later.state.cargandoDatos());
-        QCOMPARE(later.state.filasTabla().size(), 1); // the previous (empty) table stays
+        QCOMPARE(filasMostradas(later.state.resumen()), 1); // the previous (empty) table stays
         QVERIFY(later.state.cifrasViejas());
     }
 
@@ -683,7 +688,7 @@ private slots:
         // "Desde" and "Hasta" and the figures under them are the same query's.
         QCOMPARE(h.state.fechaInicio().date(), QDate(2025, 2, 23));
         QCOMPARE(h.state.listaDatos().isEmpty() ? 0.0 : h.state.listaDatos().first().valor_total.value(), total);
-        QCOMPARE(cambios(h.state.filasTabla()), change);
+        QCOMPARE(cambios(h.state.resumen()), change);
         QCOMPARE(h.state.notaComparacion(), note);
         QCOMPARE(fallo.size(), errors);
         QCOMPARE(h.state.cifrasViejas(), stale);
@@ -756,7 +761,7 @@ private slots:
         QCOMPARE(falloAnterior.size(), quiet);
         QCOMPARE(h.state.notaComparacion(), note);
         QVERIFY(!h.state.cargandoDatos());
-        QCOMPARE(h.state.filasTabla().first().celdas.size(), 6); // no "Cambio" without the earlier figures
+        QCOMPARE(h.state.resumen().columnCount(), 6); // no "Cambio" without the earlier figures
     }
 
     // Over 366 days the year before would overlap the period: it is not asked, and the note says why.
@@ -799,7 +804,7 @@ private slots:
             h.fuente.resumenesPedidos.responde({registro("Venta", 1, 1, 2)});
         QVERIFY(!h.state.cargandoDatos());
         QCOMPARE(h.state.notaComparacion(), note);
-        QCOMPARE(h.state.filasTabla().first().celdas.size(), queries.size() == 1 ? 6 : 7);
+        QCOMPARE(h.state.resumen().columnCount(), queries.size() == 1 ? 6 : 7);
 
         h.state.cambiaComparacion(HomeState::Comparacion::ninguna); // nothing to explain any more
         QVERIFY(h.state.notaComparacion().isEmpty());
@@ -816,15 +821,15 @@ private slots:
         QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 2);
         h.fuente.resumenesPedidos.responde({registro("Venta", 1, 1, 2)});
         h.fuente.resumenesPedidos.responde({});
-        QCOMPARE(h.state.filasTabla().first().celdas.last(), QStringLiteral("Cambio"));
-        QCOMPARE(cambios(h.state.filasTabla()), QStringList{"nuevo"}); // a concept the earlier answer lacks
+        QCOMPARE(h.state.resumen().headerData(6, Qt::Horizontal).toString(), QStringLiteral("Cambio"));
+        QCOMPARE(cambios(h.state.resumen()), QStringList{"nuevo"}); // a concept the earlier answer lacks
 
         h.state.cambiaComparacion(HomeState::Comparacion::ninguna);
         QCOMPARE(h.fuente.comparacionGuardada, QStringLiteral("ninguna"));
         QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 0);
         QVERIFY(!h.state.cargandoDatos());
-        QCOMPARE(h.state.filasTabla().first().celdas.size(), 6);
-        QCOMPARE(h.state.filasTabla().size(), 2); // the same figures
+        QCOMPARE(h.state.resumen().columnCount(), 6);
+        QCOMPARE(filasMostradas(h.state.resumen()), 2); // the same figures
         QVERIFY(h.state.notaComparacion().isEmpty());
         h.state.consultaDatos();
         QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 1);

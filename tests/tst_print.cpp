@@ -10,9 +10,12 @@
 #include "screens/charts/logic/weeks_export.h"
 #include "screens/charts/logic/weeks_report.h"
 #include "screens/home/home_page.h"
+#include "screens/home/logic/summary_model.h"
+#include "screens/home/logic/summary_report.h"
 #include "support/fake_backend.h"
 #include "support/private_home.h"
 #include "widgets/alert_overlay.h"
+#include "widgets/export_actions.h"
 #include "widgets/print_actions.h"
 
 #include <nlohmann/json.hpp>
@@ -25,9 +28,12 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -167,6 +173,17 @@ QString alertText(QWidget* page)
 QPageLayout paper(QPageSize::PageSizeId size, QPageLayout::Orientation orientation)
 {
     return QPageLayout(QPageSize(size), orientation, QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
+}
+
+// The summary report of many records, as "Imprimir" and "Guardar como PDF" get it.
+report::Report longSummary(int records)
+{
+    QList<datos> list;
+    for (int i = 0; i < records; ++i)
+        list.append(datos{QStringLiteral("Concepto %1").arg(i), 1234.5 * i, 45.6, -2.5, 54.4, 1232.0 * i});
+    SummaryModel resumen(Qt::white, Qt::gray);
+    resumen.muestra(list);
+    return informeResumen(resumen, {}, QDateTime(), Qt::yellow);
 }
 
 void setTimeZone(const char* zone)
@@ -531,12 +548,14 @@ private slots:
         QFETCH(bool, fromPreview);
         HomePage* page = summaryPage();
         QFileDialog* dialog = saveDialog(page, fromPreview);
-        dialog->selectFile(QStringLiteral("/proc/talvoro-resumen.pdf")); // no one may add files there
+        // No one may add files there; its top holds folders only, which the dialog's
+        // model lists without reading them while the PDF is written.
+        dialog->selectFile(QStringLiteral("/sys/talvoro-resumen.pdf"));
         static_cast<QDialog*>(dialog)->accept();
         QWidget* over = fromPreview ? static_cast<QWidget*>(page->findChild<QPrintPreviewDialog*>()) : page;
         const QString message = alertText(over);
-        QVERIFY2(message.startsWith(QStringLiteral("No se pudo guardar «/proc/talvoro-resumen.pdf»: ")), qPrintable(message));
-        QVERIFY(!QFile::exists(QStringLiteral("/proc/talvoro-resumen.pdf")));
+        QVERIFY2(message.startsWith(QStringLiteral("No se pudo guardar «/sys/talvoro-resumen.pdf»: ")), qPrintable(message));
+        QVERIFY(!QFile::exists(QStringLiteral("/sys/talvoro-resumen.pdf")));
         if (auto* preview = page->findChild<QPrintPreviewDialog*>())
             preview->reject();
     }
@@ -555,6 +574,70 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("No se pudo imprimir en «/proc/talvoro-impresion.pdf»: ")),
                  qPrintable(message));
         preview->reject();
+    }
+
+    // A long report's preview opens on its first pages and says so; printing from it takes them all.
+    void longPreviewShowsItsFirstPages()
+    {
+        QWidget screen;
+        screen.resize(800, 600);
+        screen.show();
+        QPrintPreviewDialog* preview = print_actions::imprime(&screen, longSummary(20000), QStringLiteral("resumen"));
+        auto* pages = preview->findChild<QPrintPreviewWidget*>();
+        QTRY_VERIFY(pages->pageCount() > 0);
+        auto* nota = preview->findChild<QLabel*>(QStringLiteral("notaVistaPrevia"));
+        QVERIFY(nota && nota->isVisible());
+        const QRegularExpressionMatch counted =
+            QRegularExpression(QStringLiteral("^La vista previa muestra las primeras (\\d+) de (\\d+) páginas; "
+                                              "«Imprimir» y «Guardar como PDF» incluyen todas\\.$"))
+                .match(nota->text());
+        QVERIFY2(counted.hasMatch(), qPrintable(nota->text()));
+        QCOMPARE(counted.captured(1).toInt(), pages->pageCount());
+        const int all = counted.captured(2).toInt();
+        QVERIFY2(pages->pageCount() < all && all > 500, qPrintable(nota->text()));
+
+        const QString target = home_.filePath(QStringLiteral("todas.pdf"));
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(target);
+        emit preview->paintRequested(preview->printer());
+        QCOMPARE(pdfInfo(target, QStringLiteral("Pages")).toInt(), all);
+        QVERIFY(pdfText(target, all).contains(QStringLiteral("Concepto 19999")));
+        QFile::remove(target);
+        preview->reject();
+
+        // A short one shows whole, with no note.
+        preview = print_actions::imprime(&screen, longSummary(7), QStringLiteral("resumen"));
+        QTRY_VERIFY(preview->findChild<QPrintPreviewWidget*>()->pageCount() == 1);
+        QVERIFY(!preview->findChild<QLabel*>(QStringLiteral("notaVistaPrevia"))->isVisibleTo(preview));
+        preview->reject();
+    }
+
+    // A long PDF is written away from the screen's thread, its pages counted in
+    // "Guardando el PDF"; "Cancelar" stops it, and no file is left behind.
+    void cancelledPdfLeavesNoFile()
+    {
+        QWidget screen;
+        screen.resize(800, 600);
+        screen.show();
+        QFileDialog* dialog = export_actions::guardaPdf(&screen, longSummary(20000),
+                                                        paper(QPageSize::Letter, QPageLayout::Portrait),
+                                                        QStringLiteral("resumen"));
+        const QString target = home_.filePath(QStringLiteral("cancelado.pdf"));
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->accept();
+        QProgressDialog* progress = nullptr;
+        QTRY_VERIFY((progress = screen.findChild<QProgressDialog*>(QStringLiteral("progresoPdf"))));
+        QTRY_VERIFY(progress->isVisible() && progress->value() > 0); // the screen's thread is free meanwhile
+        QVERIFY2(progress->maximum() > 500, qPrintable(QString::number(progress->maximum())));
+        QVERIFY(progress->labelText().startsWith(QStringLiteral("Guardando el PDF: página ")));
+        QPushButton* cancelar = progress->findChild<QPushButton*>();
+        QCOMPARE(cancelar->text(), QStringLiteral("Cancelar"));
+        QPointer<QProgressDialog> alive(progress);
+        QTest::mouseClick(cancelar, Qt::LeftButton);
+        QTRY_VERIFY(!alive);
+        QTest::qWait(100);
+        QCOMPARE(QDir(home_.path()).entryList({QStringLiteral("cancelado*")}, QDir::Files), QStringList());
+        QVERIFY(!screen.findChild<AlertOverlay*>());
     }
 
     void pdfTargets_data()

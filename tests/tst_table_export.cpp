@@ -9,7 +9,7 @@
 #include "export/zip_parts.h"
 #include "screens/charts/logic/weeks_export.h"
 #include "screens/home/logic/summary_export.h"
-#include "screens/home/logic/summary_rows.h"
+#include "screens/home/logic/summary_model.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +42,9 @@ datos fila(const char* concepto, std::optional<double> app, std::optional<double
 
 ExportTable resumen(const QList<datos>& lista)
 {
-    return tablaResumen(lista, construyeFilasTabla(lista, Qt::white, Qt::gray),
+    SummaryModel modelo(Qt::white, Qt::gray);
+    modelo.muestra(lista);
+    return tablaResumen(modelo,
                         {{QStringLiteral("Sucursal"), ExportCell::text(QStringLiteral("Centro, Norte"))},
                          {QStringLiteral("Vendedor"), ExportCell::text(QStringLiteral("Todos"))},
                          {QStringLiteral("Clientes"), ExportCell::text(QStringLiteral("Todos"))},
@@ -266,10 +268,10 @@ private slots:
         const QList<datos> lista{fila("Pedidos", 60, 52, 112, 53.57, 46.43), fila("Nuevo", 5, 0, 5, 100, 0),
                                  fila("Pérdida", -20, -30, -50, 40, 60)};
         const QList<datos> antes{fila("Pedidos", 50, 50, 100), fila("Pérdida", -50, -50, -100)};
-        const Comparado comparado{antes, QStringLiteral("Periodo anterior")};
-        ExportTable table = tablaResumen(lista, construyeFilasTabla(lista, Qt::white, Qt::gray, &comparado),
-                                         {{QStringLiteral("Desde anterior"), ExportCell::text(QStringLiteral("30 de noviembre de 2026"))}},
-                                         &antes);
+        SummaryModel modelo(Qt::white, Qt::gray);
+        modelo.muestra(lista, Comparado{antes, QStringLiteral("Periodo anterior")});
+        ExportTable table = tablaResumen(
+            modelo, {{QStringLiteral("Desde anterior"), ExportCell::text(QStringLiteral("30 de noviembre de 2026"))}});
         QCOMPARE(table.headers.mid(6), QStringList({"App anterior", "Tradicional anterior", "Total anterior", "Cambio",
                                                     "Cambio % App", "Cambio % Tradicional"}));
         QCOMPARE(table_text::tabSeparated(table).split(u'\n').mid(1, 3),

@@ -3,6 +3,7 @@
 #include "base/formats.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPagedPaintDevice>
@@ -30,13 +31,53 @@ struct Piece {
 };
 using Page = QList<Piece>;
 
+// The pages, and every table's heights, measured once for both placing and drawing:
+// by table block, its header's height, then each row's.
+struct Layout {
+    QList<Page> pages;
+    QHash<int, QList<double>> heights;
+};
+
+// Font metrics by style, made once per report rather than once per cell,
+// with the height of one wrapped line of each.
+class Metrics {
+public:
+    struct Font {
+        QFontMetricsF metrics;
+        double line;
+    };
+
+    const Font& of(const TextStyle& style)
+    {
+        const int key = style.size * 2000 + int(style.weight) * 2 + (style.italic ? 1 : 0);
+        auto it = known_.find(key);
+        if (it == known_.end()) {
+            const QFontMetricsF metrics(font(style));
+            const double line = metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::TextWordWrap, QStringLiteral("Ág")).height();
+            it = known_.emplace(key, Font{metrics, line});
+        }
+        return *it;
+    }
+
+private:
+    QHash<int, Font> known_;
+};
+
+double textHeight(Metrics& metrics, const QString& text, const TextStyle& style, double width)
+{
+    const Metrics::Font& of = metrics.of(style);
+    if (text.isEmpty())
+        return of.metrics.height();
+    // Most cells hold one short line: its advance tells without laying the text out.
+    if (!text.contains(u'\n') && of.metrics.horizontalAdvance(text) <= width)
+        return of.line;
+    return of.metrics.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), Qt::TextWordWrap, text).height();
+}
+
 double textHeight(const QString& text, const TextStyle& style, double width)
 {
-    if (text.isEmpty())
-        return QFontMetricsF(font(style)).height();
-    return QFontMetricsF(font(style))
-        .boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), Qt::TextWordWrap, text)
-        .height();
+    Metrics metrics;
+    return textHeight(metrics, text, style, width);
 }
 
 QList<double> columnWidths(const Table& table, double width)
@@ -50,11 +91,12 @@ QList<double> columnWidths(const Table& table, double width)
     return widths;
 }
 
-double rowHeight(const QList<Cell>& cells, const QList<double>& widths, double minimum)
+double rowHeight(Metrics& metrics, const QList<Cell>& cells, const QList<double>& widths, double minimum)
 {
     double height = minimum;
     for (qsizetype c = 0; c < cells.size() && c < widths.size(); ++c)
-        height = std::max(height, textHeight(cells[c].text, cells[c].style, widths[c] - 2 * kPadX) + 2 * kPadY);
+        height = std::max(height,
+                          textHeight(metrics, cells[c].text, cells[c].style, widths[c] - 2 * kPadX) + 2 * kPadY);
     return height;
 }
 
@@ -80,11 +122,14 @@ double fieldsHeight(const Fields& fields, double width)
 
 // Blocks one after another down the page; a block that does not fit goes to
 // the next page, a table row by row with its header on top of each page.
-QList<Page> paginate(const Report& report, const QSizeF& printable)
+Layout paginate(const Report& report, const QSizeF& printable)
 {
     const double width = printable.width();
     const double body = std::max(1.0, printable.height() - kFooterBand);
-    QList<Page> pages(1);
+    Layout layout;
+    QList<Page>& pages = layout.pages;
+    pages.append(Page());
+    Metrics metrics;
     double y = 0;
     const auto place = [&](Piece piece) {
         pages.last().append(piece);
@@ -98,31 +143,35 @@ QList<Page> paginate(const Report& report, const QSizeF& printable)
         const Block& block = report.blocks[b];
         if (const auto* table = std::get_if<Table>(&block)) {
             const QList<double> widths = columnWidths(*table, width);
-            const double header = rowHeight(table->header, widths, table->minimumRowHeight);
-            QList<double> heights;
+            const double header = rowHeight(metrics, table->header, widths, table->minimumRowHeight);
+            QList<double>& measured = layout.heights[b];
+            measured.reserve(table->rows.size() + 1);
+            measured << header;
             for (const Table::Row& row : table->rows)
-                heights << (row.cells.isEmpty() ? table->bandHeight
-                                                : rowHeight(row.cells, widths, table->minimumRowHeight));
+                measured << (row.cells.isEmpty() ? table->bandHeight
+                                                 : rowHeight(metrics, row.cells, widths, table->minimumRowHeight));
+            const auto heights = [&measured](qsizetype r) { return measured[r + 1]; };
+            const qsizetype count = table->rows.size();
             int row = 0;
             do {
-                const double first = row < heights.size() ? heights[row] : 0;
+                const double first = row < count ? heights(row) : 0;
                 if (y > 0 && y + header + first > body)
                     newPage();
                 Piece piece{b, y, header, row, row};
                 // At least one row per page, however high, so that the table always ends.
-                while (piece.endRow < heights.size()
-                       && (piece.endRow == row || y + piece.height + heights[piece.endRow] <= body))
-                    piece.height += heights[piece.endRow++];
+                while (piece.endRow < count
+                       && (piece.endRow == row || y + piece.height + heights(piece.endRow) <= body))
+                    piece.height += heights(piece.endRow++);
                 row = piece.endRow;
                 place(piece);
-                if (row < heights.size())
+                if (row < count)
                     newPage();
-            } while (row < heights.size());
+            } while (row < count);
             continue;
         }
         double height = 0;
         if (const auto* text = std::get_if<Text>(&block))
-            height = textHeight(text->text, text->style, width);
+            height = textHeight(metrics, text->text, text->style, width);
         else if (const auto* fields = std::get_if<Fields>(&block))
             height = fieldsHeight(*fields, width);
         else if (const auto* drawing = std::get_if<Drawing>(&block))
@@ -131,7 +180,7 @@ QList<Page> paginate(const Report& report, const QSizeF& printable)
             newPage();
         place({b, y, height});
     }
-    return pages;
+    return layout;
 }
 
 void drawCell(QPainter& painter, const Cell& cell, const QRectF& box)
@@ -142,7 +191,8 @@ void drawCell(QPainter& painter, const Cell& cell, const QRectF& box)
     painter.drawText(box.adjusted(kPadX, kPadY, -kPadX, -kPadY), int(cell.alignment) | Qt::TextWordWrap, cell.text);
 }
 
-void drawTable(QPainter& painter, const Table& table, const Piece& piece, double width)
+// heights: the table's header, then each row, as paginate measured them.
+void drawTable(QPainter& painter, const Table& table, const QList<double>& heights, const Piece& piece, double width)
 {
     const QList<double> widths = columnWidths(table, width);
     const auto drawRow = [&](const QList<Cell>& cells, QColor background, double top, double height) {
@@ -156,13 +206,11 @@ void drawTable(QPainter& painter, const Table& table, const Piece& piece, double
         }
     };
     double y = piece.top;
-    const double header = rowHeight(table.header, widths, table.minimumRowHeight);
-    drawRow(table.header, QColor(), y, header);
-    y += header;
+    drawRow(table.header, QColor(), y, heights[0]);
+    y += heights[0];
     for (int r = piece.firstRow; r < piece.endRow; ++r) {
         const Table::Row& row = table.rows[r];
-        const double height =
-            row.cells.isEmpty() ? table.bandHeight : rowHeight(row.cells, widths, table.minimumRowHeight);
+        const double height = heights[r + 1];
         if (!row.cells.isEmpty())
             drawRow(row.cells, row.background, y, height);
         y += height;
@@ -227,10 +275,11 @@ QString printedFooter(const QDateTime& at)
         .arg(formats::dateSkeleton(at.date(), "yMMMMd", "es_MX"), at.time().toString(QStringLiteral("HH:mm")));
 }
 
-std::optional<QString> render(const Report& report, QPagedPaintDevice& device)
+std::optional<QString> render(const Report& report, QPagedPaintDevice& device, const Progress& progress)
 {
     const QSizeF printable = printableSize(device.pageLayout());
-    const QList<Page> pages = paginate(report, printable);
+    const Layout layout = paginate(report, printable);
+    const QList<Page>& pages = layout.pages;
     QPainter painter;
     if (!painter.begin(&device))
         return QStringLiteral("no se pudo empezar a escribir las páginas.");
@@ -247,7 +296,7 @@ std::optional<QString> render(const Report& report, QPagedPaintDevice& device)
             painter.setBrush(Qt::NoBrush);
             const Block& block = report.blocks[piece.block];
             if (const auto* table = std::get_if<Table>(&block)) {
-                drawTable(painter, *table, piece, printable.width());
+                drawTable(painter, *table, layout.heights[piece.block], piece, printable.width());
             } else if (const auto* text = std::get_if<Text>(&block)) {
                 painter.setFont(font(text->style));
                 painter.drawText(QRectF(0, piece.top, printable.width(), piece.height),
@@ -265,13 +314,18 @@ std::optional<QString> render(const Report& report, QPagedPaintDevice& device)
         }
         drawFooter(painter, report, int(p + 1), int(pages.size()), printable);
         painter.restore();
+        if (progress && !progress(int(p + 1), int(pages.size()))) {
+            painter.end();
+            return kDetenido;
+        }
     }
     if (!painter.end())
         return QStringLiteral("no se pudieron terminar las páginas.");
     return std::nullopt;
 }
 
-std::optional<QString> pdf(const Report& report, const QPageLayout& layout, QByteArray* bytes)
+std::optional<QString> pdf(const Report& report, const QPageLayout& layout, QByteArray* bytes,
+                           const Progress& progress)
 {
     bytes->clear();
     QBuffer buffer(bytes);
@@ -280,7 +334,7 @@ std::optional<QString> pdf(const Report& report, const QPageLayout& layout, QByt
     writer.setPageLayout(layout);
     writer.setTitle(report.title);
     writer.setCreator(QStringLiteral("Talvoro"));
-    return render(report, writer);
+    return render(report, writer, progress);
 }
 
 } // namespace report

@@ -83,11 +83,18 @@ QString pageFooter(int page, int pages);
 // "Impreso el 15 de diciembre de 2026, 14:05".
 QString printedFooter(const QDateTime& at);
 
+// Told after each page is painted: the pages done and how many there are.
+// Answering false stops the work there (render then gives kDetenido).
+using Progress = std::function<bool(int done, int pages)>;
+inline const QString kDetenido = QStringLiteral("se detuvo a petición.");
+
 // Paints every page on a device that is not yet painted on; the reason when
-// the device refuses to be painted on or reports an error.
-std::optional<QString> render(const Report& report, QPagedPaintDevice& device);
+// the device refuses to be painted on or reports an error. Safe on a worker
+// thread for a device made there (a PDF writer), as the drawings copy their data.
+std::optional<QString> render(const Report& report, QPagedPaintDevice& device, const Progress& progress = {});
 
 // The report as PDF bytes on the given paper; the reason when it fails.
-std::optional<QString> pdf(const Report& report, const QPageLayout& layout, QByteArray* bytes);
+std::optional<QString> pdf(const Report& report, const QPageLayout& layout, QByteArray* bytes,
+                           const Progress& progress = {});
 
 } // namespace report

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QProgressDialog>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QImage>
@@ -54,17 +57,65 @@ QString suffixOf(const QString& filter)
     return star < 0 ? QString() : filter.mid(star + 2).chopped(filter.endsWith(u')') ? 1 : 0);
 }
 
-// The report as PDF, through the same replacing write as the tables.
-void escribePdf(QWidget* screen, const QString& path, const report::Report& informe, const QPageLayout& paper)
+// "Guardado: <name>" with "Abrir carpeta", or the failure in Spanish.
+void informa(QWidget* screen, const QString& path, const std::optional<QString>& failure)
 {
-    QByteArray bytes;
-    std::optional<QString> failure = report::pdf(informe, paper, &bytes);
-    if (!failure)
-        failure = table_file::save(path, bytes);
     if (failure)
         muestraFallo(screen, path, *failure);
     else
         SavedNotice::present(path, screen);
+}
+
+// The pages of a PDF, or why there are none.
+struct PaginasPdf {
+    QByteArray bytes;
+    std::optional<QString> failure;
+};
+
+// The report as PDF, written on a worker thread while "Guardando el PDF…"
+// shows the pages done over the screen; its "Cancelar" stops the work. The
+// file is written, through the same replacing write as the tables, only once
+// every page is done: a cancelled or failed PDF leaves no file behind.
+void escribePdf(QWidget* screen, const QString& path, const report::Report& informe, const QPageLayout& paper)
+{
+    auto* progress = new QProgressDialog(QStringLiteral("Guardando el PDF…"), QStringLiteral("Cancelar"), 0, 0, screen);
+    progress->setObjectName(QStringLiteral("progresoPdf"));
+    progress->setWindowTitle(QStringLiteral("Guardar como PDF"));
+    progress->setAccessibleName(QStringLiteral("Guardando el PDF"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    progress->setMinimumDuration(300); // a short report is written before it would show
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* watcher = new QFutureWatcher<PaginasPdf>(progress);
+    QObject::connect(watcher, &QFutureWatcherBase::progressRangeChanged, progress, &QProgressDialog::setRange);
+    QObject::connect(watcher, &QFutureWatcherBase::progressValueChanged, progress, [progress](int done) {
+        progress->setValue(done);
+        progress->setLabelText(QStringLiteral("Guardando el PDF: página %1 de %2…").arg(done).arg(progress->maximum()));
+    });
+    QObject::connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcherBase::cancel);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, progress, [screen, path, watcher, progress] {
+        const bool cancelado = watcher->isCanceled();
+        progress->disconnect(watcher); // closing the dialog says "canceled" too
+        progress->close();
+        if (cancelado)
+            return;
+        PaginasPdf pdf = watcher->result();
+        if (!pdf.failure)
+            pdf.failure = table_file::save(path, pdf.bytes);
+        informa(screen, path, pdf.failure);
+    });
+    watcher->setFuture(QtConcurrent::run([informe, paper](QPromise<PaginasPdf>& promise) {
+        PaginasPdf pdf;
+        pdf.failure = report::pdf(informe, paper, &pdf.bytes, [&promise](int done, int pages) {
+            promise.setProgressRange(0, pages);
+            promise.setProgressValue(done);
+            return !promise.isCanceled();
+        });
+        if (!promise.isCanceled())
+            promise.addResult(std::move(pdf));
+    }));
 }
 
 } // namespace
@@ -121,15 +172,6 @@ void explicaNombreLargo(QFileDialog* dialog)
     };
     QObject::connect(name, &QLineEdit::textChanged, reason, check);
     QObject::connect(dialog, &QFileDialog::directoryEntered, reason, check);
-}
-
-// "Guardado: <name>" with "Abrir carpeta", or the failure in Spanish.
-void informa(QWidget* screen, const QString& path, const std::optional<QString>& failure)
-{
-    if (failure)
-        muestraFallo(screen, path, *failure);
-    else
-        SavedNotice::present(path, screen);
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include "herramientas.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLayout>
+#include <QPaintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -15,6 +19,15 @@ namespace print_actions {
 namespace {
 
 const QMarginsF kMargenesSinImpresora(12.7, 12.7, 12.7, 12.7); // millimetres, half an inch
+// The preview draws pages for this long at most, so that it opens at once
+// however long the report; printing and "Guardar como PDF" take every page.
+constexpr qint64 kVistaPreviaMs = 500;
+
+// Qt's preview records the pages as pictures; a printer or a PDF file is painted for real.
+bool esVistaPrevia(QPrinter* target)
+{
+    return target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture;
+}
 
 void muestraFalloImpresion(QWidget* screen, const QString& printer, const QString& reason)
 {
@@ -51,8 +64,36 @@ QPrintPreviewDialog* imprime(QWidget* screen, report::Report informe, const QStr
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
 
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [screen, informe](QPrinter* target) {
-        std::optional<QString> failure = report::render(informe, *target);
+    // Under the tool bar when the preview shows only the first pages.
+    auto* nota = new QLabel(dialog);
+    nota->setObjectName(QStringLiteral("notaVistaPrevia"));
+    nota->setWordWrap(true);
+    nota->setContentsMargins(8, 4, 8, 4);
+    nota->hide();
+    if (auto* layout = dialog->layout())
+        layout->addWidget(nota);
+
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [screen, informe, nota](QPrinter* target) {
+        const bool vistaPrevia = esVistaPrevia(target);
+        QElapsedTimer clock;
+        clock.start();
+        int dibujadas = 0, paginas = 0;
+        const report::Progress hastaElLimite = [&](int done, int pages) {
+            dibujadas = done;
+            paginas = pages;
+            return clock.elapsed() < kVistaPreviaMs;
+        };
+        std::optional<QString> failure = report::render(informe, *target, vistaPrevia ? hastaElLimite : report::Progress());
+        if (vistaPrevia) {
+            const bool recortada = failure == report::kDetenido;
+            if (recortada)
+                failure.reset();
+            nota->setText(QStringLiteral("La vista previa muestra las primeras %1 de %2 páginas; «Imprimir» y "
+                                         "«Guardar como PDF» incluyen todas.")
+                              .arg(dibujadas)
+                              .arg(paginas));
+            nota->setVisible(recortada);
+        }
         if (!failure && target->printerState() == QPrinter::Error)
             failure = QStringLiteral("la impresora informó de un error.");
         if (failure)

@@ -66,7 +66,6 @@ HomePage::HomePage(QWidget* parent, QDateTime now)
     buildLayout();
     instalaAtajos();
     connect(state_, &HomeState::cambio, this, &HomePage::redraw);
-    connect(state_, &HomeState::filasCambiaron, this, [this] { table_->setFilas(state_->filasTabla()); });
     connect(state_, &HomeState::fallo, this, [this](const BackendFailure& failure) {
         AlertOverlay* alert = errorCompletion(failure, this);
         if (state_->falloInicio()) // from "Aceptar" the keyboard goes on to "Reintentar"
@@ -161,7 +160,7 @@ void HomePage::buildLayout()
     // Shown and hidden rather than stacked, so the hidden one takes no room.
     tableSpinner_ = new CircularProgress(theme->primaryColor, content);
     column->addWidget(tableSpinner_);
-    table_ = new SummaryTable(theme->primaryColor, theme->tertiaryColor, content);
+    table_ = new SummaryTable(state_->modeloResumen(), theme->primaryColor, theme->tertiaryColor, content);
     connect(table_, &SummaryTable::graficasPulsadas, this, [this](int record) {
         if (const auto concepto = state_->concepto(record))
             emit graficasSolicitadas({state_->sucursalesString(), state_->filtroVendedores(),
@@ -408,7 +407,7 @@ void HomePage::instalaAtajos()
     });
 }
 
-ExportTable HomePage::tablaExportable() const
+QList<QPair<QString, ExportCell>> HomePage::filtrosMostrados() const
 {
     const HomeState& state = *state_;
     const auto fecha = [](QDate date) { return ExportCell::text(formats::dateSkeleton(date, "yMMMMd", "es_MX")); };
@@ -417,13 +416,19 @@ ExportTable HomePage::tablaExportable() const
                                               {QStringLiteral("Clientes"), ExportCell::text(state.textoClientes())},
                                               {QStringLiteral("Desde"), fecha(state.fechaInicio().date())},
                                               {QStringLiteral("Hasta"), fecha(state.fechaTermino().date())}};
-    const auto& anterior = state.periodoAnterior();
-    if (!anterior)
-        return tablaResumen(state.listaDatos(), state.filasTabla(), std::move(filtros));
-    filtros.append({QStringLiteral("Comparar con"), ExportCell::text(HomeState::etiqueta(state.comparacionMostrada()))});
-    filtros.append({QStringLiteral("Desde anterior"), fecha(anterior->desde)});
-    filtros.append({QStringLiteral("Hasta anterior"), fecha(anterior->hasta)});
-    return tablaResumen(state.listaDatos(), state.filasTabla(), std::move(filtros), &state.listaAnterior());
+    if (const auto& anterior = state.periodoAnterior()) {
+        filtros.append(
+            {QStringLiteral("Comparar con"), ExportCell::text(HomeState::etiqueta(state.comparacionMostrada()))});
+        filtros.append({QStringLiteral("Desde anterior"), fecha(anterior->desde)});
+        filtros.append({QStringLiteral("Hasta anterior"), fecha(anterior->hasta)});
+    }
+    return filtros;
+}
+
+ExportTable HomePage::tablaExportable() const
+{
+    state_->modeloResumen()->terminaEmparejamiento(); // every earlier figure in the file
+    return tablaResumen(state_->resumen(), filtrosMostrados());
 }
 
 QFileDialog* HomePage::exporta()
@@ -439,9 +444,10 @@ QFileDialog* HomePage::exporta()
 report::Report HomePage::informe() const
 {
     QList<QPair<QString, QString>> filtros;
-    for (const auto& [label, cell] : tablaExportable().about)
+    for (const auto& [label, cell] : filtrosMostrados())
         filtros.append({label, cell.shown});
-    return informeResumen(state_->filasTabla(), filtros, state_->actualizado(), FFTheme::of(this)->primaryColor);
+    state_->modeloResumen()->terminaEmparejamiento(); // every change on paper
+    return informeResumen(state_->resumen(), filtros, state_->actualizado(), FFTheme::of(this)->primaryColor);
 }
 
 QPrintPreviewDialog* HomePage::imprime()
@@ -500,6 +506,7 @@ void HomePage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     tableSpinner_->setFixedHeight(int(height() * 0.63));
+    table_->setAlturaMaxima(height() - 24); // the page in sight, inside its margins
     // The label's column is a tenth of the filters' width: its longest word must fit there.
     QFont f = compararLabel_->font();
     f.setPixelSize(16);

@@ -17,6 +17,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class SummaryTable;
+struct ExportCell;
 struct ExportTable;
 namespace report {
 struct Report;
@@ -66,6 +67,8 @@ private:
     void redraw();
     void abreCalendario(HomeState::Campo campo);
     void instalaAtajos();
+    // The filters as the screen names them, and the earlier period while comparing.
+    QList<QPair<QString, ExportCell>> filtrosMostrados() const;
 
     HomeState* state_;
 

@@ -1,19 +1,20 @@
 #include "summary_table.h"
 
+#include "screens/home/logic/summary_model.h"
 #include "summary_table_accessible.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/styles.h"
 
 #include <QAccessible>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QHeaderView>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include <algorithm>
-#include <climits>
+#include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -22,6 +23,8 @@ constexpr int kColumnShares[6] = {27, 17, 11, 17, 11, 17};
 constexpr int kComparedShares[7] = {27, 15, 9, 15, 9, 14, 11};
 constexpr int kRowHeight = 48;
 constexpr int kSeparatorHeight = 24;
+constexpr int kButtonSize = 32;
+constexpr QMargins kConceptMargins(6, 4, 6, 4);
 
 QFont cellFont(const QFont& base, int weight, bool italic)
 {
@@ -32,192 +35,296 @@ QFont cellFont(const QFont& base, int weight, bool italic)
     return f;
 }
 
-QLabel* cellLabel(const QString& text, const QFont& font, QWidget* parent)
+// The gap between the chart button and its concept, as a row of widgets has it.
+int buttonGap(const QWidget* widget)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // the column's share decides
-    return label;
+    const int gap = widget->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, widget);
+    return gap >= 0 ? gap : 6;
 }
+
+// The header row: bold italic, the figures' cells on the accent.
+class SummaryHeader : public QHeaderView {
+public:
+    SummaryHeader(QColor accent, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), accent_(accent)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setSectionsClickable(false);
+        setHighlightSections(false);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    QSize sizeHint() const override { return {QHeaderView::sizeHint().width(), kRowHeight}; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override
+    {
+        if (section > 0)
+            painter->fillRect(rect, accent_);
+        painter->setFont(cellFont(font(), 700, true));
+        painter->setPen(palette().color(QPalette::WindowText));
+        painter->drawText(rect, Qt::AlignCenter, model()->headerData(section, Qt::Horizontal).toString());
+    }
+
+private:
+    QColor accent_;
+};
+
+// A record's cells: its stripe, its concept in bold beside the chart button
+// (a widget of the view's), its figures centred, "Cambio" in green or red.
+class SummaryDelegate : public QStyledItemDelegate {
+public:
+    explicit SummaryDelegate(QWidget* view) : QStyledItemDelegate(view), view_(view) {}
+
+    // The cell below the band, where the row's content is.
+    static QRect content(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        return index.data(SummaryModel::SeparadorAntesRol).toBool() ? option.rect.adjusted(0, kSeparatorHeight, 0, 0)
+                                                                   : option.rect;
+    }
+
+    QRect conceptText(const QRect& cell) const
+    {
+        return cell.marginsRemoved(kConceptMargins).adjusted(kButtonSize + buttonGap(view_), 0, 0, 0);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect cell = content(option, index);
+        painter->fillRect(cell, index.data(Qt::BackgroundRole).value<QColor>());
+        const bool esConcepto = index.column() == SummaryModel::concepto;
+        QColor ink = view_->palette().color(QPalette::WindowText);
+        if (const QVariant trend = index.data(SummaryModel::TendenciaRol); trend.isValid()) {
+            const bool dark = view_->palette().color(QPalette::Window).lightness() < 128;
+            if (const QColor color = change_text::color(change_text::Trend(trend.toInt()), dark); color.isValid())
+                ink = color;
+        }
+        painter->save();
+        painter->setFont(cellFont(view_->font(), esConcepto ? 700 : 400, false));
+        painter->setPen(ink);
+        const QString text = index.data().toString();
+        if (esConcepto)
+            painter->drawText(conceptText(cell), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+        else
+            painter->drawText(cell, Qt::AlignCenter, text);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int band = index.data(SummaryModel::SeparadorAntesRol).toBool() ? kSeparatorHeight : 0;
+        int height = kRowHeight;
+        if (index.column() == SummaryModel::concepto) {
+            auto* table = static_cast<const QTableView*>(view_);
+            const QRect text = conceptText(QRect(0, 0, table->columnWidth(index.column()), 0));
+            const QFontMetrics metrics(cellFont(view_->font(), 700, false));
+            const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(1, text.width()), 2000),
+                                                       Qt::AlignLeft | Qt::TextWordWrap, index.data().toString());
+            height = std::max(height, wrapped.height() + kConceptMargins.top() + kConceptMargins.bottom());
+        }
+        return {option.rect.width(), height + band};
+    }
+
+    // The chart button: at the cell's left, in the middle of the row's content.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        const QRect cell = content(option, index).marginsRemoved(kConceptMargins);
+        editor->setGeometry(cell.left(), cell.top() + (cell.height() - kButtonSize) / 2, kButtonSize, kButtonSize);
+    }
+
+private:
+    QWidget* view_;
+};
 
 } // namespace
 
-SummaryTable::SummaryTable(QColor accent, QColor buttonColor, QWidget* parent)
-    : QWidget(parent), accent_(accent), buttonColor_(buttonColor)
+SummaryTable::SummaryTable(SummaryModel* model, QColor accent, QColor buttonColor, QWidget* parent)
+    : QTableView(parent), modelo_(model), accent_(accent), buttonColor_(buttonColor)
 {
     [[maybe_unused]] static const bool factoryInstalled = (QAccessible::installFactory(summaryTableAccessible), true);
     setAccessibleName(QStringLiteral("Resumen de ventas"));
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // as high as its rows, at its width
-    setFilas({});
+    setHorizontalHeader(new SummaryHeader(accent, this));
+    setItemDelegate(new SummaryDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive); // rows measured as they come in sight
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    setShowGrid(false);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWordWrap(true);
+    // The chart buttons are the Tab stops; Tab goes from one to the next, never into the cells.
+    setFocusPolicy(Qt::NoFocus);
+    setTabKeyNavigation(false);
+    viewport()->setAutoFillBackground(false); // the page shows through the stripes, as behind any label
+    viewport()->setStyleSheet(styles::roundButton(buttonColor_, kButtonSize / 2)); // every chart button's look
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setModel(model);
+    connect(model, &QAbstractItemModel::modelReset, this, &SummaryTable::alCambiarFilas);
+    alCambiarFilas();
 }
 
-void SummaryTable::setFilas(const QList<FilaTabla>& filas)
+void SummaryTable::setAlturaMaxima(int altura)
 {
-    // Rebuilt whole: an answer replaces every row.
-    delete grid_;
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    filas_ = filas;
-    columnas_ = filas.isEmpty() ? 6 : std::clamp(int(filas.first().celdas.size()), 6, 7);
-    botones_ = QList<QToolButton*>(filas.size(), nullptr);
-    encabezados_.clear();
-    celdas_.clear();
-    filasRegistros_.clear();
-    grid_ = new QGridLayout(this);
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setSpacing(0);
-    for (int column = 0; column < columnas_; ++column)
-        grid_->setColumnStretch(column, columnas_ == 7 ? kComparedShares[column] : kColumnShares[column]);
+    if (altura == alturaMaxima_)
+        return;
+    alturaMaxima_ = altura;
+    actualizaVisibles();
+    updateGeometry();
+}
 
-    // Tab reaches the chart buttons in row order, after the controls above the table.
-    QWidget* previous = previousInFocusChain();
-    while (previous != this && !(previous->focusPolicy() & Qt::TabFocus))
-        previous = previous->previousInFocusChain();
-    const bool dark = palette().color(QPalette::Window).lightness() < 128; // for the change's colour
-    for (int row = 0; row < filas.size(); ++row) {
-        const FilaTabla& fila = filas[row];
-        if (fila.tipo == FilaTabla::Tipo::Separador) {
-            auto* band = new QWidget(this);
-            band->setFixedHeight(kSeparatorHeight);
-            band->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-            grid_->addWidget(band, row, 0);
-            continue;
-        }
-        grid_->setRowMinimumHeight(row, kRowHeight);
-        const bool header = fila.tipo == FilaTabla::Tipo::Encabezado;
-        QList<QWidget*> cells(columnas_, nullptr);
-        if (header) {
-            cells[0] = cellLabel(QString(), cellFont(font(), 700, true), this); // a header cell for readers
-            grid_->addWidget(cells[0], row, 0);
-        }
-        for (int column = 1; column < columnas_; ++column) {
-            auto* label = cellLabel(fila.celdas.value(column), cellFont(font(), header ? 700 : 400, header), this);
-            label->setToolTip(fila.ayudas.value(column));
-            label->setAccessibleDescription(fila.ayudas.value(column));
-            if (const QColor trend = change_text::color(fila.tendencia, dark); column == 6 && trend.isValid()) {
-                QPalette colored = label->palette();
-                colored.setColor(QPalette::WindowText, trend);
-                label->setPalette(colored);
+QToolButton* SummaryTable::botonGraficas(int registro) const
+{
+    return botones_.value(registro).data();
+}
+
+QSize SummaryTable::sizeHint() const
+{
+    // As high as the rows, measured or not; scrolling beyond the page's height.
+    const int rows = horizontalHeader()->sizeHint().height() + verticalHeader()->length();
+    return {horizontalHeader()->length(), std::min(rows, std::max(alturaMaxima_, kRowHeight * 2))};
+}
+
+void SummaryTable::alCambiarFilas()
+{
+    // The view deletes the old rows' buttons itself.
+    botones_.clear();
+    medidas_ = QList<bool>(modelo_->rowCount(), false);
+    ajustaColumnas();
+    actualizaVisibles();
+    updateGeometry();
+}
+
+void SummaryTable::ajustaColumnas()
+{
+    const int columns = modelo_->columnCount();
+    const int* shares = columns == 7 ? kComparedShares : kColumnShares;
+    const int total = std::accumulate(shares, shares + columns, 0);
+    const int width = viewport()->width();
+    // Each edge at its share of the width, so that the columns fill it exactly.
+    int sum = 0, left = 0;
+    for (int column = 0; column < columns; ++column) {
+        sum += shares[column];
+        const int right = int(std::lround(double(width) * sum / total));
+        horizontalHeader()->resizeSection(column, right - left);
+        left = right;
+    }
+}
+
+void SummaryTable::resizeEvent(QResizeEvent* event)
+{
+    const int before = columnWidth(SummaryModel::concepto);
+    QTableView::resizeEvent(event);
+    ajustaColumnas();
+    if (columnWidth(SummaryModel::concepto) != before) // wrapped concepts are measured again
+        std::fill(medidas_.begin(), medidas_.end(), false);
+    actualizaVisibles();
+}
+
+void SummaryTable::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    actualizaVisibles();
+}
+
+void SummaryTable::actualizaVisibles()
+{
+    const int rows = modelo_->rowCount();
+    if (actualizando_ || rows == 0)
+        return;
+    actualizando_ = true; // measuring a row moves the rows below it, and scrolls
+    const int first = std::max(0, rowAt(0));
+    // Everything that can come in sight without scrolling: the page's height at most.
+    const int sight = std::max(viewport()->height(), alturaMaxima_);
+    int last = first;
+    for (int y = rowViewportPosition(first); last < rows && y < sight; ++last) {
+        mide(last);
+        y += rowHeight(last);
+    }
+    colocaBotones(first - 1, last); // one row either side, so that Tab goes on from the last in sight
+    actualizando_ = false;
+    if (sizeHint() != anunciado_) {
+        anunciado_ = sizeHint();
+        updateGeometry();
+    }
+}
+
+void SummaryTable::mide(int registro)
+{
+    if (!medidas_[registro]) {
+        medidas_[registro] = true;
+        resizeRowToContents(registro);
+    }
+}
+
+void SummaryTable::colocaBotones(int desde, int hasta)
+{
+    desde = std::max(0, desde);
+    hasta = std::min(modelo_->rowCount() - 1, hasta);
+    for (auto it = botones_.begin(); it != botones_.end();) {
+        QToolButton* button = it.value();
+        const bool keep = button && ((it.key() >= desde && it.key() <= hasta) || button->hasFocus());
+        if (!keep) {
+            if (button) {
+                setIndexWidget(modelo_->index(it.key(), SummaryModel::concepto), nullptr);
+                button->hide();
+                button->deleteLater();
             }
-            cells[column] = label;
-            grid_->addWidget(label, row, column);
+            it = botones_.erase(it);
+        } else {
+            ++it;
         }
-        if (header) {
-            encabezados_ = cells;
-            continue;
-        }
+    }
+    for (int row = desde; row <= hasta; ++row)
+        if (!botones_.value(row))
+            botones_.insert(row, nuevoBoton(row));
 
-        // The concept cell: the chart button, then the concept in bold, wrapped.
-        const QString concepto = fila.celdas.value(0);
-        auto* cell = new QWidget(this);
-        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto* layout = new QHBoxLayout(cell);
-        layout->setContentsMargins(6, 4, 6, 4);
-        auto* button = new QToolButton(cell);
-        const QString tooltip = QStringLiteral("Gráficas de ") + concepto;
-        button->setToolTip(tooltip);
-        button->setAccessibleName(tooltip);
-        button->setIcon(icons::areaChart(Qt::white));
-        button->setIconSize(QSize(18, 18));
-        button->setFixedSize(32, 32);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::StrongFocus);
-        activateOnReturn(button);
-        button->setStyleSheet(styles::roundButton(buttonColor_, 16));
-        const int record = fila.indiceRegistro;
-        connect(button, &QToolButton::clicked, this, [this, record] { emit graficasPulsadas(record); });
-        auto* label = new QLabel(concepto, cell);
-        label->setFont(cellFont(font(), 700, false));
-        label->setWordWrap(true);
-        QSizePolicy wrapping(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        wrapping.setHeightForWidth(true); // its row grows to the wrapped lines
-        label->setSizePolicy(wrapping);
-        layout->addWidget(button);
-        layout->addWidget(label, 1);
-        grid_->addWidget(cell, row, 0);
-        cells[0] = cell;
-        celdas_.append(cells);
-        filasRegistros_.append(row);
-        botones_[row] = button;
+    // In the Tab chain in row order, right after the control before the table.
+    QWidget* previous = previousInFocusChain();
+    while (previous != this && (isAncestorOf(previous) || !(previous->focusPolicy() & Qt::TabFocus)))
+        previous = previous->previousInFocusChain();
+    QList<int> order = botones_.keys();
+    std::sort(order.begin(), order.end());
+    for (int row : order) {
+        QToolButton* button = botones_.value(row);
         if (previous != this)
             QWidget::setTabOrder(previous, button);
         previous = button;
     }
-    updateGeometry();
-    update();
-    if (QAccessible::isActive()) {
-        QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
-        QAccessible::updateAccessibility(&reset);
-    }
 }
 
-QWidget* SummaryTable::celdaRegistro(int registro, int column) const
+QToolButton* SummaryTable::nuevoBoton(int registro)
 {
-    return registro == -1 ? encabezados_.value(column) : celdas_.value(registro).value(column);
+    auto* button = new QToolButton(viewport());
+    button->setObjectName(QStringLiteral("graficas"));
+    const QString tooltip = QStringLiteral("Gráficas de ") + modelo_->texto(registro, SummaryModel::concepto);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setIcon(icons::areaChart(Qt::white));
+    button->setIconSize(QSize(18, 18));
+    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    activateOnReturn(button);
+    connect(button, &QToolButton::clicked, this, [this, registro] { emit graficasPulsadas(registro); });
+    setIndexWidget(modelo_->index(registro, SummaryModel::concepto), button);
+    // A button, not an editor: Tab and Return are its own.
+    button->removeEventFilter(itemDelegate());
+    button->installEventFilter(this);
+    return button;
 }
 
-QString SummaryTable::textoRegistro(int registro, int column) const
+bool SummaryTable::eventFilter(QObject* watched, QEvent* event)
 {
-    return texto(filasRegistros_.value(registro, -1), column);
-}
-
-bool SummaryTable::posicion(const QObject* cell, int* registro, int* column) const
-{
-    for (int r = -1; r < registros(); ++r) {
-        const QList<QWidget*>& cells = r == -1 ? encabezados_ : celdas_[r];
-        for (int c = 0; c < cells.size(); ++c)
-            if (cells[c] == cell) {
-                *registro = r;
-                *column = c;
-                return true;
+    // A button reached by Tab brings its row in sight.
+    if (event->type() == QEvent::FocusIn)
+        for (auto it = botones_.cbegin(); it != botones_.cend(); ++it)
+            if (it.value() == watched) {
+                scrollTo(modelo_->index(it.key(), SummaryModel::concepto));
+                break;
             }
-    }
-    return false;
-}
-
-QString SummaryTable::texto(int row, int column) const
-{
-    return row >= 0 && row < filas_.size() ? filas_[row].celdas.value(column) : QString();
-}
-
-QColor SummaryTable::fondo(int row, int column) const
-{
-    if (row < 0 || row >= filas_.size())
-        return {};
-    switch (filas_[row].tipo) {
-    case FilaTabla::Tipo::Encabezado: return column > 0 ? accent_ : QColor();
-    case FilaTabla::Tipo::Registro: return filas_[row].fondo;
-    case FilaTabla::Tipo::Separador: return {};
-    }
-    return {};
-}
-
-QToolButton* SummaryTable::botonGraficas(int row) const
-{
-    return botones_.value(row);
-}
-
-QRect SummaryTable::celda(int row, int column) const
-{
-    if (!grid_ || row < 0 || row >= grid_->rowCount())
-        return {};
-    // The grid gives the columns; a row is as high as the widgets it holds
-    // (its own cell heights are not kept when rows grow to wrapped text).
-    int top = INT_MAX, bottom = INT_MIN;
-    for (int c = 0; c < grid_->columnCount(); ++c)
-        if (const QLayoutItem* item = grid_->itemAtPosition(row, c)) {
-            top = std::min(top, item->geometry().top());
-            bottom = std::max(bottom, item->geometry().bottom());
-        }
-    const QRect columnRect = grid_->cellRect(0, column);
-    return top > bottom ? QRect() : QRect(columnRect.left(), top, columnRect.width(), bottom - top + 1);
-}
-
-void SummaryTable::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    for (int row = 0; row < filas_.size(); ++row)
-        for (int column = 0; column < columnas_; ++column)
-            if (const QColor color = fondo(row, column); color.isValid())
-                painter.fillRect(celda(row, column), color);
+    return QTableView::eventFilter(watched, event);
 }

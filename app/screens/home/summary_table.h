@@ -1,61 +1,61 @@
 #pragma once
 
-#include "screens/home/logic/summary_rows.h"
+#include <QHash>
+#include <QPointer>
+#include <QTableView>
 
-#include <QWidget>
-
-class QGridLayout;
 class QToolButton;
+class SummaryModel;
 
-// The sales summary: header cells in the accent colour, striped record rows
-// with a chart button before each concept, fractional column widths, and
-// every row shown (the screen around it scrolls). Every cell is a real label
-// and every chart button a real button, so screen readers and Tab reach them;
-// a long concept wraps and its row grows to show it in full. While comparing,
-// a "Cambio" column follows "Total", and each figure's tooltip (and its
-// description for screen readers) gives the earlier figure and its change.
-class SummaryTable : public QWidget {
+// The sales summary over its model: header cells in the accent colour,
+// striped record rows with a chart button before each concept, fractional
+// column widths, and an empty band before the sixth record. A long concept
+// wraps and its row grows to show it in full. The view is as high as its rows
+// up to alturaMaxima, and scrolls itself beyond it. Only the rows in sight
+// are measured, and only they (and one row either side, so that Tab goes on
+// from the last) hold a real chart button, in row order in the Tab chain;
+// screen readers read the whole table (summary_table_accessible).
+class SummaryTable : public QTableView {
     Q_OBJECT
 public:
-    SummaryTable(QColor accent, QColor buttonColor, QWidget* parent = nullptr);
+    SummaryTable(SummaryModel* model, QColor accent, QColor buttonColor, QWidget* parent = nullptr);
 
-    void setFilas(const QList<FilaTabla>& filas);
+    SummaryModel* modelo() const { return modelo_; }
+    // The tallest the view grows before it scrolls: the height of the page in sight.
+    void setAlturaMaxima(int altura);
+    // A record row's chart button while it exists, or nullptr.
+    QToolButton* botonGraficas(int registro) const;
+    // Where a record row's cell lies in the viewport, its band included in the sixth.
+    QRect celda(int registro, int column) const { return visualRect(model()->index(registro, column)); }
+    QColor colorEncabezado() const { return accent_; }
 
-    int rowCount() const { return int(filas_.size()); }
-    // Six, or seven with the change column while comparing.
-    int columnas() const { return columnas_; }
-    // The text a cell shows (a record row's first cell: its concept).
-    QString texto(int row, int column) const;
-    // A cell's background; invalid where there is none.
-    QColor fondo(int row, int column) const;
-    // A record row's chart button, or nullptr.
-    QToolButton* botonGraficas(int row) const;
-    // Where a cell lies in the table.
-    QRect celda(int row, int column) const;
-
-    // The records' rows alone, as screen readers see the table: a record's
-    // index counts records only; the header is row -1.
-    int registros() const { return int(celdas_.size()); }
-    QWidget* celdaRegistro(int registro, int column) const;
-    QString textoRegistro(int registro, int column) const;
-    // Where a cell's widget stands, false for any other widget.
-    bool posicion(const QObject* cell, int* registro, int* column) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
     // The chart button of a record row, with the record's index.
-    void graficasPulsadas(int indiceRegistro);
+    void graficasPulsadas(int registro);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void alCambiarFilas();
+    void ajustaColumnas();
+    void actualizaVisibles();
+    // A row as high as its wrapped concept, once per column width.
+    void mide(int registro);
+    void colocaBotones(int desde, int hasta);
+    QToolButton* nuevoBoton(int registro);
+
+    SummaryModel* modelo_;
     QColor accent_;
     QColor buttonColor_;
-    QList<FilaTabla> filas_;
-    int columnas_ = 6;
-    QList<QToolButton*> botones_; // by row
-    QList<QWidget*> encabezados_;       // the header's six cells
-    QList<QList<QWidget*>> celdas_;     // by record, six cells each
-    QList<int> filasRegistros_;         // the row of each record
-    QGridLayout* grid_ = nullptr;
+    int alturaMaxima_ = 600;
+    QList<bool> medidas_;                      // by record: its height follows its wrapped concept
+    QHash<int, QPointer<QToolButton>> botones_; // by record, the rows near sight only
+    bool actualizando_ = false;
+    QSize anunciado_; // the size the page's layout last heard of
 };

@@ -1,31 +1,186 @@
 #include "summary_table_accessible.h"
 
+#include "screens/home/logic/summary_model.h"
 #include "summary_table.h"
 
 #include <QAccessibleWidget>
-
-#include <array>
+#include <QHeaderView>
+#include <QPointer>
+#include <QToolButton>
 
 namespace {
 
-// The headers readers hear: the visible header leaves the concept's column
-// empty and names both shares "%". "Cambio" is there while comparing.
-const std::array<QString, 7> kColumnHeaders = {
-    QStringLiteral("Concepto"),    QStringLiteral("App"),           QStringLiteral("% App"),
-    QStringLiteral("Tradicional"), QStringLiteral("% Tradicional"), QStringLiteral("Total"),
-    QStringLiteral("Cambio"),
+class TableAccessible;
+
+// The chart button of a row out of sight, which has no widget: named and
+// pressed as the real one is.
+class ChartButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ChartButtonAccessible(SummaryTable* table, int row, QAccessibleInterface* cell)
+        : table_(table), row_(row), cell_(cell)
+    {
+    }
+
+    bool isValid() const override { return table_ && row_ < table_->modelo()->registros(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return table_ ? table_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return cell_; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::PushButton; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = true; // scrolled out of sight
+        state.focusable = true;
+        return state;
+    }
+    QRect rect() const override { return {}; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid() || (t != QAccessible::Name && t != QAccessible::Description))
+            return {};
+        return QStringLiteral("Gráficas de ") + table_->modelo()->texto(row_, SummaryModel::concepto);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid())
+            emit table_->graficasPulsadas(row_);
+    }
+
+private:
+    QPointer<SummaryTable> table_;
+    int row_;
+    QAccessibleInterface* cell_;
 };
 
-QAccessibleInterface* accessibleOf(QWidget* widget)
-{
-    return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
-}
+// A column header (row -1) or a record's cell; the concept heads its row and
+// holds the row's chart button.
+class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    CellAccessible(SummaryTable* table, int row, int column) : table_(table), row_(row), column_(column) {}
+    ~CellAccessible() override
+    {
+        if (button_)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(button_));
+    }
 
+    bool isValid() const override
+    {
+        return table_ && row_ < table_->modelo()->registros() && column_ < table_->modelo()->columnCount();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return table_ ? table_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(table_.data()); }
+
+    int childCount() const override { return row_ >= 0 && column_ == SummaryModel::concepto ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index != 0 || childCount() == 0 || !table_)
+            return nullptr;
+        // The real button while the row is near sight, else its stand-in.
+        if (QToolButton* real = table_->botonGraficas(row_))
+            return QAccessible::queryAccessibleInterface(real);
+        if (!button_) {
+            button_ = new ChartButtonAccessible(table_, row_, const_cast<CellAccessible*>(this));
+            QAccessible::registerAccessibleInterface(button_);
+        }
+        return button_;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child == this->child(0) ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* button = child(0);
+        return button && button->rect().contains(x, y) ? button : nullptr;
+    }
+
+    QAccessible::Role role() const override
+    {
+        return row_ < 0 ? QAccessible::ColumnHeader
+               : column_ == SummaryModel::concepto ? QAccessible::RowHeader
+                                                   : QAccessible::Cell;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = rect().isEmpty();
+        return state;
+    }
+    QRect rect() const override
+    {
+        if (!table_)
+            return {};
+        QRect area = row_ < 0 ? QRect(table_->horizontalHeader()->sectionViewportPosition(column_), 0,
+                                      table_->columnWidth(column_), table_->horizontalHeader()->height())
+                              : table_->celda(row_, column_);
+        QWidget* on = row_ < 0 ? static_cast<QWidget*>(table_->horizontalHeader()) : table_->viewport();
+        area = area.intersected(on->rect());
+        return area.isEmpty() ? QRect() : QRect(on->mapToGlobal(area.topLeft()), area.size());
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        const SummaryModel* model = table_->modelo();
+        const int role = t == QAccessible::Name          ? Qt::AccessibleTextRole
+                         : t == QAccessible::Description ? Qt::AccessibleDescriptionRole
+                                                         : -1;
+        if (role < 0)
+            return {};
+        if (row_ < 0)
+            return model->headerData(column_, Qt::Horizontal, role).toString();
+        return model->index(row_, column_).data(role).toString();
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TableCellInterface && row_ >= 0 // a header is no cell of a row
+                   ? static_cast<QAccessibleTableCellInterface*>(this)
+                   : nullptr;
+    }
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override;
+    // The concept heads its row, itself included: bridges ask the first
+    // cell of a row for the row's header.
+    QList<QAccessibleInterface*> rowHeaderCells() const override;
+    SummaryTable* vista() const { return table_; }
+    int columnIndex() const override { return column_; }
+    int rowIndex() const override { return row_; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+private:
+    QPointer<SummaryTable> table_;
+    int row_;
+    int column_;
+    mutable QAccessibleInterface* button_ = nullptr;
+};
+
+// The records' rows under their column headers, each row headed by its concept:
+// the column headers first, then the cells row by row. Cells are made as
+// readers ask for them and kept until the rows change.
 class TableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit TableAccessible(SummaryTable* table) : QAccessibleWidget(table, QAccessible::Table) {}
+    ~TableAccessible() override { olvidaCeldas(); }
 
-    SummaryTable* table() const { return static_cast<SummaryTable*>(widget()); }
+    SummaryTable* view() const { return static_cast<SummaryTable*>(widget()); }
+    const SummaryModel* model() const { return view()->modelo(); }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -34,40 +189,53 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // The children: the column headers, then the cells row by row.
     int childCount() const override
     {
-        // None before an answer.
-        return table()->celdaRegistro(-1, 0) ? table()->columnas() * (1 + table()->registros()) : 0;
+        return model()->sinRespuesta() ? 0 : model()->columnCount() * (1 + model()->registros());
     }
     QAccessibleInterface* child(int index) const override
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        const int columns = table()->columnas();
-        return accessibleOf(table()->celdaRegistro(index / columns - 1, index % columns));
+        const int columns = model()->columnCount();
+        return celda(index / columns - 1, index % columns);
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        int registro = 0, column = 0;
-        if (!child || !table()->posicion(child->object(), &registro, &column))
+        const auto* cell = dynamic_cast<const CellAccessible*>(child);
+        if (!cell || cell->vista() != view())
             return -1;
-        return (registro + 1) * table()->columnas() + column;
+        return (cell->rowIndex() + 1) * model()->columnCount() + cell->columnIndex();
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (QWidget* on : {static_cast<QWidget*>(view()->horizontalHeader()), view()->viewport()}) {
+            const QPoint at = on->mapFromGlobal(QPoint(x, y));
+            if (!on->rect().contains(at))
+                continue;
+            if (on == view()->viewport()) {
+                const QModelIndex index = view()->indexAt(at);
+                return index.isValid() ? celda(index.row(), index.column()) : nullptr;
+            }
+            const int column = view()->horizontalHeader()->logicalIndexAt(at);
+            return column >= 0 ? celda(-1, column) : nullptr;
+        }
+        return nullptr;
     }
 
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
     QAccessibleInterface* cellAt(int row, int column) const override
     {
-        return row >= 0 && column >= 0 ? accessibleOf(table()->celdaRegistro(row, column)) : nullptr;
+        return row >= 0 && row < rowCount() && column >= 0 && column < columnCount() ? celda(row, column) : nullptr;
     }
-    int columnCount() const override { return table()->columnas(); }
-    int rowCount() const override { return table()->registros(); }
+    int columnCount() const override { return model()->columnCount(); }
+    int rowCount() const override { return model()->registros(); }
     QString columnDescription(int column) const override
     {
-        return column >= 0 && column < table()->columnas() ? kColumnHeaders[column] : QString();
+        return column >= 0 && column < columnCount() ? SummaryModel::encabezadoLeido(column) : QString();
     }
-    QString rowDescription(int row) const override { return table()->textoRegistro(row, 0); }
+    QString rowDescription(int row) const override { return model()->texto(row, SummaryModel::concepto); }
 
     // Nothing in it can be selected.
     int selectedCellCount() const override { return 0; }
@@ -82,86 +250,53 @@ public:
     bool selectColumn(int) override { return false; }
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override {} // children are asked afresh
-};
-
-// A widget of the table: a column header, a record's concept (the row's
-// header, holding the chart button) or one of its figures. Its place is
-// looked up on every question: Qt asks for a label's interface while the
-// label is being made, before the table has taken note of it.
-class CellAccessible : public QAccessibleWidget, public QAccessibleTableCellInterface {
-public:
-    CellAccessible(QWidget* cell, SummaryTable* table) : QAccessibleWidget(cell), table_(table) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override
+    void modelChange(QAccessibleTableModelChangeEvent* event) override
     {
-        if (type == QAccessible::TableCellInterface && place().registro >= 0) // a header is no cell of a row
-            return static_cast<QAccessibleTableCellInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+            olvidaCeldas(); // new rows: every cell is asked for afresh
     }
 
-    QAccessible::Role role() const override
+    // The interface of a header (row -1) or a cell, the same one each time it is asked for.
+    QAccessibleInterface* celda(int row, int column) const
     {
-        const Place at = place();
-        if (at.column < 0)
-            return QAccessible::Client; // the band between records
-        return at.registro == -1 ? QAccessible::ColumnHeader
-               : at.column == 0  ? QAccessible::RowHeader
-                                 : QAccessible::Cell;
+        const qint64 key = (qint64(row + 1) << 8) | column;
+        if (const QAccessible::Id id = celdas_.value(key))
+            if (QAccessibleInterface* known = QAccessible::accessibleInterface(id))
+                return known;
+        auto* cell = new CellAccessible(view(), row, column);
+        celdas_.insert(key, QAccessible::registerAccessibleInterface(cell));
+        return cell;
     }
-
-    QString text(QAccessible::Text t) const override
-    {
-        const Place at = place();
-        if (t != QAccessible::Name || at.column < 0)
-            return QAccessibleWidget::text(t);
-        if (at.registro == -1)
-            return kColumnHeaders[at.column];
-        QString shown = table_->textoRegistro(at.registro, at.column);
-        if (at.column == 6) // the arrows in words
-            shown.replace(QStringLiteral("▲"), QStringLiteral("sube")).replace(QStringLiteral("▼"), QStringLiteral("baja"));
-        return shown;
-    }
-
-    bool isSelected() const override { return false; }
-    QList<QAccessibleInterface*> columnHeaderCells() const override
-    {
-        const Place at = place();
-        if (at.registro < 0)
-            return {};
-        return {accessibleOf(table_->celdaRegistro(-1, at.column))};
-    }
-    // The concept heads its row, itself included: bridges ask the first
-    // cell of a row for the row's header.
-    QList<QAccessibleInterface*> rowHeaderCells() const override
-    {
-        const Place at = place();
-        if (at.registro < 0)
-            return {};
-        return {accessibleOf(table_->celdaRegistro(at.registro, 0))};
-    }
-    int columnIndex() const override { return place().column; }
-    int rowIndex() const override { return place().registro; }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
-    QAccessibleInterface* table() const override { return QAccessible::queryAccessibleInterface(table_); }
 
 private:
-    struct Place {
-        int registro = -1;
-        int column = -1;
-    };
-
-    Place place() const
+    void olvidaCeldas()
     {
-        Place at;
-        if (!table_->posicion(widget(), &at.registro, &at.column))
-            return {};
-        return at;
+        for (const QAccessible::Id id : std::as_const(celdas_))
+            QAccessible::deleteAccessibleInterface(id);
+        celdas_.clear();
     }
 
-    SummaryTable* table_;
+    mutable QHash<qint64, QAccessible::Id> celdas_;
 };
+
+TableAccessible* tableOf(SummaryTable* view)
+{
+    return static_cast<TableAccessible*>(QAccessible::queryAccessibleInterface(view));
+}
+
+QList<QAccessibleInterface*> CellAccessible::columnHeaderCells() const
+{
+    if (!table_ || row_ < 0)
+        return {};
+    return {tableOf(table_)->celda(-1, column_)};
+}
+
+QList<QAccessibleInterface*> CellAccessible::rowHeaderCells() const
+{
+    if (!table_ || row_ < 0)
+        return {};
+    return {tableOf(table_)->celda(row_, SummaryModel::concepto)};
+}
 
 } // namespace
 
@@ -169,8 +304,5 @@ QAccessibleInterface* summaryTableAccessible(const QString&, QObject* object)
 {
     if (auto* table = qobject_cast<SummaryTable*>(object))
         return new TableAccessible(table);
-    auto* cell = qobject_cast<QWidget*>(object);
-    if (auto* table = cell ? qobject_cast<SummaryTable*>(cell->parentWidget()) : nullptr)
-        return new CellAccessible(cell, table);
     return nullptr;
 }

@@ -33,6 +33,7 @@ QString nombreAnterior(HomeState::Comparacion comparacion)
 HomeState::HomeState(DataSource& fuente, QDateTime now, QObject* parent)
     : QObject(parent), fuente_(fuente), fechaInicio_(inicioPorDefecto(now)), fechaTermino_(now)
 {
+    resumen_ = new SummaryModel(colorFilaPar_, colorFilaImpar_, this);
 }
 
 QDateTime HomeState::inicioPorDefecto(const QDateTime& now)
@@ -319,11 +320,10 @@ bool HomeState::olvidaAnterior()
 void HomeState::construyeFilas()
 {
     if (!periodoAnterior_) {
-        filasTabla_ = construyeFilasTabla(listaDatos_, colorFilaPar_, colorFilaImpar_);
+        resumen_->muestra(listaDatos_);
         return;
     }
-    const Comparado comparado{listaAnterior_, nombreAnterior(comparacionMostrada_)};
-    filasTabla_ = construyeFilasTabla(listaDatos_, colorFilaPar_, colorFilaImpar_, &comparado);
+    resumen_->muestra(listaDatos_, Comparado{listaAnterior_, nombreAnterior(comparacionMostrada_)});
 }
 
 void HomeState::cambiaComparacion(Comparacion comparacion)
@@ -344,7 +344,7 @@ void HomeState::cambiaComparacion(Comparacion comparacion)
         comparacionMostrada_ = Comparacion::ninguna;
         falloComparacion_ = false;
         periodoLargo_ = false;
-        if (!filasTabla_.isEmpty()) {
+        if (!resumen_->sinRespuesta()) {
             construyeFilas();
             emit filasCambiaron();
         }
@@ -409,8 +409,8 @@ void HomeState::falloResumen()
 {
     cargandoDatos_ = false;
     cifrasViejas_ = true;
-    if (filasTabla_.isEmpty()) { // no figures yet: the header alone
-        filasTabla_ = construyeFilasTabla({}, colorFilaPar_, colorFilaImpar_);
+    if (resumen_->sinRespuesta()) { // no figures yet: the header alone
+        resumen_->muestra({});
         emit filasCambiaron();
     }
     emit cambio();

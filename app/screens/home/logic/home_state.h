@@ -8,7 +8,7 @@
 #include "comparison.h"
 #include "records/clientesModel.h"
 #include "records/shared_list.h"
-#include "summary_rows.h"
+#include "summary_model.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -33,7 +33,9 @@ public:
     // The start of the default range: the UTC date seven days before now's local date.
     static QDateTime inicioPorDefecto(const QDateTime& now);
 
-    const QList<FilaTabla>& filasTabla() const { return filasTabla_; }
+    // The summary rows as the table, the export and the print read them.
+    const SummaryModel& resumen() const { return *resumen_; }
+    SummaryModel* modeloResumen() { return resumen_; }
     const QList<datos>& listaDatos() const { return listaDatos_; }
     const QList<sucursales>& listaSucursales() const { return listaSucursales_; }
     const QList<vendedores>& listaVendedores() const { return listaVendedores_.items; }
@@ -177,7 +179,7 @@ private:
     RequestSeries consultasAnterior_{QStringLiteral("periodo anterior")};
     RequestSeries consultasVendedores_{QStringLiteral("vendedores")};
     Consulta consulta_;
-    QList<FilaTabla> filasTabla_;
+    SummaryModel* resumen_ = nullptr; // a child of the state
     QList<datos> listaDatos_;
     QList<datos> listaAnterior_;
     std::optional<comparison::Period> periodoAnterior_;

@@ -45,42 +45,42 @@ ExportCell puntos(const std::optional<double>& ahora, const std::optional<double
 
 } // namespace
 
-ExportTable tablaResumen(const QList<datos>& listaDatos, const QList<FilaTabla>& filasTabla,
-                         QList<QPair<QString, ExportCell>> filtros, const QList<datos>* anteriores)
+ExportTable tablaResumen(const SummaryModel& resumen, QList<QPair<QString, ExportCell>> filtros)
 {
     ExportTable table;
     table.sheet = QStringLiteral("Resumen");
     table.about = std::move(filtros);
     table.headers = {QStringLiteral("Concepto"),    QStringLiteral("App"),           QStringLiteral("% App"),
                      QStringLiteral("Tradicional"), QStringLiteral("% Tradicional"), QStringLiteral("Total")};
-    if (anteriores)
+    const bool comparando = resumen.comparando();
+    if (comparando)
         table.headers << QStringLiteral("App anterior") << QStringLiteral("Tradicional anterior")
                       << QStringLiteral("Total anterior") << QStringLiteral("Cambio") << QStringLiteral("Cambio % App")
                       << QStringLiteral("Cambio % Tradicional");
-    const IndiceAnterior indice = anteriores ? indiceAnterior(*anteriores) : IndiceAnterior();
-    for (const FilaTabla& fila : filasTabla) {
-        const int i = fila.indiceRegistro;
-        if (fila.tipo != FilaTabla::Tipo::Registro || i < 0 || i >= listaDatos.size())
-            continue;
-        const datos& d = listaDatos[i];
+    table.rows.reserve(resumen.registros());
+    for (int i = 0; i < resumen.registros(); ++i) {
+        const datos& d = resumen.registro(i);
         const QString formato = formatoValor(i);
-        QList<ExportCell> row{ExportCell::text(fila.celdas.value(0)),
-                              ExportCell::value(d.valor_app, fila.celdas.value(1), formato),
-                              ExportCell::value(d.porcentaje_app, fila.celdas.value(2), kDecimales),
-                              ExportCell::value(d.valor_tradicional, fila.celdas.value(3), formato),
-                              ExportCell::value(d.porcentaje_tradicional, fila.celdas.value(4), kDecimales),
-                              ExportCell::value(d.valor_total, fila.celdas.value(5), formato)};
-        if (anteriores) {
-            const datos* antes = registroAnterior(d, indice);
+        const auto cifra = [&](int column, const std::optional<double>& v, const QString& format) {
+            return ExportCell::value(v, resumen.texto(i, column), format);
+        };
+        QList<ExportCell> row{ExportCell::text(resumen.texto(i, SummaryModel::concepto)),
+                              cifra(SummaryModel::app, d.valor_app, formato),
+                              cifra(SummaryModel::porcentajeApp, d.porcentaje_app, kDecimales),
+                              cifra(SummaryModel::tradicional, d.valor_tradicional, formato),
+                              cifra(SummaryModel::porcentajeTradicional, d.porcentaje_tradicional, kDecimales),
+                              cifra(SummaryModel::total, d.valor_total, formato)};
+        if (comparando) {
             const QString patron = patronValor(i);
+            const auto antes = [&](std::optional<double> datos::*campo) { return resumen.cifraAnterior(i, campo); };
             const auto valor = [&](std::optional<double> datos::*campo) {
-                const auto v = cifraAnterior(antes, campo);
+                const auto v = antes(campo);
                 return ExportCell::value(v, v ? formats::decimal(*v, patron) : QString(), formato);
             };
             row << valor(&datos::valor_app) << valor(&datos::valor_tradicional) << valor(&datos::valor_total)
-                << cambio(d.valor_total, cifraAnterior(antes, &datos::valor_total))
-                << puntos(d.porcentaje_app, cifraAnterior(antes, &datos::porcentaje_app))
-                << puntos(d.porcentaje_tradicional, cifraAnterior(antes, &datos::porcentaje_tradicional));
+                << cambio(d.valor_total, antes(&datos::valor_total))
+                << puntos(d.porcentaje_app, antes(&datos::porcentaje_app))
+                << puntos(d.porcentaje_tradicional, antes(&datos::porcentaje_tradicional));
         }
         table.rows.append(row);
     }

@@ -2,16 +2,14 @@
 #pragma once
 
 #include "export/export_table.h"
-#include "records/datosModel.h"
-#include "summary_rows.h"
+#include "summary_model.h"
 
 // "Concepto", "App", "% App", "Tradicional", "% Tradicional", "Total": one row
 // per record row of the table, with the screen's texts and the full values;
 // each value's spreadsheet format follows the row's pattern on screen. Beside
 // an earlier period's answer, also "App anterior", "Tradicional anterior",
 // "Total anterior", the total's "Cambio" and both shares' change in points.
-ExportTable tablaResumen(const QList<datos>& listaDatos, const QList<FilaTabla>& filasTabla,
-                         QList<QPair<QString, ExportCell>> filtros, const QList<datos>* anteriores = nullptr);
+ExportTable tablaResumen(const SummaryModel& resumen, QList<QPair<QString, ExportCell>> filtros);
 
 // What the summary's file is named after: "resumen", or while comparing both
 // periods, "resumen 2026-12-01 a 2026-12-17 frente a 2026-11-01 a 2026-11-17",

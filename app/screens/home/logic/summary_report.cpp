@@ -9,7 +9,7 @@ constexpr int kCellSize = 16;
 
 } // namespace
 
-report::Report informeResumen(const QList<FilaTabla>& filasTabla, const QList<QPair<QString, QString>>& filtros,
+report::Report informeResumen(const SummaryModel& resumen, const QList<QPair<QString, QString>>& filtros,
                               const QDateTime& actualizado, QColor encabezado)
 {
     report::Report informe;
@@ -22,34 +22,30 @@ report::Report informeResumen(const QList<FilaTabla>& filasTabla, const QList<QP
             QStringLiteral("Actualizado a las %1").arg(actualizado.toLocalTime().toString(QStringLiteral("HH:mm"))),
             {12, QFont::Normal, true}};
 
+    if (resumen.sinRespuesta()) // no answer yet: no table
+        return informe;
     report::Table tabla;
-    const int columnas = filasTabla.isEmpty() ? 6 : int(filasTabla.first().celdas.size());
+    const int columnas = resumen.columnCount();
     tabla.shares = columnas > 6 ? kSharesComparando : kShares;
     tabla.minimumRowHeight = 34;
     tabla.bandHeight = 20;
     const report::TextStyle cifra{kCellSize, QFont::Normal, false};
     const report::TextStyle concepto{kCellSize, QFont::Bold, false};
-    for (const FilaTabla& fila : filasTabla) {
-        switch (fila.tipo) {
-        case FilaTabla::Tipo::Encabezado:
-            for (int c = 0; c < columnas; ++c)
-                tabla.header << report::Cell{fila.celdas.value(c), Qt::AlignCenter, {kCellSize, QFont::Bold, true},
-                                             c > 0 ? encabezado : QColor()};
-            break;
-        case FilaTabla::Tipo::Separador:
+    for (int c = 0; c < columnas; ++c)
+        tabla.header << report::Cell{resumen.encabezado(c), Qt::AlignCenter, {kCellSize, QFont::Bold, true},
+                                     c > 0 ? encabezado : QColor()};
+    tabla.rows.reserve(resumen.registros() + 1);
+    for (int i = 0; i < resumen.registros(); ++i) {
+        if (i == 5) // the band before the sixth record
             tabla.rows << report::Table::Row{};
-            break;
-        case FilaTabla::Tipo::Registro: {
-            report::Table::Row row{{}, fila.fondo};
-            row.cells << report::Cell{fila.celdas.value(0), Qt::AlignLeft | Qt::AlignVCenter, concepto, {}};
-            for (int c = 1; c < columnas; ++c)
-                row.cells << report::Cell{fila.celdas.value(c), Qt::AlignCenter, cifra, {}};
-            tabla.rows << row;
-            break;
-        }
-        }
+        report::Table::Row row{{}, resumen.fondo(i)};
+        row.cells.reserve(columnas);
+        row.cells << report::Cell{resumen.texto(i, SummaryModel::concepto), Qt::AlignLeft | Qt::AlignVCenter,
+                                  concepto, {}};
+        for (int c = 1; c < columnas; ++c)
+            row.cells << report::Cell{resumen.texto(i, c), Qt::AlignCenter, cifra, {}};
+        tabla.rows << row;
     }
-    if (!tabla.header.isEmpty()) // no answer yet: no table
-        informe.blocks << tabla;
+    informe.blocks << tabla;
     return informe;
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "print/report.h"
-#include "summary_rows.h"
+#include "summary_model.h"
 
 #include <QDateTime>
 
@@ -10,5 +10,5 @@
 // las HH:mm" when the figures arrived, then the table as on screen: its header
 // on the accent, the rows' stripes and formats, the band before the sixth record,
 // and "Cambio" while comparing.
-report::Report informeResumen(const QList<FilaTabla>& filasTabla, const QList<QPair<QString, QString>>& filtros,
+report::Report informeResumen(const SummaryModel& resumen, const QList<QPair<QString, QString>>& filtros,
                               const QDateTime& actualizado, QColor encabezado);
