@@ -51,7 +51,13 @@ struct Page {
         chart = page.findChild<LineChartView*>();
         QCoreApplication::processEvents();
     }
-    void repaint() { chart->viewport()->repaint(); }
+    void repaint() { chart->repaint(); }
+    // The chart laid out and drawn afresh, not from the drawing it keeps.
+    void fullRepaint()
+    {
+        chart->setChart(chart->chart());
+        chart->repaint();
+    }
 
     GraficasPage page;
     LineChartView* chart;
@@ -106,7 +112,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 100; ++i) {
             QElapsedTimer timer;
             timer.start();
-            whole.repaint();
+            whole.fullRepaint();
             times.push_back(timer.nsecsElapsed() / 1e6);
         }
         printTimes(QStringLiteral("one full repaint, %1 weeks, last year on").arg(count), times, "<= 0.5x before");
