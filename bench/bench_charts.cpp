@@ -1,8 +1,9 @@
 // The charts screen's drawing: a range-slider move from the reported change to
 // the chart redrawn, with and without last year's lines; "Año anterior" turned
 // on and off; a week chosen from the keyboard; then, with last year on, one
-// full repaint of the chart and the trackball moved one week, over three and
-// over ten years of weeks.
+// full repaint of the chart and the trackball moved one week (from the
+// keyboard, which chooses that week too, and by a tap), over three and over
+// ten years of weeks.
 #include "screens/charts/graficas_page.h"
 #include "screens/charts/line_chart_view.h"
 
@@ -132,6 +133,18 @@ int main(int argc, char** argv)
             times.push_back(timer.nsecsElapsed() / 1e6);
         }
         printTimes(QStringLiteral("trackball moved one week, %1 weeks, last year on").arg(count), times, "<= 4 ms");
+
+        // A tap on another week's point: the trackball alone moves, the chosen week stays.
+        times.clear();
+        for (int i = 0; i < 100; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            whole.chart->setTrackball(count / 2 + i % 10);
+            QCoreApplication::sendPostedEvents();
+            whole.repaint();
+            times.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        printTimes(QStringLiteral("trackball moved by a tap, %1 weeks, last year on").arg(count), times, "<= 4 ms");
     }
     return 0;
 }

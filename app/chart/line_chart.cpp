@@ -17,7 +17,8 @@ constexpr double kLabelGap = 1;   // at least this much between neighbouring wee
 constexpr double kLabelDrop = 6;  // from the plot's bottom to where a week label ends
 constexpr double kTickGap = 6;    // between a value label and the plot
 constexpr double kRightMargin = 16;
-constexpr double kMarker = 5;
+constexpr double kMarker = 7;       // a marker's diameter
+constexpr double kMarkersApart = 5; // the least pitch at which markers stand apart from the line
 constexpr double kTipGap = 4;     // between a tooltip and its point, or another tooltip
 const QColor kTrackballInk(60, 60, 60);
 const QColor kTipBackground(0x42, 0x42, 0x42);
@@ -218,14 +219,17 @@ Layout layOut(const LineChart& chart, const QRectF& area, const QFont& font)
     while (pitch > 0 && every * pitch * kRootHalf < lineHeight + kLabelGap && every < count)
         ++every;
     const int anchor = std::max(0, bold);
+    // The band under the plot fits each label drawn as if it were bold, so that
+    // choosing another week seldom moves more than the labels.
     const QFontMetricsF boldMetrics(labelFont(font, true));
     double longest = 0;
     for (int i = layout.first; i <= layout.last; ++i) {
         if (((i - anchor) % every + every) % every != 0)
             continue;
         const bool isBold = !chart.bold.isEmpty() && chart.categories[i] == chart.bold;
-        const double width = (isBold ? boldMetrics : metrics).horizontalAdvance(chart.categories[i]);
-        longest = std::max(longest, width);
+        const double boldWidth = boldMetrics.horizontalAdvance(chart.categories[i]);
+        longest = std::max(longest, boldWidth);
+        const double width = isBold ? boldWidth : metrics.horizontalAdvance(chart.categories[i]);
         layout.categoryLabels.append({chart.categories[i], QRectF(0, 0, width, 0), double(i), isBold});
     }
     const double band = std::min(area.height() * 0.4, (longest + lineHeight) * kRootHalf + kLabelDrop + 8);
@@ -300,6 +304,12 @@ QList<Tip> placeTooltips(const LineChart& chart, const Layout& layout)
 
 void paint(QPainter& painter, const LineChart& chart, const Layout& layout, const Inks& inks)
 {
+    paintPlot(painter, chart, layout, inks);
+    paintWeekLabels(painter, layout, inks);
+}
+
+void paintPlot(QPainter& painter, const LineChart& chart, const Layout& layout, const Inks& inks)
+{
     const QRectF& plot = layout.plot;
     if (plot.width() <= 0 || plot.height() <= 0)
         return;
@@ -331,7 +341,7 @@ void paint(QPainter& painter, const LineChart& chart, const Layout& layout, cons
     if (layout.last >= layout.first) {
         painter.save();
         painter.setClipRect(plot.adjusted(0, -kMarker, 0, kMarker), Qt::IntersectClip);
-        const bool markers = layout.pitch() >= kMarker;
+        const bool markers = layout.pitch() >= kMarkersApart;
         for (const Line& line : chart.lines) {
             if (!line.visible)
                 continue;
@@ -348,8 +358,17 @@ void paint(QPainter& painter, const LineChart& chart, const Layout& layout, cons
         }
         painter.restore();
     }
+    painter.restore();
+}
 
+void paintWeekLabels(QPainter& painter, const Layout& layout, const Inks& inks)
+{
     // Week labels at 315 degrees, each ending under its category.
+    const QRectF& plot = layout.plot;
+    if (plot.width() <= 0 || plot.height() <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     const QFont regular = layout.labelFont, bold = labelFont(layout.labelFont, true);
     const double lineHeight = QFontMetricsF(regular).height();
     painter.setPen(inks.text);

@@ -125,6 +125,10 @@ struct Inks {
 
 // Everything but the trackball: grid, axes, labels, caption and lines.
 void paint(QPainter& painter, const LineChart& chart, const Layout& layout, const Inks& inks);
+// The same in two parts: all but the week labels, and the week labels, which
+// alone change when another week is chosen.
+void paintPlot(QPainter& painter, const LineChart& chart, const Layout& layout, const Inks& inks);
+void paintWeekLabels(QPainter& painter, const Layout& layout, const Inks& inks);
 // The trackball's vertical line and its tooltips.
 void paintTrackball(QPainter& painter, const Layout& layout, const QList<Tip>& tips);
 

@@ -43,7 +43,13 @@ void LineChartView::setBoldCategory(const QString& text)
     if (text == chart_.bold)
         return;
     chart_.bold = text;
-    chartChanged();
+    // Only the week labels change; the drawing under them stays while the plot does.
+    const QRectF plot = chartLayout().plot;
+    layout_.reset();
+    if (chartLayout().plot != plot)
+        drawing_ = QPixmap();
+    weekLabels_ = QPixmap();
+    update();
 }
 
 void LineChartView::setTooltipBuilder(std::function<chart::Tooltip(int line, int category)> builder)
@@ -105,6 +111,7 @@ void LineChartView::chartChanged()
 {
     layout_.reset();
     drawing_ = QPixmap();
+    weekLabels_ = QPixmap();
     update();
 }
 
@@ -117,7 +124,7 @@ void LineChartView::paintDrawing(QPainter& painter) const
 {
     painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.fillRect(card(), palette().color(QPalette::Base));
-    chart::paint(painter, chart_, chartLayout(), inks());
+    chart::paintPlot(painter, chart_, chartLayout(), inks());
 }
 
 chart::Inks LineChartView::inks() const
@@ -135,16 +142,28 @@ void LineChartView::paintEvent(QPaintEvent*)
     if (overlayHidden_) {
         // A saved picture: drawn at the picture's own density rather than copied from the screen's.
         paintDrawing(painter);
+        chart::paintWeekLabels(painter, chartLayout(), inks());
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    if (drawing_.isNull() || drawing_.devicePixelRatio() != ratio || drawing_.deviceIndependentSize() != QSizeF(size())) {
+    const auto stale = [&](const QPixmap& layer) {
+        return layer.isNull() || layer.devicePixelRatio() != ratio || layer.deviceIndependentSize() != QSizeF(size());
+    };
+    if (stale(drawing_)) {
         drawing_ = QPixmap(size() * ratio);
         drawing_.setDevicePixelRatio(ratio);
         QPainter onDrawing(&drawing_);
         paintDrawing(onDrawing);
     }
+    if (stale(weekLabels_)) {
+        weekLabels_ = QPixmap(size() * ratio);
+        weekLabels_.setDevicePixelRatio(ratio);
+        weekLabels_.fill(Qt::transparent);
+        QPainter onLabels(&weekLabels_);
+        chart::paintWeekLabels(onLabels, chartLayout(), inks());
+    }
     painter.drawPixmap(0, 0, drawing_);
+    painter.drawPixmap(0, 0, weekLabels_);
     chart::paintTrackball(painter, chartLayout(), chart::placeTooltips(chart_, chartLayout()));
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));

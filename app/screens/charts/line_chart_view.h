@@ -9,8 +9,8 @@
 
 // The weekly line chart on the screen: it draws a description of the chart,
 // puts the trackball on the week a tap or a key reaches, and reports taps on
-// the axis labels. The drawing without the trackball is kept between paints,
-// so that moving the trackball only draws the trackball.
+// the axis labels. The plot is kept drawn between paints, so that moving the
+// trackball or choosing another week draws only those and the week labels.
 class LineChartView : public QWidget {
     Q_OBJECT
     // A small line above the value labels that names their scales; empty for none.
@@ -65,7 +65,7 @@ private:
     void chartChanged();
     // The white card the chart stands on, inside the window's colour.
     QRectF card() const;
-    // Everything but the trackball and the focus frame.
+    // The card and the plot: everything but the week labels, the trackball and the focus frame.
     void paintDrawing(QPainter& painter) const;
     chart::Inks inks() const;
 
@@ -73,5 +73,8 @@ private:
     QString chosenWeek_;
     bool overlayHidden_ = false;
     mutable std::optional<chart::Layout> layout_;
-    QPixmap drawing_; // everything but the trackball and the focus frame; null when stale
+    // The plot, and over it the week labels, which alone change when another
+    // week is chosen; each null when stale.
+    QPixmap drawing_;
+    QPixmap weekLabels_;
 };
