@@ -147,11 +147,12 @@ private slots:
         QToolButton* button = chartButton(root);
         QVERIFY(button);
         QVERIFY(!mapped(QStringLiteral("charts.so")));
-        QVERIFY(!mapped(QStringLiteral("libQt6Charts")));
 
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(mapped(QStringLiteral("charts.so")));
-        QVERIFY(mapped(QStringLiteral("libQt6Charts")));
+        // The charts are the program's own: neither Qt Charts nor Qt OpenGL comes with them.
+        QVERIFY(!mapped(QStringLiteral("libQt6Charts")));
+        QVERIFY(!mapped(QStringLiteral("libQt6OpenGL")));
         QWidget* page = root.findChild<QStackedLayout*>()->currentWidget();
         QCOMPARE(page->metaObject()->className(), "GraficasPage");
         QVERIFY(page->isVisible());

@@ -7,7 +7,10 @@
 #include "print/report.h"
 #include "screens/charts/graficas_page.h"
 #include "screens/charts/line_chart_view.h"
+#include "screens/charts/logic/chart_drawing.h"
 #include "screens/charts/logic/chart_weeks.h"
+#include "screens/charts/logic/weeks_report.h"
+#include "screens/charts/pie_chart_view.h"
 #include "screens/charts/range_slider.h"
 #include "screens/home/home_page.h"
 #include "screens/home/summary_table.h"
@@ -26,20 +29,17 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSignalSpy>
-#include <QLineSeries>
 #include <QStackedWidget>
-#include <QPieSeries>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QValueAxis>
 
 #include <ctime>
 
@@ -274,7 +274,10 @@ private slots:
         QTest::newRow("escala 1.1") << 500000.0 << 1.1 << true << true << "500 mil";
         QTest::newRow("tradicional hidden") << 500000.0 << 2.2 << false << true << "500 mil";
         QTest::newRow("aplicacion hidden") << 500000.0 << 2.2 << true << false << "500 mil";
-        QTest::newRow("decimal comma") << 2500000.0 << 1.0 << true << true << "2,5 millones";
+        // The tables' decimal point, as read in Mexico, never the decimal comma.
+        QTest::newRow("decimal point, millones") << 2500000.0 << 1.0 << true << true << "2.5 millones";
+        QTest::newRow("decimal point, mil") << 2500.0 << 1.0 << true << true << "2.5 mil";
+        QTest::newRow("decimal points, second scale") << 1500.0 << 2.2 << true << true << "1.5 mil  |  681.8";
     }
     void axisLabels()
     {
@@ -283,7 +286,7 @@ private slots:
         QFETCH(bool, tradicional);
         QFETCH(bool, aplicacion);
         QFETCH(QString, label);
-        QCOMPARE(etiquetaEje(value, formats::compactLong(value, "es"), tradicional, aplicacion, escala), label);
+        QCOMPARE(chart_drawing::etiquetaValor(value, tradicional, aplicacion, escala), label);
     }
 
     void shortDates()
@@ -350,7 +353,7 @@ private slots:
         const auto label = chart->categoryLabels()[2];
         // A point on the slanted label, a little down-left of where it meets the axis.
         const QPointF onLabel = QPointF(label.box.right() - 4 - 12, label.box.top() + 6 + 12);
-        QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, onLabel.toPoint());
+        QTest::mouseClick(chart, Qt::LeftButton, {}, onLabel.toPoint());
         QVERIFY(!page.state().listaGrafica()[0]->seleccionado);
         QVERIFY(page.state().listaGrafica()[2]->seleccionado);
         QCOMPARE(page.state().periodoSeleccionado(), QStringLiteral("14 ene 24"));
@@ -360,12 +363,8 @@ private slots:
         QCOMPARE(page.state().listaPastel()[0].canal.value(), QStringLiteral("Tradicional"));
         QCOMPARE(*page.state().listaPastel()[0].valor, 20.0);
         QCOMPARE(*page.state().listaPastel()[1].valor, 200.0);
-        QChartView* pie = nullptr;
-        for (auto* view : page.findChildren<QChartView*>())
-            if (view->accessibleName() == QStringLiteral("Semana elegida"))
-                pie = view;
-        auto* slices = qobject_cast<QPieSeries*>(pie->chart()->series().first());
-        QCOMPARE(slices->slices()[1]->label(), QStringLiteral("200"));
+        auto* pie = page.findChild<PieChartView*>();
+        QCOMPARE(pie->pie().slices[1].label, QStringList{QStringLiteral("200")});
 
         page.state().tocaEtiqueta(-1);
         page.state().tocaEtiqueta(3);
@@ -395,11 +394,12 @@ private slots:
             if (button->accessibleName() == QStringLiteral("Tradicional"))
                 tradicional = button;
         QVERIFY(tradicional);
-        QCOMPARE(chart->series(1)->at(0).y(), 1000.0); // stretched
+        using namespace chart_drawing;
+        QCOMPARE(chart->chart().lines[Aplicacion].values[0].value_or(-1), 1000.0); // stretched
         QTest::mouseClick(tradicional, Qt::LeftButton);
         QVERIFY(!page.state().verTradicional());
-        QVERIFY(!chart->series(0)->isVisible());
-        QCOMPARE(chart->series(1)->at(0).y(), 100.0); // its own values
+        QVERIFY(!chart->chart().lines[Tradicional].visible);
+        QCOMPARE(chart->chart().lines[Aplicacion].values[0].value_or(-1), 100.0); // its own values
     }
 
     void sliderInTimeZones_data()
@@ -433,7 +433,7 @@ private slots:
         QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, slider->height() / 2));
         QCOMPARE(*page.state().maximoEje(), maximoEje);
         // A missing week does not blank the chart: the axis falls back to the last week.
-        QCOMPARE(page.findChild<LineChartView*>()->chart()->axes(Qt::Horizontal).first()->property("max").toDouble(), 2.5);
+        QCOMPARE(page.findChild<LineChartView*>()->chartLayout().last, 2);
     }
 
     // Every repaint draws the hand-drawn labels against the chart's final
@@ -479,11 +479,11 @@ private slots:
         for (QWidget* widget : page.findChildren<QWidget*>())
             QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(&page, QEvent::LayoutRequest);
-        const QRectF plotNow = chart->chart()->plotArea();
-        const QImage now = chart->viewport()->grab().toImage();
+        const QRectF plotNow = chart->plotArea();
+        const QImage now = chart->grab().toImage();
         QTest::qWait(150);
-        QCOMPARE(chart->chart()->plotArea(), plotNow);
-        const QImage settled = chart->viewport()->grab().toImage();
+        QCOMPARE(chart->plotArea(), plotNow);
+        const QImage settled = chart->grab().toImage();
         const int differing = differingPixels(now, settled);
         if (differing > 0) {
             now.save(QDir::temp().filePath(QStringLiteral("chart-now.png")));
@@ -491,7 +491,7 @@ private slots:
         }
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
         // The value labels stand left of the plot, none of them clipped at the top.
-        const QRectF plot = chart->chart()->plotArea().translated(chart->chart()->pos());
+        const QRectF plot = chart->plotArea();
         for (const auto& label : chart->valueLabels()) {
             QVERIFY(label.box.right() <= plot.left());
             QVERIFY(label.box.top() >= 0);
@@ -506,12 +506,12 @@ private slots:
         page.show();
         page.aplicaRespuesta(weeks({{1000, 900}, {500, 530}, {800, 700}}));
         auto* chart = page.findChild<LineChartView*>();
-        const QRectF plot = chart->chart()->plotArea().translated(chart->chart()->pos());
-        const double x = chart->chart()->mapToPosition(QPointF(1, 0), chart->series(0)).x() + chart->chart()->pos().x();
-        QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, QPoint(int(x), int(plot.center().y())));
+        const QRectF plot = chart->plotArea();
+        const double x = chart->chartLayout().xOf(1);
+        QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(int(x), int(plot.center().y())));
         QCOMPARE(chart->trackballIndex(), 1);
         page.aplicaRespuesta({});
-        chart->viewport()->grab(); // draws the trackball's tooltips from the page's weeks
+        chart->grab(); // draws the trackball's tooltips from the page's weeks
         QCOMPARE(chart->tooltipBoxes().size(), 2);
         QCOMPARE(page.state().listaGrafica().size(), 3);
         QCOMPARE(page.state().listaTabla().size(), 3);
@@ -549,11 +549,10 @@ private slots:
             page.state().tocaAnioAnterior();
         QTest::qWait(50);
         auto* chart = page.findChild<LineChartView*>();
-        const QRectF plot = chart->chart()->plotArea().translated(chart->chart()->pos());
-        const double x = chart->chart()->mapToPosition(QPointF(week, 0), chart->series(0)).x() + chart->chart()->pos().x();
-        QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, QPoint(int(x), int(plot.center().y())));
+        const QRectF plot = chart->plotArea();
+        const double x = chart->chartLayout().xOf(week);
+        QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(int(x), int(plot.center().y())));
         QCOMPARE(chart->trackballIndex(), week);
-        chart->viewport()->grab();
         const auto boxes = chart->tooltipBoxes();
         QCOMPARE(boxes.size(), 2);
         QVERIFY2(!boxes[0].intersects(boxes[1]), qPrintable(QStringLiteral("%1,%2 %3x%4 over %5,%6 %7x%8")
@@ -590,25 +589,14 @@ private slots:
         page.aplicaRespuesta(weeks({{app, tradicional}}));
         page.state().tocaEtiqueta(0);
         QTest::qWait(50);
-        QChartView* pie = nullptr;
-        for (auto* view : page.findChildren<QChartView*>())
-            if (view->accessibleName() == QStringLiteral("Semana elegida"))
-                pie = view;
+        auto* pie = page.findChild<PieChartView*>();
         QVERIFY(pie);
-        pie->grab();
+        const chart::PieLayout layout = pie->pieLayout();
         QStringList shown;
-        QList<QRect> boxes;
-        QRect title; // the week's dates above the pie
-        for (QGraphicsItem* item : pie->scene()->items()) {
-            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-            if (!text || !text->isVisible() || text->toPlainText().isEmpty())
-                continue;
-            if (text->toPlainText() == pie->chart()->title()) {
-                title = pie->mapFromScene(text->sceneBoundingRect()).boundingRect();
-                continue;
-            }
-            shown << text->toPlainText();
-            boxes << pie->mapFromScene(text->sceneBoundingRect()).boundingRect();
+        QList<QRectF> boxes;
+        for (qsizetype i = 0; i < layout.slices.size(); ++i) {
+            shown << pie->pie().slices[i].label;
+            boxes << layout.slices[i].labelBox;
         }
         shown.sort();
         QStringList expected{formats::decimal(app, QStringLiteral("#,###,###.##")),
@@ -617,18 +605,23 @@ private slots:
         QCOMPARE(shown, expected);
         QCOMPARE(boxes.size(), 2);
         QVERIFY(!boxes[0].intersects(boxes[1]));
-        QVERIFY(pie->viewport()->rect().contains(title));
-        for (const QRect& box : boxes)
-            QVERIFY(!box.intersects(title));
-        const QRectF area = pie->mapFromScene(pie->chart()->plotArea()).boundingRect();
-        const auto* series = qobject_cast<QPieSeries*>(pie->chart()->series().first());
-        const double radius = series->pieSize() * std::min(area.width(), area.height()) / 2;
-        for (const QRect& box : boxes) {
-            QVERIFY(pie->viewport()->rect().contains(box));
+        // Each label's box holds its text in full.
+        QFont labelFont = pie->font();
+        labelFont.setPixelSize(13);
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            QVERIFY(boxes[i].width() >= QFontMetricsF(labelFont).horizontalAdvance(pie->pie().slices[i].label.value(0)));
+        // The week's dates above the pie.
+        QVERIFY(QRectF(pie->rect()).contains(layout.titleBox));
+        for (const QRectF& box : boxes)
+            QVERIFY(!box.intersects(layout.titleBox));
+        const double radius = layout.circle.width() / 2;
+        QVERIFY(radius > 10);
+        for (const QRectF& box : boxes) {
+            QVERIFY(QRectF(pie->rect()).contains(box));
             // Outside the pie: the box's nearest point to the centre lies beyond the rim.
-            const QPointF centre = area.center();
-            const QPointF nearest(std::clamp(centre.x(), double(box.left()), double(box.right())),
-                                  std::clamp(centre.y(), double(box.top()), double(box.bottom())));
+            const QPointF centre = layout.circle.center();
+            const QPointF nearest(std::clamp(centre.x(), box.left(), box.right()),
+                                  std::clamp(centre.y(), box.top(), box.bottom()));
             QVERIFY(QLineF(centre, nearest).length() >= radius);
         }
     }
@@ -817,6 +810,20 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), buttonNamed(&page, QStringLiteral("Imprimir")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), imagen);
+        // The trackball on a week: on the screen, not in the picture.
+        auto* chart = page.findChild<LineChartView*>();
+        QTest::mouseClick(chart, Qt::LeftButton, {},
+                          QPoint(int(chart->chartLayout().xOf(1)), int(chart->plotArea().center().y())));
+        QCOMPARE(chart->trackballIndex(), 1);
+        // A tooltip's box: a thousand pixels of its grey at least, where text's edges give a few.
+        const auto hasTooltip = [](const QImage& picture) {
+            int grey = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    grey += picture.pixelColor(x, y) == QColor(0x42, 0x42, 0x42);
+            return grey > 1000;
+        };
+        QVERIFY(hasTooltip(chart->grab().toImage()));
         QTest::keyClick(&page, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QFileDialog* dialog = saveDialog(&page);
         QVERIFY(dialog);
@@ -827,7 +834,8 @@ private slots:
         QTRY_VERIFY(QFile::exists(path + QStringLiteral(".png")));
 
         QImage image(path + QStringLiteral(".png"));
-        auto* chart = page.findChild<LineChartView*>();
+        QVERIFY(!hasTooltip(image));
+        QCOMPARE(chart->trackballIndex(), 1); // still on the screen
         const QToolButton* legend = buttonNamed(&page, QStringLiteral("Tradicional"));
         const int top = legend->mapTo(chart->parentWidget(), QPoint()).y();
         QCOMPARE(image.width(), 2 * chart->width());
@@ -874,7 +882,7 @@ private slots:
         QTest::keyClick(&page, Qt::Key_F5);
         QTRY_COMPARE(page.state().listaGrafica().size(), 3);
         QVERIFY(!page.state().verTradicional());
-        QVERIFY(!page.findChild<LineChartView*>()->series(0)->isVisible());
+        QVERIFY(!page.findChild<LineChartView*>()->chart().lines[chart_drawing::Tradicional].visible);
         QCOMPARE(page.state().columnaOrden(), 3);
         QVERIFY(!page.state().ordenAscendente());
         QCOMPARE(tradicionales(), QList<double>({5, 15, 25}));
@@ -1021,10 +1029,10 @@ private slots:
         activate(&page);
         auto* chart = page.findChild<LineChartView*>();
         buttonNamed(&page, QStringLiteral("Volver"))->setFocus();
-        const QImage unfocused = chart->viewport()->grab().toImage();
+        const QImage unfocused = chart->grab().toImage();
         chart->setFocus();
         QVERIFY(chart->hasFocus());
-        QVERIFY(differingPixels(unfocused, chart->viewport()->grab().toImage()) > 100);
+        QVERIFY(differingPixels(unfocused, chart->grab().toImage()) > 100);
     }
 
     // With many weeks in view every n-th label shows, n the smallest that
@@ -1054,13 +1062,10 @@ private slots:
         page.cambiaRango(utc(2023, 12, 31), utc(2023, 12, 31).addDays(7 * count - 1)); // every week in view
         page.state().tocaEtiqueta(chosen);
         auto* chart = page.findChild<LineChartView*>();
-        chart->viewport()->grab();
         const auto labels = chart->categoryLabels();
         QVERIFY(!labels.isEmpty());
-        const double pitch = chart->chart()->plotArea().width() / count; // between neighbouring weeks
-        QFont font = chart->font();
-        font.setPixelSize(12);
-        const int lineHeight = QFontMetrics(font).height();
+        const double pitch = chart->plotArea().width() / count; // between neighbouring weeks
+        const double lineHeight = QFontMetricsF(chart->chartLayout().labelFont).height();
         // Slanted at 45 degrees, labels n weeks apart stand n * pitch / sqrt(2) apart.
         int n = 1;
         while (n * pitch * std::sqrt(0.5) < lineHeight + 1)
@@ -1187,7 +1192,9 @@ private slots:
         QVERIFY(item);
         QVERIFY(item->isCheckable());
         QVERIFY(!item->isChecked()); // off at first
-        QVERIFY(chart->shadowParts(0).isEmpty() && chart->shadowParts(1).isEmpty());
+        using namespace chart_drawing;
+        const auto noLastYear = [&](Linea linea) { return chart->runsInView(linea).isEmpty(); };
+        QVERIFY(noLastYear(TradicionalAnterior) && noLastYear(AplicacionAnterior));
         QVERIFY(page.tooltip(0, *page.state().semanaGrafica(51)).detail.isEmpty());
 
         QTest::mouseClick(item, Qt::LeftButton);
@@ -1196,8 +1203,8 @@ private slots:
         // Week n stands at index n, n - 1 after the missing week: week 55 finds no week 3.
         const auto points = [&](int series) {
             QList<QList<QPointF>> parts;
-            for (QLineSeries* part : chart->shadowParts(series))
-                parts << part->points();
+            for (const QPolygonF& part : chart->runsInView(series == 0 ? TradicionalAnterior : AplicacionAnterior))
+                parts << part;
             return parts;
         };
         using Parts = QList<QList<QPointF>>;
@@ -1211,13 +1218,13 @@ private slots:
         QCOMPARE(points(0), (Parts{{{55, 1040}, {56, 1050}, {57, 1060}}}));
         chart->setVisibleRange(51, 52);
         QCOMPARE(points(0), (Parts{{{51, 1000}, {52, 1010}, {53, 1020}}}));
-        chart->setVisibleRange(page.state().minimoEje().value_or(-1), page.state().maximoEje().value_or(-1));
+        chart->setVisibleRange(int(page.state().minimoEje().value_or(-1)), int(page.state().maximoEje().value_or(-1)));
         QCOMPARE(points(0), tradicional);
-        for (int series = 0; series < 2; ++series) {
-            const QPen pen = chart->shadowParts(series).first()->pen();
-            QCOMPARE(pen.style(), Qt::CustomDashLine);
-            QCOMPARE(pen.color(), LineChartView::lighterTone(chart->series(series)->pen().color()));
-            QVERIFY(pen.color() != chart->series(series)->pen().color());
+        for (const auto& [anterior, propia] : {std::pair{TradicionalAnterior, Tradicional}, {AplicacionAnterior, Aplicacion}}) {
+            const chart::Line& line = chart->chart().lines[anterior];
+            QVERIFY(!line.dashes.isEmpty());
+            QCOMPARE(line.color, chart::lighterTone(chart->chart().lines[propia].color));
+            QVERIFY(line.color != chart->chart().lines[propia].color);
         }
 
         // The tooltips add last year's real value and the change.
@@ -1229,15 +1236,15 @@ private slots:
         QCOMPARE(page.tooltip(0, *page.state().semanaGrafica(0)).detail, QStringLiteral("Sin año anterior"));
 
         page.state().tocaLeyenda(0); // "Tradicional" hidden: its shadow too, and "Aplicación" unstretched
-        QVERIFY(chart->shadowParts(0).isEmpty());
+        QVERIFY(noLastYear(TradicionalAnterior));
         QCOMPARE(points(1), (Parts{{{51, 159}, {52, 158}, {53, 157}}, {{55, 155}, {56, 154}, {57, 153}, {58, 152}}}));
         page.state().tocaLeyenda(0);
         page.state().tocaLeyenda(1); // "Aplicación" hidden
         QCOMPARE(points(0), tradicional);
-        QVERIFY(chart->shadowParts(1).isEmpty());
+        QVERIFY(noLastYear(AplicacionAnterior));
         page.state().tocaLeyenda(1);
         QTest::mouseClick(item, Qt::LeftButton); // and off
-        QVERIFY(chart->shadowParts(0).isEmpty() && chart->shadowParts(1).isEmpty());
+        QVERIFY(noLastYear(TradicionalAnterior) && noLastYear(AplicacionAnterior));
     }
 
     // While "Año anterior" is on the week table has "Año anterior" and
@@ -1337,10 +1344,7 @@ private slots:
             QVERIFY2(header->sectionSize(c) >= static_cast<QAbstractItemView*>(table)->sizeHintForColumn(c),
                      qPrintable(QString::number(c)));
         }
-        QChartView* pie = nullptr;
-        for (auto* view : page.findChildren<QChartView*>())
-            if (view->accessibleName() == QStringLiteral("Semana elegida"))
-                pie = view;
+        auto* pie = page.findChild<PieChartView*>();
         QCOMPARE(pie->width(), int(window.width() * 0.35));
         const QRect tableBox = table->geometry(), pieBox = pie->geometry();
         QVERIFY(!tableBox.intersects(pieBox));
@@ -1399,16 +1403,14 @@ private slots:
         page.resize(800, 600);
         page.show();
         page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
-        QChartView* pie = nullptr;
-        for (auto* view : page.findChildren<QChartView*>())
-            if (view->accessibleName() == QStringLiteral("Semana elegida"))
-                pie = view;
+        auto* pie = page.findChild<PieChartView*>();
         QVERIFY(pie);
+        QCOMPARE(pie->accessibleName(), QStringLiteral("Semana elegida"));
         QCOMPARE(pie->property("emptyText").toString(), QStringLiteral("Elige una semana en la tabla o en la gráfica"));
-        QVERIFY(pie->chart()->title().isEmpty());
+        QVERIFY(pie->title().isEmpty());
         const QImage empty = pie->grab().toImage();
         page.state().tocaEtiqueta(1);
-        QCOMPARE(pie->chart()->title(), QStringLiteral("Del 7 ene 24 al 13 ene 24"));
+        QCOMPARE(pie->title(), QStringLiteral("Del 7 ene 24 al 13 ene 24"));
         QVERIFY(pie->property("emptyText").toString().isEmpty());
         QVERIFY(differingPixels(empty, pie->grab().toImage()) > 0);
     }
@@ -1483,11 +1485,7 @@ private slots:
         QCOMPARE(line->text(QAccessible::Name), QStringLiteral("Gráfica semanal"));
         QCOMPARE(line->text(QAccessible::Value), QStringLiteral("Ninguna semana elegida"));
         QVERIFY(line->text(QAccessible::Description).contains(QStringLiteral("tabla de semanas")));
-        QChartView* pieView = nullptr;
-        for (auto* view : page.findChildren<QChartView*>())
-            if (view->accessibleName() == QStringLiteral("Semana elegida"))
-                pieView = view;
-        QAccessibleInterface* pie = QAccessible::queryAccessibleInterface(pieView);
+        QAccessibleInterface* pie = QAccessible::queryAccessibleInterface(page.findChild<PieChartView*>());
         QCOMPARE(pie->role(), QAccessible::Chart);
         QCOMPARE(pie->childCount(), 0);
         QCOMPARE(pie->text(QAccessible::Description), QStringLiteral("Elige una semana en la tabla o en la gráfica"));
@@ -1513,6 +1511,140 @@ private slots:
         page.state().tocaEtiqueta(0);
         QCOMPARE(line->text(QAccessible::Value),
                  QStringLiteral("Semana del 31 dic 23: Tradicional 2,000.00; Aplicación 1,000.00. Sin año anterior"));
+    }
+
+    // The screen's chart and the printed one lay the same weeks out alike: at
+    // the chart's size, the same value ticks and the same week labels drawn,
+    // last year's lines in both.
+    void screenAndPaperAgree_data()
+    {
+        QTest::addColumn<int>("count"); // weeks in the answer
+        QTest::addColumn<int>("first"); // the weeks in view
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("lastYear");
+        QTest::addColumn<QList<double>>("ticks");
+        QTest::addColumn<int>("every"); // every n-th week labelled
+        const QList<double> upTo150{0, 50000, 100000, 150000};
+        const QList<double> upTo100{0, 20000, 40000, 60000, 80000, 100000};
+        const QList<double> upTo250{0, 50000, 100000, 150000, 200000, 250000};
+        QTest::newRow("11 weeks, 800") << 11 << 0 << 10 << QSize(800, 600) << false << upTo100 << 1;
+        QTest::newRow("60 weeks, 800, last year") << 60 << 0 << 59 << QSize(800, 600) << true << upTo150 << 3;
+        QTest::newRow("60 weeks, 1280, last year") << 60 << 0 << 59 << QSize(1280, 900) << true << upTo150 << 2;
+        QTest::newRow("60 weeks, some in view") << 60 << 40 << 55 << QSize(800, 700) << true << upTo150 << 1;
+        QTest::newRow("155 weeks, 800") << 155 << 0 << 154 << QSize(800, 600) << false << upTo250 << 6;
+        QTest::newRow("155 weeks, 1280, last year") << 155 << 0 << 154 << QSize(1280, 900) << true << upTo250 << 4;
+    }
+    void screenAndPaperAgree()
+    {
+        QFETCH(int, count);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QSize, window);
+        QFETCH(bool, lastYear);
+        QFETCH(QList<double>, ticks);
+        QFETCH(int, every);
+        WeekValues values;
+        for (int i = 0; i < count; ++i)
+            values.append({20000.0 + 500 * i, 90000.0 + 1000 * i});
+        const QDateTime start = utc(2023, 12, 31);
+        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2023, 12, 31).addDays(7 * (count - 1) + 3));
+        page.resize(window);
+        page.show();
+        page.aplicaRespuesta(weeks(values));
+        page.cambiaRango(start.addDays(7 * first), start.addDays(7 * last + 6));
+        if (lastYear)
+            page.state().tocaAnioAnterior();
+        page.state().tocaEtiqueta(last - 1); // the chosen week's label is bold and always drawn
+        for (QWidget* widget : page.findChildren<QWidget*>())
+            QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+        auto* view = page.findChild<LineChartView*>();
+        const chart::Layout& screen = view->chartLayout();
+        const chart::LineChart printed = graficaImpresa(page.state(), QColor(Qt::black), QColor(Qt::gray));
+        // In the very rectangle the screen's chart is laid out in.
+        const chart::Layout paper = chart::layOut(printed, screen.area, fuenteGraficaImpresa());
+        QCOMPARE(printed.lines[chart_drawing::TradicionalAnterior].visible, lastYear);
+        QCOMPARE(printed.lines[chart_drawing::AplicacionAnterior].visible, lastYear);
+
+        const auto tickValues = [](const chart::Layout& layout) {
+            QList<double> list;
+            for (const chart::Label& label : layout.valueLabels)
+                list << label.value;
+            return list;
+        };
+        const auto texts = [](const QList<chart::Label>& labels) {
+            QStringList list;
+            for (const chart::Label& label : labels)
+                list << label.text + (label.bold ? QStringLiteral(" (bold)") : QString());
+            return list;
+        };
+        QCOMPARE(tickValues(screen), ticks);
+        QCOMPARE(tickValues(paper), ticks);
+        QCOMPARE(texts(paper.valueLabels), texts(screen.valueLabels));
+        QCOMPARE(texts(paper.categoryLabels), texts(screen.categoryLabels));
+        QCOMPARE(screen.first, first);
+        QCOMPARE(screen.last, last);
+        QCOMPARE(paper.first, first);
+        QCOMPARE(paper.last, last);
+        QVERIFY(screen.categoryLabels.size() >= 2);
+        QCOMPARE(int(screen.categoryLabels[1].value - screen.categoryLabels[0].value), every);
+        QVERIFY(texts(screen.categoryLabels).contains(fechaFormat(start.addDays(7 * (last - 1))) + QStringLiteral(" (bold)")));
+    }
+
+    // Odd charts lay out and paint without harm: the axis from zero in whole
+    // steps, the range within the weeks, nothing drawn where there is no room.
+    void chartLayoutEdges_data()
+    {
+        QTest::addColumn<QList<double>>("values"); // one line, a week each
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<int>("inView"); // weeks in view
+        const QSizeF usual(800, 400);
+        QTest::newRow("no weeks") << QList<double>{} << -1 << -1 << usual << 0.0 << 1.0 << 0;
+        QTest::newRow("all zero") << QList<double>{0, 0, 0} << -1 << -1 << usual << 0.0 << 1.0 << 3;
+        QTest::newRow("negative") << QList<double>{-120, 40, 10} << -1 << -1 << usual << -150.0 << 50.0 << 3;
+        QTest::newRow("one week") << QList<double>{7} << 0 << 0 << usual << 0.0 << 8.0 << 1;
+        QTest::newRow("limits past the end") << QList<double>{1, 2, 3} << 1 << 9 << usual << 0.0 << 3.0 << 2;
+        QTest::newRow("limits reversed") << QList<double>{1, 2, 3} << 2 << 0 << usual << 0.0 << 3.0 << 3;
+        QTest::newRow("no room") << QList<double>{1, 2, 3} << -1 << -1 << QSizeF(20, 10) << 0.0 << 3.0 << 3;
+    }
+    void chartLayoutEdges()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QSizeF, size);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(int, inView);
+        chart::LineChart description;
+        chart::Line line;
+        line.color = Qt::red;
+        for (int i = 0; i < values.size(); ++i) {
+            description.categories << QString::number(i);
+            line.values << values[i];
+        }
+        description.lines << line;
+        description.first = first;
+        description.last = last;
+        description.trackball = 0;
+        description.tooltip = [](int, int) { return chart::Tooltip{Qt::red, QStringLiteral("1"), {}}; };
+        const chart::Layout layout = chart::layOut(description, QRectF(QPointF(), size), QApplication::font());
+        QCOMPARE(layout.low, low);
+        QCOMPARE(layout.high, high);
+        QCOMPARE(layout.last - layout.first + 1, inView);
+        QVERIFY(layout.plot.width() >= 0 && layout.plot.height() >= 0);
+        QCOMPARE(layout.valueLabels.first().value, low);
+        QCOMPARE(layout.valueLabels.last().value, high);
+        QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        chart::paint(painter, description, layout, chart::Inks{});
+        chart::paintTrackball(painter, layout, chart::placeTooltips(description, layout));
     }
 
     void openedFromHomeAgainstDemoBackend()

@@ -336,7 +336,8 @@ private slots:
         QTest::newRow("salespeople") << "Vendedor" << QStringList{"Vendedor", "Ana"};
         QTest::newRow("from") << "Desde" << QStringList{"Desde", "7 ene 24"};
         QTest::newRow("to") << "Hasta" << QStringList{"Hasta", "16 mar 24"};
-        QTest::newRow("legend") << "Tradicional" << QStringList{"Tradicional", "Aplicación"};
+        // The stretched line's item gives its factor, as on the screen.
+        QTest::newRow("legend") << "Tradicional" << QStringList{"Tradicional", "Aplicación (escala ×5.7)"};
         QTest::newRow("pie's week") << "Semana del 14 ene 24 al 20 ene 24" << QStringList{"Semana del 14 ene 24 al 20 ene 24"};
     }
     void chartsHeadingLegendAndPie()

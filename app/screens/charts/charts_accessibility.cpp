@@ -1,5 +1,6 @@
 #include "charts_accessibility.h"
 
+#include "base/formats.h"
 #include "line_chart_view.h"
 #include "pie_chart_view.h"
 #include "range_slider.h"
@@ -168,15 +169,17 @@ public:
     explicit PieChartAccessible(PieChartView* pie) : WidgetWithParts(pie, QAccessible::Chart)
     {
         for (int i = 0; i < 2; ++i)
-            addPart({QAccessible::StaticText, [pie, i] { return pie->slices().value(i).canal; },
-                     [pie, i] { return pie->slices().value(i).valueText; },
+            addPart({QAccessible::StaticText, [pie, i] { return pie->pie().slices.value(i).name; },
+                     [pie, i] {
+                         return formats::decimal(pie->pie().slices.value(i).value, QStringLiteral("#,###,##0.00"));
+                     },
                      [this, pie] { return onScreen(pie->rect()); }, {}});
     }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value || t == QAccessible::Description) { // as for the line chart
             auto* pie = static_cast<PieChartView*>(widget());
-            return pie->slices().isEmpty() ? pie->emptyText() : pie->chart()->title();
+            return pie->pie().slices.isEmpty() ? pie->emptyText() : pie->title();
         }
         return WidgetWithParts::text(t);
     }
@@ -184,7 +187,7 @@ public:
 protected:
     qsizetype partsShown() const override
     {
-        return std::min<qsizetype>(2, static_cast<PieChartView*>(widget())->slices().size());
+        return std::min<qsizetype>(2, static_cast<PieChartView*>(widget())->pie().slices.size());
     }
 };
 

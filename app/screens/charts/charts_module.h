@@ -1,6 +1,6 @@
 // The charts screen as a module of its own beside the application library,
-// loaded the first time a concept's charts open, so that Qt Charts and the
-// OpenGL libraries it pulls in never slow the start.
+// loaded the first time a concept's charts open, so that its code never slows
+// the start.
 #pragma once
 
 #include "records/charts_request.h"

@@ -4,8 +4,10 @@
 #include "base/isolated_text.h"
 #include "base/theme.h"
 #include "charts_accessibility.h"
+#include "line_chart_view.h"
 #include "pie_chart_view.h"
 #include "range_slider.h"
+#include "screens/charts/logic/chart_drawing.h"
 #include "screens/charts/logic/chart_weeks.h"
 #include "screens/charts/logic/weeks_export.h"
 #include "screens/charts/logic/weeks_report.h"
@@ -141,7 +143,7 @@ QString GraficasPage::fechaFormat(const QDateTime& fecha)
     return chart_weeks::fechaFormat(fecha);
 }
 
-LineChartView::Tooltip GraficasPage::tooltip(int canal, const datosGraficas& semana) const
+chart::Tooltip GraficasPage::tooltip(int canal, const datosGraficas& semana) const
 {
     const auto theme = FFTheme::of(this);
     const auto valorDe = [canal](const datosGraficas& s) {
@@ -282,8 +284,7 @@ void GraficasPage::buildLayout()
         leyenda_[i]->setFocusPolicy(Qt::StrongFocus);
         // A hidden line's item reads as off: grey swatch and grey text.
         const QList<QColor> tones = i < 2 ? QList<QColor>{colors[i]}
-                                          : QList<QColor>{LineChartView::lighterTone(colors[0]),
-                                                          LineChartView::lighterTone(colors[1])};
+                                          : QList<QColor>{chart::lighterTone(colors[0]), chart::lighterTone(colors[1])};
         QIcon icon;
         icon.addPixmap(swatch(tones), QIcon::Normal, QIcon::On);
         icon.addPixmap(swatch(QList<QColor>(tones.size(), kLeyendaApagada)), QIcon::Normal, QIcon::Off);
@@ -306,13 +307,9 @@ void GraficasPage::buildLayout()
     legend->addStretch(1);
     column->addLayout(legend);
 
-    chart_ = new LineChartView(theme->tertiaryColor, theme->secondaryColor, content);
-    chart_->setValueLabeler([this](double valor) {
-        return etiquetaEje(valor, formats::compactLong(valor, "es"), state_->verTradicional(), state_->verAplicacion(),
-                           state_->escala().value_or(0));
-    });
-    chart_->setTooltipBuilder([this](int serie, int indice) {
-        return tooltip(state_->verTradicional() ? serie : 1, *state_->semanaGrafica(indice));
+    chart_ = new LineChartView(content);
+    chart_->setTooltipBuilder([this](int linea, int indice) {
+        return tooltip(chart_drawing::canalDeLinea(linea), *state_->semanaGrafica(indice));
     });
     connect(chart_, &LineChartView::axisLabelTapped, state_, &ChartsState::tocaEtiqueta);
     chart_->setAccessibleDescription(QStringLiteral("Las cifras de todas las semanas están en la tabla de semanas."));
@@ -354,7 +351,6 @@ void GraficasPage::buildLayout()
 
     pie_ = new PieChartView(content);
     pie_->setAccessibleName(QStringLiteral("Semana elegida"));
-    pie_->setHint(QStringLiteral("Elige una semana en la tabla o en la gráfica"));
     bottom_->addWidget(pie_, 0, Qt::AlignTop | Qt::AlignLeft);
     column->addLayout(bottom_);
     column->addStretch(1);
@@ -455,7 +451,7 @@ void GraficasPage::redrawRango()
     rangoInicio_->setText(fechaFormat(rango.first));
     rangoFin_->setText(fechaFormat(rango.second));
     slider_->setValues(rango.first, rango.second);
-    chart_->setVisibleRange(state_->minimoEje().value_or(-1), state_->maximoEje().value_or(-1));
+    chart_->setVisibleRange(int(state_->minimoEje().value_or(-1)), int(state_->maximoEje().value_or(-1)));
 }
 
 void GraficasPage::muestraOrden()
@@ -467,46 +463,21 @@ void GraficasPage::muestraOrden()
 
 void GraficasPage::redrawChart()
 {
-    QStringList categorias;
-    QList<double> tradicional, aplicacion;
-    // Last year's lines follow the lines they shadow: shown with them, stretched with them.
-    QList<std::optional<double>> tradicionalAnterior, aplicacionAnterior;
     const ChartsState& state = *state_;
-    const bool anteriorTradicional = state.verAnioAnterior() && state.verTradicional();
-    const bool anteriorAplicacion = state.verAnioAnterior() && state.verAplicacion();
-    for (qsizetype i = 0; i < state.cuenta(); ++i) {
-        const datosGraficas& semana = *state.semanaGrafica(i);
-        categorias << (semana.fecha_inicio ? fechaFormat(*semana.fecha_inicio) : QString());
-        tradicional << semana.valor_tradicional.value_or(0);
-        aplicacion << valorAplicacion(semana, state.verTradicional(), state.escala().value_or(0));
-        const datosGraficas* anterior = state.verAnioAnterior() ? state.anioAnterior(semana) : nullptr;
-        if (anteriorTradicional)
-            tradicionalAnterior << (anterior ? std::optional(anterior->valor_tradicional.value_or(0)) : std::nullopt);
-        if (anteriorAplicacion)
-            aplicacionAnterior << (anterior ? std::optional(valorAplicacion(*anterior, state.verTradicional(),
-                                                                            state.escala().value_or(0)))
-                                            : std::nullopt);
-    }
-    chart_->setCategories(categorias);
-    chart_->setSeriesVisible(0, state.verTradicional());
-    chart_->setSeriesVisible(1, state.verAplicacion());
-    chart_->setValues(0, tradicional);
-    chart_->setValues(1, aplicacion);
-    chart_->setShadowValues(0, tradicionalAnterior);
-    chart_->setShadowValues(1, aplicacionAnterior);
-    chart_->setVisibleRange(state.minimoEje().value_or(-1), state.maximoEje().value_or(-1));
-    chart_->setBoldCategory(state.periodoSeleccionado());
+    chart_->setChart(chart_drawing::graficaSemanas(state, colores()));
     leyenda_[0]->setChecked(state.verTradicional());
     leyenda_[1]->setChecked(state.verAplicacion());
     leyenda_[2]->setChecked(state.verAnioAnterior());
     // A stretched line says so: its factor in the legend, both scales named over the value labels.
-    const double escala = state.escala().value_or(0);
-    const QString leyenda = leyendaAplicacion(state.verTradicional(), state.verAplicacion(), escala);
+    const QString leyenda = leyendaAplicacion(state.verTradicional(), state.verAplicacion(), state.escala().value_or(0));
     leyenda_[1]->setText(leyenda);
     leyenda_[1]->setAccessibleName(leyenda);
-    chart_->setValueCaption(lineaEstirada(state.verTradicional(), state.verAplicacion(), escala)
-                                ? QStringLiteral("Tradicional  |  Aplicación")
-                                : QString());
+}
+
+chart_drawing::Colores GraficasPage::colores() const
+{
+    const auto theme = FFTheme::of(this);
+    return {theme->tertiaryColor, theme->secondaryColor};
 }
 
 void GraficasPage::redrawSeleccion()
@@ -525,17 +496,7 @@ void GraficasPage::redrawSeleccion()
         cifras += QStringLiteral(". ") + cifrasAnioAnterior(*semana, state_->anioAnterior(*semana));
     chart_->setChosenWeekText(cifras);
 
-    const auto theme = FFTheme::of(this);
-    const QColor colors[2] = {theme->tertiaryColor, theme->secondaryColor};
-    const QList<datosGPastel>& listaPastel = state_->listaPastel();
-    QList<PieChartView::Slice> slices;
-    for (qsizetype i = 0; i < listaPastel.size(); ++i) {
-        const double valor = listaPastel[i].valor.value_or(0);
-        slices.append({listaPastel[i].canal.value_or(QString()), valor, colors[i % 2],
-                       formats::decimal(valor, QStringLiteral("#,###,###.##")),
-                       formats::decimal(valor, QStringLiteral("#,###,##0.00"))});
-    }
-    pie_->setSlices(slices, semana && !slices.isEmpty() ? fechasSemana(*semana) : QString());
+    pie_->setPie(chart_drawing::pastelSemana(*state_, colores()));
 }
 
 // --- export, copy, reload and shortcuts ---
@@ -558,8 +519,7 @@ ExportTable GraficasPage::tablaExportable() const
     const ChartsState& state = *state_;
     return tablaSemanas(state.listaTablaEnRango(),
                         {{QStringLiteral("Concepto"), ExportCell::text(state.concepto())},
-                         {QStringLiteral("Sucursal"),
-                          ExportCell::text(textoSucursales.isEmpty() ? state.filtroSucursales() : textoSucursales)},
+                         {QStringLiteral("Sucursal"), ExportCell::text(chart_drawing::textoSucursal(state, textoSucursales))},
                          {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
                          {QStringLiteral("Desde"), celdaFecha(state.rango().first)},
                          {QStringLiteral("Hasta"), celdaFecha(state.rango().second)}},
@@ -584,7 +544,7 @@ QImage GraficasPage::imagenGrafica() const
     // The concept, the filters and the range, in the screen's font.
     const QFont titleFont = sized(font(), 20, QFont::Bold), lineFont = sized(font(), 15, QFont::DemiBold);
     const QStringList lines{
-        QStringLiteral("Sucursal: %1").arg(textoSucursales.isEmpty() ? state_->filtroSucursales() : textoSucursales),
+        QStringLiteral("Sucursal: %1").arg(chart_drawing::textoSucursal(*state_, textoSucursales)),
         QStringLiteral("Vendedor: %1").arg(state_->textoVendedores()), tituloRango()};
     constexpr int kMargin = 12;
     const int titleHeight = QFontMetrics(titleFont).lineSpacing();
@@ -612,9 +572,10 @@ QImage GraficasPage::imagenGrafica() const
             y += lineHeight;
         }
     }
-    chart_->setFocusFrameHidden(true);
+    // The chart as drawn, the chosen week's label bold, without the trackball, its tooltips or the focus frame.
+    chart_->setOverlayHidden(true);
     area->render(&image, QPoint(0, band), QRegion(rect));
-    chart_->setFocusFrameHidden(false);
+    chart_->setOverlayHidden(false);
     const int dotsPerMeter = qRound(96 * density / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
@@ -630,8 +591,7 @@ QFileDialog* GraficasPage::exporta()
 
 report::Report GraficasPage::informe() const
 {
-    const auto theme = FFTheme::of(this);
-    return informeGraficas(*state_, textoSucursales, theme->tertiaryColor, theme->secondaryColor);
+    return informeGraficas(*state_, textoSucursales, colores().tradicional, colores().aplicacion);
 }
 
 QPrintPreviewDialog* GraficasPage::imprime()

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "line_chart_view.h"
+#include "chart/line_chart.h"
 #include "records/charts_request.h"
+#include "screens/charts/logic/chart_drawing.h"
 #include "screens/charts/logic/charts_state.h"
 
 #include <QDateTime>
 #include <QWidget>
 
+class LineChartView;
 class PieChartView;
 class QBoxLayout;
 class QFileDialog;
@@ -43,7 +45,7 @@ public:
     void aplicaRespuesta(QList<datosGraficas> respuesta) { state_->aplicaRespuesta(std::move(respuesta)); }
     void cambiaRango(const QDateTime& inicio, const QDateTime& fin) { state_->cambiaRango(inicio, fin); }
     static QString fechaFormat(const QDateTime& fecha);
-    LineChartView::Tooltip tooltip(int canal, const datosGraficas& semana) const;
+    chart::Tooltip tooltip(int canal, const datosGraficas& semana) const;
 
     // The home screen's branch names, for the export's heading; the branch
     // filter's codes stand in while it is empty.
@@ -52,7 +54,8 @@ public:
     // The weeks of the range in view, in the table's order, under the concept, the filters and the range.
     ExportTable tablaExportable() const;
     // The line chart with its axis labels and legend under a title (the concept,
-    // the filters and the range), at twice the screen's density.
+    // the filters and the range), at twice the screen's density, without the
+    // trackball and its tooltips.
     QImage imagenGrafica() const;
     // "Exportar" and Ctrl+S, "Guardar imagen" and Ctrl+Shift+S: the save dialog,
     // then the file (nothing while the weeks are loading).
@@ -78,6 +81,7 @@ private:
     void redrawRango();
     void redrawChart();
     void redrawSeleccion();
+    chart_drawing::Colores colores() const;
     void muestraOrden();
     void ajustaTabla();
     void instalaAtajos();

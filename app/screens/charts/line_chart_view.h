@@ -1,71 +1,50 @@
 #pragma once
 
-#include <QChartView>
+#include "chart/line_chart.h"
 
-#include <functional>
+#include <QPixmap>
+#include <QWidget>
+
 #include <optional>
 
-class QLineSeries;
-class QValueAxis;
-
-// The weekly line chart: one category per week along the bottom, labels drawn
-// here so that each can be bold and tapped, a value axis whose labels the
-// screen words, a trackball that a tap in the plot places on a week, and
-// beside each line, when asked, a dashed one of last year.
-class LineChartView : public QChartView {
+// The weekly line chart on the screen: it draws a description of the chart,
+// puts the trackball on the week a tap or a key reaches, and reports taps on
+// the axis labels. The plot is kept drawn between paints, so that moving the
+// trackball or choosing another week draws only those and the week labels.
+class LineChartView : public QWidget {
     Q_OBJECT
     // A small line above the value labels that names their scales; empty for none.
-    Q_PROPERTY(QString valueCaption READ valueCaption WRITE setValueCaption)
+    Q_PROPERTY(QString valueCaption READ valueCaption)
 public:
-    struct Tooltip {
-        QColor color;
-        QString text;
-        QString detail; // a second, lighter line under the text; empty for none
-    };
-    // A drawn axis label: its text, where it lies and the value it stands for.
-    struct Label {
-        QString text;
-        QRectF box;
-        double value;
-    };
-    using ValueLabeler = std::function<QString(double value)>;
-    using TooltipBuilder = std::function<Tooltip(int series, int index)>;
+    explicit LineChartView(QWidget* parent = nullptr);
 
-    LineChartView(QColor tradicional, QColor aplicacion, QWidget* parent = nullptr);
-
-    void setCategories(const QStringList& categories);
-    void setValues(int series, const QList<double>& values);
-    void setSeriesVisible(int series, bool visible);
-    // Last year's line beside a series: dashed, in the lighter tone of its
-    // colour, with a gap wherever a week has no value. An empty list hides it.
-    void setShadowValues(int series, const QList<std::optional<double>>& values);
-    // Halfway from a line's colour to white: the tone of its last-year line.
-    static QColor lighterTone(QColor color);
-    // The first and last category in view; -1 stands for "no week found" and
-    // falls back to the first or the last category.
-    void setVisibleRange(double minimum, double maximum);
+    // What to draw. The trackball stays on its week while the chart has one there.
+    void setChart(chart::LineChart chart);
+    const chart::LineChart& chart() const { return chart_; }
+    // The first and last category in view; -1 stands for the first or the last.
+    void setVisibleRange(int first, int last);
     void setBoldCategory(const QString& text);
-    void setValueLabeler(ValueLabeler labeler);
-    void setTooltipBuilder(TooltipBuilder builder);
-    QString valueCaption() const { return caption_; }
-    void setValueCaption(const QString& caption);
+    QString valueCaption() const { return chart_.caption; }
+    // The tooltips' content, line by line; none leaves the trackball without tooltips.
+    void setTooltipBuilder(std::function<chart::Tooltip(int line, int category)> builder);
+
     // The chosen week in words, for a screen reader; a change is announced.
     QString chosenWeekText() const { return chosenWeek_; }
     void setChosenWeekText(const QString& text);
     // The trackball on a category, as a tap there puts it; -1 removes it.
     void setTrackball(int index);
-    // Leaves the focus frame out of the drawing, for a saved picture.
-    void setFocusFrameHidden(bool hidden) { focusFrameHidden_ = hidden; }
+    int trackballIndex() const { return chart_.trackball; }
+    // Leaves the trackball, its tooltips and the focus frame out, for a saved picture.
+    void setOverlayHidden(bool hidden);
 
-    int trackballIndex() const { return trackball_; }
-    const QList<Label>& categoryLabels() const { return categoryLabels_; }
-    const QList<Label>& valueLabels() const { return valueLabels_; }
-    // Where the trackball's tooltips were last drawn.
-    const QList<QRectF>& tooltipBoxes() const { return tooltipBoxes_; }
-    QLineSeries* series(int index) const { return series_[index]; }
-    // Last year's line of a series as laid out: one part per run of weeks with a
-    // value, among the weeks in view and one beyond each edge.
-    const QList<QLineSeries*>& shadowParts(int index) const { return shadows_[index]; }
+    // Where everything goes at the chart's present size.
+    const chart::Layout& chartLayout() const;
+    QRectF plotArea() const { return chartLayout().plot; }
+    const QList<chart::Label>& categoryLabels() const { return chartLayout().categoryLabels; }
+    const QList<chart::Label>& valueLabels() const { return chartLayout().valueLabels; }
+    QList<QRectF> tooltipBoxes() const;
+    // A line's runs of values as drawn: the weeks in view and one beyond each edge.
+    QList<QPolygonF> runsInView(int line) const;
 
 signals:
     // A tap on an axis label: a category's index, or a value label's number.
@@ -74,36 +53,28 @@ signals:
     void weekStepRequested(int step);
 
 protected:
-    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void updateValueAxis();
-    void layOutShadow(int series);
-    void updateMargins();
-    void applyLayout();
+    void chartChanged();
+    // The white card the chart stands on, inside the window's colour.
+    QRectF card() const;
+    // The card and the plot: everything but the week labels, the trackball and the focus frame.
+    void paintDrawing(QPainter& painter) const;
+    chart::Inks inks() const;
 
-    QLineSeries* series_[2];
-    QColor colors_[2];
-    QList<QLineSeries*> shadows_[2];
-    QList<std::optional<double>> shadowValues_[2]; // every week's, of which the weeks in view are laid out
-    QValueAxis* axisX_;
-    QValueAxis* axisY_;
-    QStringList categories_;
-    QString bold_;
-    QString caption_;
+    chart::LineChart chart_;
     QString chosenWeek_;
-    ValueLabeler labeler_;
-    TooltipBuilder tooltips_;
-    QList<double> ticks_;
-    QStringList tickTexts_;
-    int trackball_ = -1;
-    bool focusFrameHidden_ = false;
-    QList<Label> categoryLabels_;
-    QList<Label> valueLabels_;
-    QList<QRectF> tooltipBoxes_;
+    bool overlayHidden_ = false;
+    mutable std::optional<chart::Layout> layout_;
+    // The plot, and over it the week labels, which alone change when another
+    // week is chosen; each null when stale.
+    QPixmap drawing_;
+    QPixmap weekLabels_;
 };

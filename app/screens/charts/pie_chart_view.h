@@ -1,42 +1,32 @@
 #pragma once
 
-#include <QChartView>
+#include "chart/pie_chart.h"
 
-class QPieSeries;
+#include <QWidget>
 
-// The pie of the chosen week: no title, legend or tooltip, each slice's label
-// outside it on a connector line. The pie shrinks until every label reads in
-// full inside the view.
-class PieChartView : public QChartView {
+// The pie of the chosen week on the screen: no legend or tooltip, each
+// slice's label outside it on a connector line, shrinking until every label
+// reads in full; the hint in its place while no week is chosen.
+class PieChartView : public QWidget {
     Q_OBJECT
     // What stands in place of the pie while it has no slice; empty once it has.
     Q_PROPERTY(QString emptyText READ emptyText)
 public:
-    struct Slice {
-        QString canal;
-        double valor = 0;
-        QColor color;
-        QString label;     // beside the slice
-        QString valueText; // for a screen reader
-    };
-
     explicit PieChartView(QWidget* parent = nullptr);
 
-    QPieSeries* series() const { return series_; }
-    // The slices, and above them the title; no slice shows the hint instead.
-    void setSlices(const QList<Slice>& slices, const QString& title);
-    const QList<Slice>& slices() const { return slices_; }
-    void setHint(const QString& hint);
-    QString emptyText() const { return slices_.isEmpty() ? hint_ : QString(); }
-    // Sizes the pie and the connectors for the slices' current labels.
-    void fit();
+    // A change of what shows is announced to screen readers.
+    void setPie(chart::Pie pie);
+    const chart::Pie& pie() const { return pie_; }
+    QString title() const { return pie_.title; }
+    QString emptyText() const { return pie_.slices.isEmpty() ? pie_.hint : QString(); }
+    // Where the title, the pie and the labels go at the present size.
+    chart::PieLayout pieLayout() const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPieSeries* series_;
-    QList<Slice> slices_;
-    QString hint_;
+    chart::PieFonts fonts() const;
+
+    chart::Pie pie_;
 };

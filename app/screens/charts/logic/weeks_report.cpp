@@ -2,14 +2,14 @@
 
 #include "base/formats.h"
 #include "base/isolated_text.h"
+#include "chart_drawing.h"
 #include "chart_weeks.h"
-#include "print/report_drawings.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QSet>
 
 #include <algorithm>
-#include <tuple>
 
 using namespace chart_weeks;
 
@@ -19,6 +19,7 @@ constexpr double kChartShare = 0.6;    // of the page's height
 constexpr double kPieWidth = 0.36;     // of the width, beside the chart
 const QColor kStripe(0xF2, 0xF2, 0xF2); // every other row, for the eye on a long table
 const QColor kHeader(0xDD, 0xDD, 0xDD);
+const report::TextStyle kLegendStyle{13, QFont::Bold, false};
 
 // The chart's first and last category in view, as the screen's chart takes them:
 // -1 stands for the first or the last week.
@@ -31,32 +32,44 @@ QPair<int, int> rangoVisible(const ChartsState& state)
     return {std::min(from, to), std::max(from, to)};
 }
 
-report::LineChart graficaLineas(const ChartsState& state, QColor tradicional, QColor aplicacion)
+// Apart on a black-and-white page too: "Aplicación" dashed with hollow square
+// markers, last year's lines dotted.
+chart::LineChart graficaEnPapel(chart::LineChart grafica)
 {
-    report::LineChart chart;
-    report::Series lineaTradicional{QStringLiteral("Tradicional"), tradicional, false, {}};
-    report::Series lineaAplicacion{QStringLiteral("Aplicación"), aplicacion, true, {}};
-    const double escala = state.escala().value_or(0);
-    for (qsizetype i = 0; i < state.cuenta(); ++i) {
-        const datosGraficas& semana = *state.semanaGrafica(i);
-        chart.categories << (semana.fecha_inicio ? fechaFormat(*semana.fecha_inicio) : QString());
-        lineaTradicional.values << semana.valor_tradicional.value_or(0);
-        lineaAplicacion.values << valorAplicacion(semana, state.verTradicional(), escala);
+    using namespace chart_drawing;
+    grafica.lines[Aplicacion].dashes = {4, 2};
+    grafica.lines[Aplicacion].marker = chart::Marker::Square;
+    for (const Linea anterior : {TradicionalAnterior, AplicacionAnterior}) {
+        grafica.lines[anterior].width = 1.2;
+        grafica.lines[anterior].dashes = {1.5, 2};
     }
-    if (state.verTradicional())
-        chart.series << lineaTradicional;
-    if (state.verAplicacion())
-        chart.series << lineaAplicacion;
-    std::tie(chart.first, chart.last) = rangoVisible(state);
-    chart.bold = state.periodoSeleccionado();
-    const bool verTradicional = state.verTradicional(), verAplicacion = state.verAplicacion();
-    chart.valueLabel = [verTradicional, verAplicacion, escala](double valor) {
-        return etiquetaEje(valor, formats::compactLong(valor, "es"), verTradicional, verAplicacion, escala);
-    };
-    return chart;
+    return grafica;
 }
 
 } // namespace
+
+chart::LineChart graficaImpresa(const ChartsState& state, QColor tradicional, QColor aplicacion)
+{
+    return graficaEnPapel(chart_drawing::graficaSemanas(state, {tradicional, aplicacion}));
+}
+
+QFont fuenteGraficaImpresa()
+{
+    return report::font({12, QFont::Normal, false});
+}
+
+void paintGraficaImpresa(QPainter& painter, const QRectF& area, const chart::LineChart& grafica)
+{
+    // The legend over the chart: this year's lines shown, then last year's.
+    using namespace chart_drawing;
+    const QList<chart::Line> enLeyenda{grafica.lines[Tradicional], grafica.lines[Aplicacion],
+                                       grafica.lines[TradicionalAnterior], grafica.lines[AplicacionAnterior]};
+    const QFont leyenda = report::font(kLegendStyle);
+    const QRectF banda(area.left(), area.top(), area.width(), QFontMetricsF(leyenda).height() + 6);
+    chart::paintLegend(painter, banda, enLeyenda, leyenda, Qt::black);
+    const QRectF debajo = area.adjusted(0, banda.height() + 4, 0, 0);
+    chart::paint(painter, grafica, chart::layOut(grafica, debajo, fuenteGraficaImpresa()), chart::Inks{});
+}
 
 QList<ChartsState::Semana> semanasVisibles(const ChartsState& state)
 {
@@ -87,43 +100,37 @@ report::Report informeGraficas(const ChartsState& state, const QString& textoSuc
     informe.title = isolated(state.concepto());
     informe.orientation = QPageLayout::Landscape;
     informe.blocks << report::Text{informe.title, {23, QFont::Bold, false}};
-    informe.blocks << report::Fields{{{QStringLiteral("Sucursal"),
-                                       textoSucursales.isEmpty() ? state.filtroSucursales() : textoSucursales},
+    informe.blocks << report::Fields{{{QStringLiteral("Sucursal"), chart_drawing::textoSucursal(state, textoSucursales)},
                                       {QStringLiteral("Vendedor"), state.textoVendedores()},
                                       {QStringLiteral("Desde"), fechaFormat(state.rango().first)},
                                       {QStringLiteral("Hasta"), fechaFormat(state.rango().second)}},
                                      {13, QFont::Normal, false}};
 
-    // The chosen week's pie, under its dates.
-    QString semanaElegida;
-    QList<report::PieSlice> rebanadas;
+    // Beside the chart, the chosen week's pie under its dates, each slice named with its value.
+    const chart_drawing::Colores colores{tradicional, aplicacion};
+    chart::Pie pastel = chart_drawing::pastelSemana(state, colores);
+    for (qsizetype i = 0; i < pastel.slices.size(); ++i) {
+        chart::Slice& rebanada = pastel.slices[i];
+        rebanada.label.prepend(rebanada.name);
+        rebanada.hatched = i % 2 == 1;
+    }
     for (qsizetype fila = 0; fila < state.cuenta(); ++fila) {
         const datosGraficas& semana = *state.semanaTabla(fila);
-        if (!semana.seleccionado)
-            continue;
-        semanaElegida = QStringLiteral("Semana del %1 al %2")
-                            .arg(semana.fecha_inicio ? fechaFormat(*semana.fecha_inicio) : QString(),
-                                 semana.fecha_termino ? fechaFormat(*semana.fecha_termino) : QString());
-    }
-    const QColor colores[2] = {tradicional, aplicacion};
-    const QList<datosGPastel>& pastel = state.listaPastel();
-    for (qsizetype i = 0; i < pastel.size(); ++i) {
-        const double valor = pastel[i].valor.value_or(0);
-        rebanadas << report::PieSlice{pastel[i].canal.value_or(QString()),
-                                      formats::decimal(valor, QStringLiteral("#,###,###.##")), valor, colores[i % 2],
-                                      i % 2 == 1};
+        if (semana.seleccionado)
+            pastel.title = QStringLiteral("Semana del %1 al %2")
+                               .arg(semana.fecha_inicio ? fechaFormat(*semana.fecha_inicio) : QString(),
+                                    semana.fecha_termino ? fechaFormat(*semana.fecha_termino) : QString());
     }
     informe.blocks << report::Drawing{
-        kChartShare, [chart = graficaLineas(state, tradicional, aplicacion), semanaElegida,
-                      rebanadas](QPainter& painter, const QRectF& area) {
-            if (rebanadas.isEmpty()) {
-                report::paintLineChart(painter, area, chart);
+        kChartShare, [grafica = graficaImpresa(state, tradicional, aplicacion), pastel](QPainter& painter,
+                                                                                        const QRectF& area) {
+            const double pieWidth = pastel.slices.isEmpty() ? 0 : area.width() * kPieWidth;
+            paintGraficaImpresa(painter, area.adjusted(0, 0, pieWidth > 0 ? -pieWidth - 12 : 0, 0), grafica);
+            if (pieWidth <= 0)
                 return;
-            }
-            const double pieWidth = area.width() * kPieWidth;
-            report::paintLineChart(painter, area.adjusted(0, 0, -pieWidth - 12, 0), chart);
-            report::paintPie(painter, QRectF(area.right() - pieWidth, area.top(), pieWidth, area.height()),
-                             semanaElegida, rebanadas);
+            const chart::PieFonts fuentes{report::font(kLegendStyle), report::font({12, QFont::Normal, false})};
+            const QRectF sitio(area.right() - pieWidth, area.top(), pieWidth, area.height());
+            chart::paintPie(painter, pastel, chart::layOutPie(pastel, sitio, fuentes), fuentes, Qt::black, Qt::gray);
         }};
 
     // The weeks in view as the table shows them.

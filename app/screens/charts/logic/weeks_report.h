@@ -1,6 +1,7 @@
 // The charts screen as a printed report, landscape.
 #pragma once
 
+#include "chart/line_chart.h"
 #include "charts_state.h"
 #include "print/report.h"
 #include "weeks_export.h"
@@ -9,6 +10,13 @@
 
 // The weeks of the range in view (the chart's visible categories), in the table's order.
 QList<ChartsState::Semana> semanasVisibles(const ChartsState& state);
+
+// The printed report's line chart: the screen's, its lines apart on a
+// black-and-white page too, laid out with fuenteGraficaImpresa.
+chart::LineChart graficaImpresa(const ChartsState& state, QColor tradicional, QColor aplicacion);
+QFont fuenteGraficaImpresa();
+// The chart with its legend over it, in area.
+void paintGraficaImpresa(QPainter& painter, const QRectF& area, const chart::LineChart& grafica);
 
 // Last year's weeks for the week table's export and its printed copy while
 // "Año anterior" is on; none while it is off.
