@@ -30,6 +30,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   file(GLOB _talvoro_gcc_runtime LIST_DIRECTORIES true "/usr/lib/gcc/x86_64-w64-mingw32/*-posix")
   list(APPEND _talvoro_search ${_talvoro_gcc_runtime})
   find_program(TALVORO_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
+  find_program(TALVORO_STRIP NAMES x86_64-w64-mingw32-strip strip REQUIRED)
 
   set(_talvoro_modules "$<TARGET_FILE:app>" "$<TARGET_FILE:xlsx_export>")
   if(TARGET charts)
@@ -48,6 +49,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
             "-DQT_PLUGINS=${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}"
             "-DSEARCH=${_talvoro_search}"
             "-DOBJDUMP=${TALVORO_OBJDUMP}"
+            "-DSTRIP=${TALVORO_STRIP}"
             -P "${CMAKE_CURRENT_LIST_FILE}"
     DEPENDS Talvoro app
     COMMENT "Deploying the Windows program into ${TALVORO_DEPLOY_DIR}"
@@ -56,6 +58,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # ---- Script mode -----------------------------------------------------------
+cmake_minimum_required(VERSION 3.22) # the project's policies: IN_LIST
 
 string(REPLACE "|" ";" MODULES "${MODULES}")
 string(REPLACE "|" ";" SEARCH "${SEARCH}")
@@ -102,41 +105,56 @@ get_filename_component(engine_name "${ENGINE}" NAME)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM "windows+pe")
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL "objdump")
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${OBJDUMP}")
-file(GET_RUNTIME_DEPENDENCIES
-  EXECUTABLES "${DIST}/Talvoro.exe"
-  LIBRARIES "${DIST}/${engine_name}"
-  MODULES ${deployed_modules} ${plugin_files}
-  DIRECTORIES ${SEARCH} "${DIST}" "${DIST}/data"
-  PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
-  RESOLVED_DEPENDENCIES_VAR found
-  UNRESOLVED_DEPENDENCIES_VAR missing
-  CONFLICTING_DEPENDENCIES_PREFIX conflicting)
 
-foreach(dll IN LISTS found)
-  get_filename_component(name "${dll}" NAME)
-  string(TOLOWER "${name}" lower)
-  string(REGEX REPLACE "\\.(dll|drv)$" "" stem "${lower}")
-  # The engine and app.dll are ours, already in place.
-  if(stem IN_LIST system_dlls OR EXISTS "${DIST}/${name}" OR EXISTS "${DIST}/data/${name}")
-    continue()
-  endif()
-  file(COPY "${dll}" DESTINATION "${DIST}")
+# Every DLL in the folders searched, by its name in lower case: Windows
+# names are compared so, and on Linux the search itself would not (Qt6Core.dll).
+set(available "")
+foreach(folder IN LISTS SEARCH)
+  file(GLOB dlls "${folder}/*.dll")
+  foreach(dll IN LISTS dlls)
+    get_filename_component(name "${dll}" NAME)
+    string(TOLOWER "${name}" lower)
+    if(NOT DEFINED "where_${lower}")
+      set("where_${lower}" "${dll}")
+    endif()
+  endforeach()
 endforeach()
 
+# Until no DLL is new: what the deployed files import, copied beside Talvoro.exe.
 set(unknown "")
-foreach(dll IN LISTS missing)
-  string(TOLOWER "${dll}" lower)
-  string(REGEX REPLACE "\\.(dll|drv)$" "" stem "${lower}")
-  if(NOT stem IN_LIST system_dlls)
-    list(APPEND unknown "${dll}")
+foreach(round RANGE 1 8)
+  file(GLOB libraries "${DIST}/*.dll")
+  file(GET_RUNTIME_DEPENDENCIES
+    EXECUTABLES "${DIST}/Talvoro.exe"
+    LIBRARIES ${libraries}
+    MODULES ${deployed_modules} ${plugin_files}
+    DIRECTORIES "${DIST}" "${DIST}/data"
+    PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
+    RESOLVED_DEPENDENCIES_VAR found
+    UNRESOLVED_DEPENDENCIES_VAR missing)
+  set(copied FALSE)
+  set(unknown "")
+  foreach(dll IN LISTS missing)
+    string(TOLOWER "${dll}" lower)
+    string(REGEX REPLACE "\\.(dll|drv)$" "" stem "${lower}")
+    if(DEFINED "where_${lower}")
+      file(COPY "${where_${lower}}" DESTINATION "${DIST}")
+      set(copied TRUE)
+    elseif(NOT stem IN_LIST system_dlls)
+      list(APPEND unknown "${dll}")
+    endif()
+  endforeach()
+  if(NOT copied)
+    break()
   endif()
 endforeach()
 if(unknown)
   message(FATAL_ERROR "deploy: found nowhere, and not Windows' own: ${unknown}")
 endif()
-foreach(name IN LISTS conflicting_FILENAMES)
-  message(WARNING "deploy: ${name} is in more than one folder: ${conflicting_${name}}")
-endforeach()
+
+# Debian's compiler runtime keeps its symbols (libstdc++-6.dll is 23 MB with them).
+file(GLOB_RECURSE binaries "${DIST}/*.dll" "${DIST}/*.exe")
+execute_process(COMMAND "${STRIP}" --strip-unneeded ${binaries} COMMAND_ERROR_IS_FATAL ANY)
 
 file(GLOB_RECURSE deployed RELATIVE "${DIST}" "${DIST}/*")
 list(LENGTH deployed count)
