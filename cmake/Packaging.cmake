@@ -48,7 +48,7 @@ install(FILES "${_talvoro_staging}/${TALVORO_APP_ID}.metainfo.xml"
 install(FILES "${_talvoro_packaging}/copyright"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/talvoro" COMPONENT talvoro)
 
-# The theme icons, scaled from the Windows executable's icon (128 pixels, so no larger size).
+# The theme icons, scaled from the largest picture of the Windows executable's icon.
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 add_executable(talvoro_icon_sizes "${_talvoro_packaging}/icon_sizes.cpp")
 target_link_libraries(talvoro_icon_sizes PRIVATE Qt6::Gui talvoro_warnings)

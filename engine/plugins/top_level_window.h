@@ -52,6 +52,7 @@ private:
     // (physical pixels) to go back to after full screen.
     QSize m_minimum;
     QRect m_restoreFrame;
+    bool m_shown = false; // show() was asked for once
 };
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include "window_placement.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace engine {
 
@@ -78,7 +79,10 @@ TopLevelWindow::TopLevelWindow(PluginRegistrar* registrar) : m_registrar(registr
         const auto* msg = static_cast<const MSG*>(message);
         if (msg->message != WM_GETMINMAXINFO || m_minimum.isEmpty())
             return false;
-        const QSize outer = outerSize(msg->hwnd, m_minimum);
+        // Never beyond the work area: at 1366 x 768 and 125 %, 800 x 600 with
+        // its frame is taller than the screen above the taskbar.
+        const RECT work = monitorArea(::MonitorFromWindow(msg->hwnd, MONITOR_DEFAULTTONEAREST), true);
+        const QSize outer = outerSize(msg->hwnd, m_minimum).boundedTo(toRect(work).size());
         reinterpret_cast<MINMAXINFO*>(msg->lParam)->ptMinTrackSize = {outer.width(), outer.height()};
         *result = 0;
         return true;
@@ -181,14 +185,22 @@ QPoint TopLevelWindow::position() const
     return win32::toLogical(frame, ::GetDpiForWindow(window)).topLeft();
 }
 
-// In the work area of the monitor under the pointer, shrunk to fit it and
-// with the title bar inside it.
+// In the work area of the monitor under the pointer, shrunk to fit it.
+// The frame and the scale are that monitor's: the window moves there first,
+// so that its DPI change (WM_DPICHANGED, which resizes it) is over before
+// the fit, which a change afterwards would scale a second time.
 void TopLevelWindow::center()
 {
     HWND window = hostWindow(m_registrar);
     POINT cursor{};
     ::GetCursorPos(&cursor);
-    const QRect frame = fitted(window, ::MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), size(), m_minimum);
+    HMONITOR target = ::MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
+    const QSize client = size();
+    if (::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) != target) {
+        const RECT work = monitorArea(target, true);
+        ::SetWindowPos(window, nullptr, work.left, work.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const QRect frame = fitted(window, target, client, m_minimum);
     place(window, {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
 }
 
@@ -218,11 +230,21 @@ void TopLevelWindow::setTitleBarStyle(bool hidden, bool buttons)
     ::SetWindowPos(window, nullptr, 0, 0, 0, 0, kKeepPlace | SWP_FRAMECHANGED);
 }
 
+// The first show takes the state the program was started in (SW_SHOWDEFAULT:
+// a shortcut set to "Maximized", start /min), as the host's own first show
+// does; a window started minimized stays in the background.
+// The application's first request comes at start-up, maybe after the
+// host's own first show: a window started minimized is left so.
 void TopLevelWindow::show()
 {
     HWND window = hostWindow(m_registrar);
-    ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
-    ::SetForegroundWindow(window);
+    const bool first = !std::exchange(m_shown, true);
+    if (!::IsWindowVisible(window))
+        ::ShowWindow(window, SW_SHOWDEFAULT);
+    else if (::IsIconic(window) && !first)
+        ::ShowWindow(window, SW_RESTORE);
+    if (!::IsIconic(window))
+        ::SetForegroundWindow(window);
 }
 
 // Activating the host's window hands the keyboard focus to the view (the
@@ -230,6 +252,8 @@ void TopLevelWindow::show()
 void TopLevelWindow::focus()
 {
     HWND window = hostWindow(m_registrar);
+    if (::IsIconic(window))
+        return; // started minimized: it stays in the background
     if (::GetForegroundWindow() != window)
         ::SetForegroundWindow(window);
     HWND view = reinterpret_cast<HWND>(m_registrar->view()->winId());

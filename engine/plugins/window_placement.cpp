@@ -1,7 +1,5 @@
 #include "window_placement.h"
 
-#include <algorithm>
-
 namespace engine {
 
 namespace {
@@ -19,13 +17,9 @@ QSize toPhysical(QSize logical, int dpi)
 
 QRect placeInWorkArea(const QRect& workArea, int dpi, const QMargins& frame, QSize client, QSize minimumClient)
 {
-    const QSize minimum = toPhysical(minimumClient.expandedTo({0, 0}), dpi).grownBy(frame);
-    const QSize outer = toPhysical(client.expandedTo(minimumClient), dpi)
-                            .grownBy(frame)
-                            .boundedTo(workArea.size())
-                            .expandedTo(minimum);
+    const QSize outer = toPhysical(client.expandedTo(minimumClient), dpi).grownBy(frame).boundedTo(workArea.size());
     const int left = workArea.left() + (workArea.width() - outer.width()) / 2;
-    const int top = workArea.top() + std::max(0, (workArea.height() - outer.height()) / 2);
+    const int top = workArea.top() + (workArea.height() - outer.height()) / 2;
     return {QPoint(left, top), outer};
 }
 

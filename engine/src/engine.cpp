@@ -1,6 +1,8 @@
 #include <engine/engine.h>
 #include <engine/icu_check.h>
 
+#include "screen_probe.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -271,6 +273,7 @@ void Engine::runEntryPoint()
     }
     if (d->nextFrame)
         d->requestFrame();
+    ScreenProbe::startIfAsked(&d->watcher);
 }
 
 } // namespace engine

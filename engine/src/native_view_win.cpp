@@ -2,7 +2,7 @@
 
 #include "win32_helpers.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QTimer>
 
@@ -26,7 +26,41 @@ QScreen* screenOf(HMONITOR monitor)
     return nullptr;
 }
 
+// The view's window, named so that Qt's warning about it can be told apart.
+const char kViewWindowName[] = "talvoroViewWindow";
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt tries to make every window the application opens owned by the view's
+// window first, and warns that it refuses a child window as owner; the
+// owner filter then gives it the host's window. That one warning says
+// nothing, and goes; any other passes on.
+void dropViewOwnerWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String(kViewWindowName))
+        && message.contains(QLatin1String("must be a top level window")))
+        return;
+    if (qtHandler != nullptr)
+        qtHandler(type, context, message);
+}
+
 } // namespace
+
+bool NativeView::OwnerFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    // The show event comes before the window is shown, when Qt sets the
+    // native owner from the transient parent.
+    if (event->type() != QEvent::Show || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    QWindow* host = m_native->hostWindow();
+    QWindow* window = widget->windowHandle();
+    if (host == nullptr || window == nullptr || !widget->isWindow() || widget == m_native->m_view)
+        return false;
+    if (window->transientParent() == nullptr && window->parent() == nullptr)
+        window->setTransientParent(host);
+    return false;
+}
 
 NativeView::NativeView(QWidget* view) : m_view(view)
 {
@@ -42,7 +76,11 @@ NativeView::NativeView(QWidget* view) : m_view(view)
     view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     view->setAttribute(Qt::WA_NativeWindow);
     view->winId();
+    view->windowHandle()->setObjectName(QLatin1String(kViewWindowName));
     view->windowHandle()->setParent(m_holderWindow.get());
+    qApp->installEventFilter(&m_ownerFilter);
+    if (qtHandler == nullptr)
+        qtHandler = qInstallMessageHandler(dropViewOwnerWarning);
     // Visible inside a hidden window: on screen as soon as the host shows its own.
     view->show();
 
@@ -53,6 +91,7 @@ NativeView::NativeView(QWidget* view) : m_view(view)
 
 NativeView::~NativeView()
 {
+    qApp->removeEventFilter(&m_ownerFilter);
     m_hostWindow.reset();
     m_holderWindow.reset();
     if (m_holder != nullptr) {

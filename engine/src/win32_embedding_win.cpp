@@ -38,6 +38,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSslSocket>
+#include <QThread>
+#include <QThreadPool>
+#include <QWindow>
 
 #include <cstdio>
 #include <iostream>
@@ -99,6 +103,28 @@ bool usable(TalvoroViewControllerRef controller)
     return controller != nullptr && controller->controller && controller->native;
 }
 
+// A modal dialog, a nested loop of Qt's (QDialog::exec, a menu) or of the
+// system's (the print dialog, which disables its owner) runs inside the
+// engine: closing the main window now would destroy the engine under it.
+bool runsModalLoop(HWND window, HWND view)
+{
+    return QGuiApplication::modalWindow() != nullptr || QThread::currentThread()->loopLevel() > 0
+           || !::IsWindowEnabled(window) || !::IsWindowEnabled(view);
+}
+
+// Under TALVORO_TRACE_STARTUP: which TLS backend Qt loaded, on a worker
+// thread, as loading it takes a while. Without one no request can succeed.
+void traceTlsBackend()
+{
+    QThreadPool::globalInstance()->start([] {
+        const bool supported = QSslSocket::supportsSsl();
+        const QString backend = QSslSocket::activeBackend();
+        std::fprintf(stderr, "talvoro: TLS backend %s, supportsSsl %s\n",
+                     backend.isEmpty() ? "none" : qPrintable(backend), supported ? "true" : "false");
+        std::fflush(stderr);
+    });
+}
+
 engine::Engine* engineOf(TalvoroEngineRef engine)
 {
     return reinterpret_cast<engine::Engine*>(engine);
@@ -138,6 +164,8 @@ TalvoroEngineRef talvoro_engine_create(const TalvoroEngineProject* project)
         engineGone();
         return nullptr;
     }
+    if (qEnvironmentVariableIsSet("TALVORO_TRACE_STARTUP"))
+        traceTlsBackend();
     return reinterpret_cast<TalvoroEngineRef>(created.release());
 }
 
@@ -192,6 +220,13 @@ BOOL talvoro_view_controller_handle_top_level_message(TalvoroViewControllerRef c
     // on the monitor it was adopted on.
     if (message == WM_WINDOWPOSCHANGED)
         controller->native->followHostMonitor();
+    if (message == WM_CLOSE && runsModalLoop(window, controller->native->handle())) {
+        if (QWindow* modal = QGuiApplication::modalWindow())
+            modal->requestActivate();
+        if (result != nullptr)
+            *result = 0;
+        return TRUE;
+    }
     MSG msg{};
     msg.hwnd = window;
     msg.message = message;

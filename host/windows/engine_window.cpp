@@ -69,7 +69,8 @@ bool EngineWindow::OnWindowCreated()
     RegisterPlatformPlugIns();
     AttachContent(view);
 
-    // Shown with its first frame, never as an empty window.
+    // Shown with its first frame, never as an empty window, unless the
+    // application showed it already.
     talvoro_engine_set_next_frame_callback(
         running,
         [](void* self) {
@@ -77,7 +78,7 @@ bool EngineWindow::OnWindowCreated()
                 std::fputs("talvoro: first frame\n", stderr); // for measuring the start
                 std::fflush(stderr);
             }
-            static_cast<EngineWindow*>(self)->ShowNormal();
+            static_cast<EngineWindow*>(self)->ShowAsStarted();
         },
         this);
     return true;

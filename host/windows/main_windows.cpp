@@ -9,7 +9,7 @@
 
 #include <memory>
 
-int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
+int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int showCommand)
 {
     // A console when started from one, or under a debugger; none from the desktop.
     if (::AttachConsole(ATTACH_PARENT_PROCESS))
@@ -28,6 +28,8 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
         return 1;
     }
     window->SetQuitWhenDestroyed(true);
+    window->SetStartupShowCommand(showCommand);
+    host::FollowConsoleControl(window->GetHandle());
 
     MSG message;
     // -1 is an error, not a message: the loop would never end on it.
@@ -38,5 +40,6 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
 
     ::CoUninitialize();
     window.reset();
+    host::ConsoleControlDone();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <io.h>
@@ -38,7 +39,47 @@ bool hasHandle(FILE* stream)
     return handle != intptr_t(INVALID_HANDLE_VALUE) && handle != -2 && handle != 0;
 }
 
+// Closing the console ends the process once the handler returns: the
+// handler waits for the window to go first. Set and read across threads.
+std::atomic<HWND> consoleWindowToClose{nullptr};
+HANDLE programFinished = nullptr;
+
+// Windows gives the handler 5 s before it ends the process anyway.
+constexpr DWORD kCloseWaitMs = 4500;
+
 } // namespace
+
+BOOL WINAPI OnConsoleControl(DWORD event)
+{
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+        if (HWND window = consoleWindowToClose.load()) {
+            ::PostMessageW(window, WM_CLOSE, 0, 0);
+            if (programFinished != nullptr)
+                ::WaitForSingleObject(programFinished, kCloseWaitMs);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void FollowConsoleControl(HWND window)
+{
+    if (programFinished == nullptr)
+        programFinished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    consoleWindowToClose.store(window);
+    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+void ConsoleControlDone()
+{
+    consoleWindowToClose.store(nullptr);
+    if (programFinished != nullptr)
+        ::SetEvent(programFinished);
+}
 
 void OpenDebugConsole()
 {

@@ -1,6 +1,8 @@
 // Process utilities of the Windows host.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,15 @@ void OpenDebugConsole();
 // After attaching to the parent's console: sends standard output and
 // standard error there when they lead nowhere; redirected ones stay as they are.
 void UseAttachedConsole();
+
+// The console's Ctrl+C and Ctrl+Break leave the program running (they are
+// meant for console programs; this one ends by its window); closing the
+// console closes `window` as its close button does and waits, a few seconds
+// at most, until ConsoleControlDone says the program has finished.
+void FollowConsoleControl(HWND window);
+void ConsoleControlDone();
+// What the system calls on a console event; for the tests.
+BOOL WINAPI OnConsoleControl(DWORD event);
 
 // The command-line arguments after the program path, as UTF-8.
 std::vector<std::string> CollectArguments();

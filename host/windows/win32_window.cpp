@@ -7,6 +7,8 @@
 
 #include <dwmapi.h>
 
+#include <utility>
+
 namespace host {
 
 namespace {
@@ -19,6 +21,23 @@ constexpr wchar_t kAppsUseLightTheme[] = L"AppsUseLightTheme";
 
 // Posted at a DPI change: fits the content once it has scaled itself.
 constexpr UINT kFitContent = WM_APP + 1;
+
+// The program's icon at the size of a system metric at `dpi`; the icon file
+// holds every usual size, so one fits exactly. Shared ones are the system's
+// to free, and only standard sizes may be shared.
+HICON loadIcon(int metric, UINT dpi, UINT shared = 0)
+{
+    const int side = ::GetSystemMetricsForDpi(metric, dpi);
+    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP_ICON), IMAGE_ICON,
+                                           side, side, LR_DEFAULTCOLOR | shared));
+}
+
+// The window's own icons are ours: the one replaced goes.
+void replaceIcon(HWND window, WPARAM which, HICON icon)
+{
+    if (auto old = reinterpret_cast<HICON>(::SendMessageW(window, WM_SETICON, which, reinterpret_cast<LPARAM>(icon))))
+        ::DestroyIcon(old);
+}
 
 } // namespace
 
@@ -39,15 +58,17 @@ bool Win32Window::CreateTopLevel(const std::wstring& title, const Point& origin,
 
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     if (!classRegistered) {
-        WNDCLASSW windowClass{};
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
         windowClass.style = CS_HREDRAW | CS_VREDRAW;
         windowClass.lpfnWndProc = WindowProcedure;
         windowClass.hInstance = instance;
-        windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP_ICON));
+        windowClass.hIcon = loadIcon(SM_CXICON, kBaseDpi, LR_SHARED);
+        windowClass.hIconSm = loadIcon(SM_CXSMICON, kBaseDpi, LR_SHARED);
         windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         windowClass.lpszClassName = kClassName;
         // Registered already when an earlier unregistering failed.
-        if (::RegisterClassW(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        if (::RegisterClassExW(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
             return false;
         classRegistered = true;
     }
@@ -64,12 +85,26 @@ bool Win32Window::CreateTopLevel(const std::wstring& title, const Point& origin,
         return false;
 
     ApplyFrameTheme(window);
+    ApplyIcons(window);
     return OnWindowCreated();
 }
 
 void Win32Window::ShowNormal()
 {
     ::ShowWindow(windowHandle, SW_SHOWNORMAL);
+}
+
+void Win32Window::SetStartupShowCommand(int command)
+{
+    // Started hidden, the window would never show.
+    startupShowCommand = command == SW_HIDE ? SW_SHOWNORMAL : command;
+}
+
+void Win32Window::ShowAsStarted()
+{
+    if (windowHandle == nullptr || ::IsWindowVisible(windowHandle))
+        return;
+    ::ShowWindow(windowHandle, std::exchange(startupShowCommand, SW_SHOWNORMAL));
 }
 
 void Win32Window::AttachContent(HWND content)
@@ -125,12 +160,24 @@ void Win32Window::ApplyFrameTheme(HWND window)
         return;
     const BOOL dark = lightApps == 0 ? TRUE : FALSE;
     ::DwmSetWindowAttribute(window, kUseImmersiveDarkMode, &dark, sizeof(dark));
+    // The caption keeps its old colours until the frame is drawn again.
+    ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::ApplyIcons(HWND window)
+{
+    const UINT dpi = ::GetDpiForWindow(window);
+    replaceIcon(window, ICON_BIG, loadIcon(SM_CXICON, dpi));
+    replaceIcon(window, ICON_SMALL, loadIcon(SM_CXSMICON, dpi));
 }
 
 LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
     case WM_DESTROY:
+        replaceIcon(window, ICON_BIG, nullptr);
+        replaceIcon(window, ICON_SMALL, nullptr);
         windowHandle = nullptr;
         Teardown();
         if (quitWhenDestroyed)
@@ -148,6 +195,7 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
                        suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         changingDpi = false;
         ::PostMessageW(window, kFitContent, 0, 0);
+        ApplyIcons(window);
         return 0;
     }
 
@@ -170,6 +218,12 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
     case WM_DWMCOLORIZATIONCOLORCHANGED:
         ApplyFrameTheme(window);
         return 0;
+
+    case WM_SETTINGCHANGE:
+        // A switch between light and dark mode arrives as this one.
+        if (lparam != 0 && ::lstrcmpiW(reinterpret_cast<const wchar_t*>(lparam), L"ImmersiveColorSet") == 0)
+            ApplyFrameTheme(window);
+        break;
     }
     return ::DefWindowProcW(window, message, wparam, lparam);
 }

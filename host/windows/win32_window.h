@@ -30,6 +30,12 @@ public:
     // window or its content cannot be created.
     bool CreateTopLevel(const std::wstring& title, const Point& origin, const Size& size);
     void ShowNormal();
+    // The show command the process was started with (wWinMain's): a shortcut
+    // set to "Maximized", start /min.
+    void SetStartupShowCommand(int command);
+    // The first show, in the state the program was started in; nothing once
+    // the window is visible (the application may have shown it first).
+    void ShowAsStarted();
     // Makes `content` the child that fills the client area and has the focus.
     void AttachContent(HWND content);
     RECT ClientArea() const;
@@ -40,7 +46,8 @@ public:
     HWND GetHandle() const { return windowHandle; }
 
     static int LiveWindowCount() { return liveWindowCount; }
-    // Dark or light frame after the user's "AppsUseLightTheme"; unchanged when unreadable.
+    // Dark or light frame after the user's "AppsUseLightTheme"; unchanged
+    // when unreadable. The frame is drawn again at once.
     static void ApplyFrameTheme(HWND window);
 
     static constexpr wchar_t kClassName[] = L"HOST_MAIN_WINDOW";
@@ -56,10 +63,14 @@ protected:
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     static void EnableFrameDpiScaling(HWND window);
+    // The icons at the window's DPI: the large one for Alt+Tab, the small
+    // one for the title bar and the taskbar.
+    static void ApplyIcons(HWND window);
     // Moves the content over the client area, unless the window is minimized.
     void FitContent();
 
     bool quitWhenDestroyed = false;
+    int startupShowCommand = SW_SHOWNORMAL;
     bool changingDpi = false; // inside WM_DPICHANGED
     HWND windowHandle = nullptr;
     HWND contentHandle = nullptr;

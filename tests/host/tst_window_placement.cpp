@@ -46,21 +46,21 @@ void TestWindowPlacement::placement_data()
 
     // The taskbar, 48 logical pixels high, at the bottom of each monitor.
     // 1366 x 768: from 100 % on the wanted size does not fit, from 125 % not even the minimum:
-    // the minimum stays, hanging from the work area's top, and at 175 % it is wider than the monitor.
+    // the window fills the work area's height then, and at 175 % the whole work area.
     QTest::newRow("1366x768 100 %") << QRect(0, 0, 1366, 720) << 96 << kWanted << QRect(275, 0, 816, 720);
-    QTest::newRow("1366x768 125 %") << QRect(0, 0, 1366, 708) << 120 << kWanted << QRect(174, 0, 1018, 797);
-    QTest::newRow("1366x768 150 %") << QRect(0, 0, 1366, 696) << 144 << kWanted << QRect(72, 0, 1222, 956);
-    QTest::newRow("1366x768 175 %") << QRect(0, 0, 1366, 684) << 168 << kWanted << QRect(-29, 0, 1424, 1114);
+    QTest::newRow("1366x768 125 %") << QRect(0, 0, 1366, 708) << 120 << kWanted << QRect(174, 0, 1018, 708);
+    QTest::newRow("1366x768 150 %") << QRect(0, 0, 1366, 696) << 144 << kWanted << QRect(72, 0, 1222, 696);
+    QTest::newRow("1366x768 175 %") << QRect(0, 0, 1366, 684) << 168 << kWanted << QRect(0, 0, 1366, 684);
     // Left of the primary monitor and lower.
     QTest::newRow("1366x768 100 % at (-1366, 312)")
         << QRect(-1366, 312, 1366, 720) << 96 << kWanted << QRect(-1091, 312, 816, 720);
 
-    // 1920 x 1080: centred up to 125 %; at 150 % shrunk to the work area,
-    // at 175 % the minimum is taller than it.
+    // 1920 x 1080: centred up to 125 %; from 150 % shrunk to the work area's
+    // height, at 175 % below the minimum's.
     QTest::newRow("1920x1080 100 %") << QRect(0, 0, 1920, 1032) << 96 << kWanted << QRect(552, 146, 816, 739);
     QTest::newRow("1920x1080 125 %") << QRect(0, 0, 1920, 1020) << 120 << kWanted << QRect(451, 49, 1018, 922);
     QTest::newRow("1920x1080 150 %") << QRect(0, 0, 1920, 1008) << 144 << kWanted << QRect(349, 0, 1222, 1008);
-    QTest::newRow("1920x1080 175 %") << QRect(0, 0, 1920, 996) << 168 << kWanted << QRect(248, 0, 1424, 1114);
+    QTest::newRow("1920x1080 175 %") << QRect(0, 0, 1920, 996) << 168 << kWanted << QRect(248, 0, 1424, 996);
     QTest::newRow("1920x1080 smaller than the minimum")
         << QRect(0, 0, 1920, 1032) << 96 << QSize(640, 480) << QRect(552, 196, 816, 639);
     QTest::newRow("1920x1080 larger than the work area")
@@ -84,9 +84,8 @@ void TestWindowPlacement::placement()
 
     const QRect placed = engine::placeInWorkArea(workArea, dpi, frameAt(dpi), client, kMinimum);
     QCOMPARE(placed, outer);
-    // The title bar can always be grabbed.
-    QVERIFY(placed.top() >= workArea.top());
-    QVERIFY(placed.top() + frameAt(dpi).top() <= workArea.bottom());
+    // Inside the work area, from the title bar to the bottom edge.
+    QVERIFY(workArea.contains(placed));
 }
 
 QTEST_APPLESS_MAIN(TestWindowPlacement)

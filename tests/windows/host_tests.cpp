@@ -209,7 +209,8 @@ struct Process {
     HANDLE err = nullptr;
 };
 
-Process start(const std::wstring& program, std::wstring commandLine)
+// `show`: the show command a shortcut or `start` passes, if any.
+Process start(const std::wstring& program, std::wstring commandLine, int show = -1)
 {
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
@@ -224,6 +225,10 @@ Process start(const std::wstring& program, std::wstring commandLine)
     startup.hStdInput = nullptr;
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
+    if (show >= 0) {
+        startup.dwFlags |= STARTF_USESHOWWINDOW;
+        startup.wShowWindow = WORD(show);
+    }
     PROCESS_INFORMATION info{};
     Process result;
     if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
@@ -338,13 +343,20 @@ void resources()
     HRSRC group = ::FindResourceW(image, MAKEINTRESOURCEW(101), RT_GROUP_ICON);
     CHECK(group != nullptr);
     if (group != nullptr) {
-        // GRPICONDIR: 6 bytes of header, then 14-byte entries.
+        // GRPICONDIR: 6 bytes of header, then 14-byte entries: width, height
+        // (0 for 256), colours, reserved, planes, bits per pixel, ...
         const auto* bytes = static_cast<const BYTE*>(::LockResource(::LoadResource(image, group)));
         const WORD count = *reinterpret_cast<const WORD*>(bytes + 4);
-        CHECK_EQ(count, WORD(1));
-        CHECK_EQ(int(bytes[6]), 128); // width
-        CHECK_EQ(int(bytes[7]), 128); // height
-        CHECK_EQ(*reinterpret_cast<const WORD*>(bytes + 6 + 6), WORD(32)); // bits per pixel
+        std::string sizes;
+        for (WORD i = 0; i < count; ++i) {
+            const BYTE* entry = bytes + 6 + 14 * i;
+            const int side = entry[0] == 0 ? 256 : entry[0];
+            CHECK_EQ(int(entry[1] == 0 ? 256 : entry[1]), side);
+            CHECK_EQ(*reinterpret_cast<const WORD*>(entry + 6), WORD(32));
+            sizes += std::to_string(side) + " ";
+        }
+        // Every size the title bar, the taskbar and Alt+Tab take, at 100 % to 250 %.
+        CHECK_EQ(sizes, std::string("16 20 24 32 40 48 64 96 128 256 "));
     }
 
     HRSRC manifestResource = ::FindResourceW(image, MAKEINTRESOURCEW(1), RT_MANIFEST);
@@ -352,10 +364,12 @@ void resources()
     if (manifestResource != nullptr) {
         const std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(image, manifestResource))),
                                    ::SizeofResource(image, manifestResource));
-        for (const char* needed : {"level=\"asInvoker\"", ">PerMonitorV2<", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
-                                   "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
-                                   "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+        for (const char* needed : {"level=\"asInvoker\"", ">PerMonitorV2<", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
             check(manifest.find(needed) != std::string::npos, needed, __LINE__, "missing from the manifest");
+        // Windows 10 1809 or later: not Windows 7, 8 or 8.1.
+        for (const char* older : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                                  "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"})
+            check(manifest.find(older) == std::string::npos, older, __LINE__, "declared in the manifest");
     }
     ::FreeLibrary(image);
 
@@ -412,6 +426,17 @@ void windowGeometry(int dpi)
         CHECK(std::wstring(L"HOST_MAIN_WINDOW") == text);
         CHECK_EQ((::GetWindowLongW(handle, GWL_STYLE) & WS_OVERLAPPEDWINDOW), LONG(WS_OVERLAPPEDWINDOW));
         CHECK(::GetClassLongPtrW(handle, GCLP_HICON) != 0);
+        // The small icon of the title bar and the taskbar, drawn at its size, not scaled.
+        const auto small = reinterpret_cast<HICON>(::SendMessageW(handle, WM_GETICON, ICON_SMALL, 0));
+        CHECK(::GetClassLongPtrW(handle, GCLP_HICONSM) != 0 && small != nullptr);
+        ICONINFO info{};
+        if (small != nullptr && ::GetIconInfo(small, &info)) {
+            BITMAP bitmap{};
+            ::GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+            CHECK_EQ(int(bitmap.bmWidth), ::GetSystemMetricsForDpi(SM_CXSMICON, UINT(dpi)));
+            ::DeleteObject(info.hbmColor);
+            ::DeleteObject(info.hbmMask);
+        }
 
         window.ShowNormal();
         CHECK(::IsWindowVisible(handle));
@@ -492,13 +517,26 @@ void frameTheme()
         check(frameAppliedSince(window.GetHandle(), before) == c.frame, c.name, __LINE__,
               "at creation: " + frameAppliedSince(window.GetHandle(), before));
 
-        // The user switches the setting while the program runs.
+        // The user switches the setting while the program runs: a switch of
+        // the mode arrives as a setting change, one of the accent colour as a
+        // colourisation change.
         setTheme(c.setting == Setting::Dword0 ? Setting::Dword1 : Setting::Dword0);
-        const size_t switched = dwmAttributeCalls().size();
-        ::SendMessageW(window.GetHandle(), WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+        size_t switched = dwmAttributeCalls().size();
+        ::SendMessageW(window.GetHandle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
         const char* now = c.setting == Setting::Dword0 ? "light" : "dark";
         check(frameAppliedSince(window.GetHandle(), switched) == now, c.name, __LINE__,
               "after the switch: " + frameAppliedSince(window.GetHandle(), switched));
+        setTheme(c.setting == Setting::Dword0 ? Setting::Dword0 : Setting::Dword1);
+        switched = dwmAttributeCalls().size();
+        ::SendMessageW(window.GetHandle(), WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+        now = c.setting == Setting::Dword0 ? "dark" : "light";
+        check(frameAppliedSince(window.GetHandle(), switched) == now, c.name, __LINE__,
+              "after the colourisation change: " + frameAppliedSince(window.GetHandle(), switched));
+        // Another setting leaves the frame alone.
+        switched = dwmAttributeCalls().size();
+        ::SendMessageW(window.GetHandle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"));
+        check(frameAppliedSince(window.GetHandle(), switched) == std::string("unchanged"), c.name, __LINE__,
+              "after another setting changed");
     }
     setTheme(Setting::Missing);
 }
@@ -723,6 +761,69 @@ void runsTheApplication(int dpi)
     ::DeleteFileW(record.c_str());
 }
 
+// A shortcut set to "Minimized" or "Maximized", or start /min: the first
+// frame shows the window in that state, not restored.
+void startupShowState()
+{
+    struct Case {
+        const char* name;
+        int show;
+        bool minimized;
+        bool maximized;
+    };
+    for (const Case& c : {Case{"normal", SW_SHOWNORMAL, false, false},
+                          Case{"start /min", SW_SHOWMINNOACTIVE, true, false},
+                          Case{"shortcut \"Minimized\"", SW_SHOWMINIMIZED, true, false},
+                          Case{"shortcut \"Maximized\"", SW_SHOWMAXIMIZED, false, true},
+                          Case{"hidden is no way to start", SW_HIDE, false, false}}) {
+        const std::wstring executable = buildFolder() + L"\\Talvoro.exe";
+        Process talvoro = start(executable, L"\"" + executable + L"\"", c.show);
+        HWND top = nullptr;
+        check(pumpUntil([&] {
+            top = windowOf(talvoro.id);
+            return top != nullptr && ::IsWindowVisible(top);
+        }), c.name, __LINE__, "never shown");
+        if (top != nullptr) {
+            pumpFor(300); // the state may still change
+            check((::IsIconic(top) != FALSE) == c.minimized, c.name, __LINE__,
+                  c.minimized ? "not minimized" : "minimized");
+            check((::IsZoomed(top) != FALSE) == c.maximized, c.name, __LINE__,
+                  c.maximized ? "not maximized" : "maximized");
+            ::PostMessageW(top, WM_CLOSE, 0, 0);
+        }
+        check(finish(talvoro).exitCode == 0, c.name, __LINE__, "exit code");
+    }
+}
+
+// Ctrl+C and Ctrl+Break in the console the program was started from leave it
+// running; closing that console closes the window as its close button does,
+// and the handler returns once the program has finished with it.
+void consoleControl()
+{
+    host::EngineWindow window(testProject());
+    CHECK(window.CreateTopLevel(L"t", {10, 10}, {1280, 720}));
+    HWND top = window.GetHandle();
+    host::FollowConsoleControl(top);
+    CHECK(host::OnConsoleControl(CTRL_C_EVENT));
+    CHECK(host::OnConsoleControl(CTRL_BREAK_EVENT));
+    pumpFor(200);
+    CHECK(::IsWindow(top));
+
+    // The system calls the handler on a thread of its own.
+    HANDLE closing = ::CreateThread(
+        nullptr, 0, [](void*) -> DWORD { return host::OnConsoleControl(CTRL_CLOSE_EVENT) ? 1 : 0; }, nullptr, 0,
+        nullptr);
+    CHECK(pumpUntil([&] { return !::IsWindow(top); }, 4000));
+    CHECK(::WaitForSingleObject(closing, 0) == WAIT_TIMEOUT); // still waiting for the program
+    host::ConsoleControlDone();
+    CHECK(::WaitForSingleObject(closing, 2000) == WAIT_OBJECT_0);
+    DWORD handled = 0;
+    ::GetExitCodeThread(closing, &handled);
+    CHECK_EQ(handled, DWORD(1));
+    ::CloseHandle(closing);
+    ::SetConsoleCtrlHandler(host::OnConsoleControl, FALSE);
+}
+
 void failsWithoutApplication()
 {
     struct Case {
@@ -806,6 +907,8 @@ int wmain(int argc, wchar_t** argv)
         run("engine window destroyed while open", destroyedWhileOpen);
         run("DPI change", dpiChange);
         run("minimized", minimizeKeepsView);
+        run("start-up show state", startupShowState);
+        run("console control", consoleControl);
         run("Talvoro.exe without the application", failsWithoutApplication);
     }
     std::printf("%d failure(s)\n", failures);
