@@ -256,7 +256,7 @@ private slots:
         QVERIFY(find(root, QAccessible::ButtonMenu, QStringLiteral("Periodo")));
 
         page_->state().cambiaComparacion(HomeState::Comparacion::anterior);
-        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos() && !page_->state().cargandoComparacion(), 15000);
         QAccessibleInterface* table = find(root, QAccessible::Table, QStringLiteral("Resumen de ventas"));
         QVERIFY(table && table->tableInterface());
         QAccessibleTableInterface* cells = table->tableInterface();

@@ -286,7 +286,7 @@ private slots:
         page->state().cambiaComparacion(HomeState::Comparacion::anio);
         // The choice is saved: the next tests' pages start without it.
         const auto restore = qScopeGuard([page] { page->state().cambiaComparacion(HomeState::Comparacion::ninguna); });
-        QTRY_VERIFY_WITH_TIMEOUT(!page->state().cargandoDatos(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().cargandoDatos() && !page->state().cargandoComparacion(), 15000);
         const QString text = pdfText(summaryPdf(paper(QPageSize::Letter, QPageLayout::Portrait)));
         const QDate year = QDate::currentDate().addDays(-7).addYears(-1);
         QCOMPARE(rowOf(text, QStringLiteral("Comparar con")), (QStringList{"Comparar con", "Mismo periodo del año anterior"}));
