@@ -687,7 +687,6 @@ private slots:
         QCOMPARE(page_->findChild<SummaryTable*>()->model()->rowCount(), 7);
     }
 
-    // Each picker offers only the days that keep "Desde" up to "Hasta".
     // F5 over the "Error" of a failed start-up closes it and asks again at once.
     void f5OverTheErrorRetries()
     {
@@ -707,6 +706,7 @@ private slots:
         QCOMPARE(backend_->actions(), QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX"}));
     }
 
+    // Each picker offers only the days that keep "Desde" up to "Hasta".
     void datePickersKeepTheRangeInOrder()
     {
         start();
