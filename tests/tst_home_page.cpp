@@ -647,13 +647,8 @@ private slots:
     {
         QFETCH(QString, failing);
         QFETCH(bool, byKey);
-        backend_->answer(failing.toStdString(), "{}", 500);
-        page_ = std::make_unique<HomePage>();
-        page_->resize(800, 700);
-        page_->show();
-        focusPage();
-        AlertOverlay* alert = nullptr;
-        QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
+        AlertOverlay* alert = failedStart(failing);
+        QVERIFY(alert);
         QCOMPARE(alert->accessibleName(), QStringLiteral("Error"));
         QVERIFY(alert->acceptButton()->styleSheet().contains(QStringLiteral("#ff3b30")));
         QVERIFY(page_->state().cargandoInicio());
@@ -690,13 +685,8 @@ private slots:
     // F5 over the "Error" of a failed start-up closes it and asks again at once.
     void f5OverTheErrorRetries()
     {
-        backend_->answer("comboSucursales", "{}", 500);
-        page_ = std::make_unique<HomePage>();
-        page_->resize(800, 700);
-        page_->show();
-        focusPage();
-        AlertOverlay* alert = nullptr;
-        QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
+        AlertOverlay* alert = failedStart(QStringLiteral("comboSucursales"));
+        QVERIFY(alert);
         QVERIFY(alert->acceptButton()->hasFocus());
         backend_->forget();
         backend_->answer("comboSucursales", kBranches);
@@ -1283,6 +1273,19 @@ private:
         for (int row = 0; row < list->model()->rowCount(); ++row)
             ticked << (list->model()->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked);
         return ticked;
+    }
+
+    // A page whose start-up step "failing" answers 500: its "Error" alert, or null when none shows.
+    AlertOverlay* failedStart(const QString& failing)
+    {
+        backend_->answer(failing.toStdString(), "{}", 500);
+        page_ = std::make_unique<HomePage>();
+        page_->resize(800, 700);
+        page_->show();
+        focusPage();
+        AlertOverlay* alert = nullptr;
+        [&] { QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>())); }();
+        return alert;
     }
 
     void start()

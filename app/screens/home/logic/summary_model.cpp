@@ -176,7 +176,7 @@ QString SummaryModel::ayuda(int row, int column) const
             + oGuion(cambioDicho(d.valor_tradicional, antes(&datos::valor_tradicional)));
     const auto campo = kCampos[column];
     const bool porcentaje = esPorcentaje(column);
-    // "Periodo anterior: 1,234" over "Cambio: ▲ 12.3 %".
+    // "Periodo anterior: 1,234" over "Cambio: sube 12.3 %".
     return nombre + QStringLiteral(": ") + oGuion(numero(antes(campo), porcentaje ? kDecimales : patron))
         + QStringLiteral("\nCambio: ")
         + oGuion(porcentaje ? puntos(d.*campo, antes(campo)) : cambioDicho(d.*campo, antes(campo)));
