@@ -3,6 +3,7 @@
 // the record reads.
 #include "backend/record_reading.h"
 #include "records/clientesModel.h"
+#include "records/concept_kind.h"
 #include "records/datosGraficasModel.h"
 #include "records/datosModel.h"
 #include "records/sucursalesModel.h"
@@ -287,6 +288,28 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, fecha::fromJson(ordered_json::parse(R"({"date":"mañana"})")));
         QCOMPARE(show(fecha::fromJson(ordered_json::parse(R"({"date":"2024-03-04T00:00:00Z","x":1})")).date),
                  QStringLiteral("2024-03-04T00:00:00.000Z"));
+    }
+    // Only the concepts whose channels and rows add up are sums; a stray blank does not
+    // change a kind, and a concept nobody listed is never added.
+    void conceptKinds_data()
+    {
+        QTest::addColumn<QString>("concepto");
+        QTest::addColumn<bool>("sum");
+        QTest::newRow("orders") << "Pedidos" << true;
+        QTest::newRow("pieces") << "Piezas" << true;
+        QTest::newRow("sales with blanks") << " Venta " << true;
+        QTest::newRow("distinct clients") << "Clientes atendidos" << false;
+        QTest::newRow("ticket") << "Ticket promedio" << false;
+        QTest::newRow("pieces per order") << "Piezas por pedido" << false;
+        QTest::newRow("sales per client") << "Venta por cliente" << false;
+        QTest::newRow("unknown") << "Margen" << false;
+        QTest::newRow("other case") << "venta" << false;
+    }
+    void conceptKinds()
+    {
+        QFETCH(QString, concepto);
+        QFETCH(bool, sum);
+        QCOMPARE(isSum(concepto), sum);
     }
 };
 
