@@ -71,6 +71,11 @@ void loadFonts(const QString& assetFolder, QWidget* view)
     QFont font(QStringLiteral("Poppins"));
     font.setPixelSize(14);
     QApplication::setFont(font);
+    // Before the event loop runs, Qt tells no widget of a new application font,
+    // and the view exists already: left alone it keeps the system font, which
+    // every page built inside it would inherit.
+    QEvent fontChange(QEvent::ApplicationFontChange);
+    QCoreApplication::sendEvent(view->window(), &fontChange);
     new AfterFirstPaint(view, [italics] {
         for (const QString& file : italics)
             QFontDatabase::addApplicationFont(file);

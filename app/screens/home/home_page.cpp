@@ -260,7 +260,9 @@ QWidget* HomePage::buildPeriodMenu(QWidget* parent)
     const auto theme = FFTheme::of(this);
     periodo_ = new QToolButton(parent);
     periodo_->setObjectName(QStringLiteral("periodo"));
-    periodo_->setText(QStringLiteral("Periodo ▾"));
+    // The style draws the menu's arrow: a "▾" in the text would make Qt load a
+    // fallback font before the first frame, as the shipped fonts lack it.
+    periodo_->setText(QStringLiteral("Periodo"));
     periodo_->setAccessibleName(QStringLiteral("Periodo"));
     periodo_->setToolTip(QStringLiteral("Periodo: fija «Desde» y «Hasta» de una vez"));
     periodo_->setIcon(icons::calendario(theme->primaryColor));
@@ -268,7 +270,6 @@ QWidget* HomePage::buildPeriodMenu(QWidget* parent)
     periodo_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     periodo_->setPopupMode(QToolButton::InstantPopup);
     periodo_->setAutoRaise(true);
-    periodo_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     periodo_->setFocusPolicy(Qt::StrongFocus);
     periodo_->setCursor(Qt::PointingHandCursor);
     QFont f = periodo_->font();
