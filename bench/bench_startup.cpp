@@ -1,7 +1,8 @@
 // Start-up of Talvoro against the demo backend on loopback: time to the first
-// frame and to the filled summary table, and peak memory; against two minimal
-// Qt Widgets windows, one without text and one with twenty labels in Poppins,
-// and curl sending the six POSTs of the start-up chain.
+// frame and to the filled summary table, and peak memory, each round as a ratio
+// to a minimal Qt Widgets window with twenty labels in Poppins run just after
+// it, and to curl sending the six POSTs of the start-up chain; then the
+// libraries and fonts Talvoro had mapped at its first frame.
 #include "curl_posts.h"
 #include "support/demo_server.h"
 
@@ -31,14 +32,35 @@ double peakMiB(qint64 pid)
     return 0;
 }
 
+// The shared libraries and fonts a running process has mapped, by file name.
+QStringList mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int slash = line.lastIndexOf('/');
+        const QString name = QString::fromUtf8(line.mid(slash + 1));
+        if (slash >= 0 && (name.contains(QLatin1String(".so")) || name.endsWith(QLatin1String(".ttf"))))
+            files << name;
+    }
+    files.removeDuplicates();
+    files.sort();
+    return files;
+}
+
 struct Run {
     double firstFrameMs = 0;
     double doneMs = 0;
     double peak = 0;
+    QStringList mappedAtFirstFrame;
 };
 
 // Runs a program until its stderr says "first frame" and, if wanted, its
-// stdout carries the summary answer; measures both moments and its peak memory.
+// stdout carries the summary answer; measures both moments, its peak memory
+// and what it had mapped at its first frame. A program that quits at its
+// first frame runs under /usr/bin/time, which reports its peak.
 Run run(const QString& program, bool waitForSummary)
 {
     QProcess process;
@@ -50,14 +72,20 @@ Run run(const QString& program, bool waitForSummary)
     QElapsedTimer timer;
     QByteArray out, err;
     timer.start();
-    process.start(program, {});
+    if (waitForSummary)
+        process.start(program, {});
+    else
+        process.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-f"), QStringLiteral("peak %M"), program});
     while (process.state() != QProcess::NotRunning || process.bytesAvailable()) {
         process.waitForReadyRead(5);
         out += process.readAllStandardOutput();
         err += process.readAllStandardError();
-        if (!result.firstFrameMs && err.contains("first frame"))
+        if (!result.firstFrameMs && err.contains("first frame")) {
             result.firstFrameMs = timer.nsecsElapsed() / 1e6;
-        if (!result.doneMs && result.firstFrameMs && (!waitForSummary || out.contains("{\"ventas\":"))) {
+            if (waitForSummary)
+                result.mappedAtFirstFrame = mappedFiles(process.processId());
+        }
+        if (waitForSummary && !result.doneMs && result.firstFrameMs && out.contains("{\"ventas\":")) {
             result.doneMs = timer.nsecsElapsed() / 1e6;
             result.peak = peakMiB(process.processId());
             break;
@@ -65,7 +93,13 @@ Run run(const QString& program, bool waitForSummary)
         if (timer.elapsed() > 30000)
             qFatal("%s did not finish starting", qPrintable(program));
     }
-    process.kill();
+    if (waitForSummary) {
+        process.kill();
+    } else {
+        process.waitForFinished();
+        err += process.readAllStandardError();
+        result.peak = err.mid(err.lastIndexOf("peak ") + 5).trimmed().toDouble() / 1024.0;
+    }
     process.waitForFinished();
     return result;
 }
@@ -95,41 +129,29 @@ int main(int argc, char** argv)
 
     const QString dir = QCoreApplication::applicationDirPath();
     const QString talvoro = dir + QStringLiteral("/../Talvoro");
-    const QString minimal = dir + QStringLiteral("/minimal_window");
     const QString text = dir + QStringLiteral("/text_window");
 
-    std::vector<double> firstFrame, table, peak, minimalFrame, textFrame, curl;
+    std::vector<double> frameRatio, tableRatio, peakRatio;
+    QStringList mapped;
+    std::printf("round  first frame / text window     filled table / (frame + 1.5 x curl)   peak / text window\n");
     for (int i = 0; i < kRounds + 1; ++i) {
         const Run t = run(talvoro, true);
-        const Run m = run(minimal, false);
         const Run w = run(text, false);
         const double c = curlChainMs(demo.origin());
         if (i == 0)
             continue; // warm-up
-        firstFrame.push_back(t.firstFrameMs);
-        table.push_back(t.doneMs);
-        peak.push_back(t.peak);
-        minimalFrame.push_back(m.firstFrameMs);
-        textFrame.push_back(w.firstFrameMs);
-        curl.push_back(c);
+        frameRatio.push_back(t.firstFrameMs / w.firstFrameMs);
+        tableRatio.push_back(t.doneMs / (t.firstFrameMs + 1.5 * c));
+        peakRatio.push_back(t.peak / w.peak);
+        mapped = t.mappedAtFirstFrame;
+        std::printf("%5d  %6.1f / %6.1f ms = %.2f     %6.1f / (%6.1f + 1.5 x %5.1f) = %.2f      %5.1f / %5.1f MiB = %.2f\n", i,
+                    t.firstFrameMs, w.firstFrameMs, frameRatio.back(), t.doneMs, t.firstFrameMs, c, tableRatio.back(),
+                    t.peak, w.peak, peakRatio.back());
     }
-    // The minimal program quits at its first frame: its peak comes from a separate run under /usr/bin/time.
-    QProcess timed;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    timed.setProcessEnvironment(environment);
-    timed.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-f"), QStringLiteral("peak %M"), minimal});
-    timed.waitForFinished();
-    const QByteArray report = timed.readAllStandardError();
-    const double minimalPeakMiB = report.mid(report.lastIndexOf("peak ") + 5).trimmed().toDouble() / 1024.0;
-
-    const double f = median(firstFrame), t = median(table), p = median(peak), mf = median(minimalFrame),
-                 tf = median(textFrame), c = median(curl);
-    std::printf("Talvoro first frame       %8.1f ms   text window    %8.1f ms   ratio %.2f (target <= 1.3)\n", f, tf, f / tf);
-    std::printf("Talvoro first frame       %8.1f ms   window without text %8.1f ms   ratio %.2f\n", f, mf, f / mf);
-    std::printf("Talvoro table filled      %8.1f ms   first frame + 1.5 x curl six POSTs (%.1f ms) = %.1f ms   ratio %.2f (target <= 0.9)\n",
-                t, c, f + 1.5 * c, t / (f + 1.5 * c));
-    std::printf("Talvoro peak memory       %8.1f MiB  window without text %8.1f MiB  ratio %.2f (target <= 2)\n", p,
-                minimalPeakMiB, p / minimalPeakMiB);
+    std::printf("median first frame ratio %.2f (target <= 1.3), filled table ratio %.2f (target <= 0.9), "
+                "peak memory ratio %.2f (target <= 1.8)\n",
+                median(frameRatio), median(tableRatio), median(peakRatio));
+    std::printf("mapped by Talvoro at its first frame (%lld files): %s\n", static_cast<long long>(mapped.size()),
+                qPrintable(mapped.join(QLatin1String(" "))));
     return 0;
 }
