@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app_export.h"
+
 #include <QColor>
 #include <QPalette>
 
@@ -26,7 +28,7 @@ public:
     // "__theme_mode__": absent gives system, true dark, false light.
     static ThemeMode themeMode();
     // The palette for the brightness of the palette given.
-    static std::unique_ptr<FFTheme> of(const QPalette& palette);
+    TALVORO_APP_EXPORT static std::unique_ptr<FFTheme> of(const QPalette& palette);
     // The palette for the brightness in effect where the widget lives (none: the default's).
     template <class Widget>
     static std::unique_ptr<FFTheme> of(const Widget* context)
