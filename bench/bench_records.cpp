@@ -1,6 +1,7 @@
 // Reading answers from bytes to records, against a bare parse of the same bytes
 // with the same JSON reader.
 #include "backend/answer_decoding.h"
+#include "backend/answer_json.h"
 #include "backend/database_connect.h"
 #include "base/local_time.h"
 
@@ -50,7 +51,7 @@ void toRecords(benchmark::State& state, const QByteArray& bytes, QList<Record> (
 {
     for (auto _ : state) {
         const std::string text = answer_decoding::decode(bytes, answer_decoding::Charset::Utf8);
-        benchmark::DoNotOptimize(parse(answer_decoding::parseJson(text)));
+        benchmark::DoNotOptimize(parse(answer_json::parseJson(text)));
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }

@@ -2,6 +2,7 @@
 // one byte choosing the action, the answer's Content-Type up to a newline,
 // then the answer's body. Anything but AnswerError escaping is a fault.
 #include "backend/answer_decoding.h"
+#include "backend/answer_json.h"
 #include "backend/database_connect.h"
 
 #include <cstddef>
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string text = answer_decoding::decode(QByteArrayView(body.data(), qsizetype(body.size())),
                                                          answer_decoding::charsetOf(QByteArrayView(
                                                              contentType.data(), qsizetype(contentType.size()))));
-        const ordered_json json = answer_decoding::parseJson(text);
+        const ordered_json json = answer_json::parseJson(text);
         switch (action) {
         case 0: DatabaseProvider::parseSucursales(json); break;
         case 1: DatabaseProvider::parseVendedores(json); break;

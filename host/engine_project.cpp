@@ -14,7 +14,6 @@ engine::EngineProject dataFolderProject(const QStringList& arguments)
 
     engine::EngineProject project;
     project.assetFolder = QString::fromStdString(files.assetFolder);
-    project.icuDataFile = QString::fromStdString(files.icuDataFile);
     project.applicationLibrary = QString::fromStdString(files.applicationLibrary);
     project.entryPoint = QByteArray::fromStdString(files.entryPoint);
     for (const std::string& argument : files.arguments)

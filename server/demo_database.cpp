@@ -1,99 +1,22 @@
 #include "demo_database.h"
 
+#include "demo_seed.h"
+#include "sqlite_statement.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <string_view>
 
+using namespace sqlite_statement;
+
 namespace {
 
 using namespace std::chrono;
-
-[[noreturn]] void fail(sqlite3 *db, const std::string &what)
-{
-    throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
-}
-
-void exec(sqlite3 *db, const char *sql)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string text = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw std::runtime_error(text);
-    }
-}
-
-class Statement {
-public:
-    Statement(sqlite3 *db, const char *sql)
-        : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            fail(db, "prepare");
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    Statement &bind(int index, std::string_view value)
-    {
-        check(sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()),
-                                SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement &bind(int index, std::int64_t value)
-    {
-        check(sqlite3_bind_int64(m_stmt, index, value));
-        return *this;
-    }
-    Statement &bindNull(int index)
-    {
-        check(sqlite3_bind_null(m_stmt, index));
-        return *this;
-    }
-
-    // True while rows come; false when done.
-    bool step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail(m_db, "step");
-        return false;
-    }
-    void run()
-    {
-        step();
-        sqlite3_reset(m_stmt);
-    }
-
-    std::string text(int column) const
-    {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
-                 : std::string();
-    }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-
-private:
-    void check(int rc)
-    {
-        if (rc != SQLITE_OK)
-            fail(m_db, "bind");
-    }
-
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
-};
 
 std::string_view trimmed(std::string_view s)
 {
@@ -209,103 +132,6 @@ void searchKey(sqlite3_context *context, int, sqlite3_value **arguments)
     }
 }
 
-sys_days localToday()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return sys_days{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
-}
-
-// ---- seed data ---------------------------------------------------------
-
-const Branch kBranches[] = {
-    {"01", "Centro"},
-    {"02", "Puebla"},
-    {" 03 ", " Mérida  "},
-    {"04", "Guadalajara"},
-    {"05", "Monterrey "},
-    {"06", "Querétaro"},
-};
-constexpr int kBranchCount = static_cast<int>(std::size(kBranches));
-constexpr int kSalespeople = 40;
-constexpr int kClients = 2000;
-constexpr std::int64_t kFirstClientCode = 10001;
-
-const char *const kFirstNames[] = {
-    "José", "María", "Juan", "Guadalupe", "Francisco", "Verónica", "Luis", "Ana",
-    "Jesús", "Sofía", "Miguel Ángel", "Lucía", "Ramón", "Mónica", "Héctor", "Inés",
-    "Raúl", "Ximena", "Óscar", "Rocío",
-};
-const char *const kSurnames[] = {
-    "Hernández", "García", "Martínez", "López", "González", "Pérez", "Rodríguez",
-    "Sánchez", "Ramírez", "Cruz", "Flores", "Gómez", "Peña", "Muñoz", "Díaz",
-    "Vázquez", "Jiménez", "Ortiz", "Núñez", "Castañeda",
-};
-const char *const kShopKinds[] = {
-    "Abarrotes", "Tienda", "Miscelánea", "Farmacia", "Papelería", "Cremería", "Minisúper", "Depósito",
-};
-const char *const kShopNames[] = {
-    "La Esperanza", "San José", "El Güero", "Doña Lupita", "Los Pinos", "La Económica",
-    "El Sol", "La Guadalupana", "Santa Fe", "El Rincón", "La Pasadita", "Don Ramón",
-    "Las Palmas", "El Triunfo", "La Bendición", "Del Valle",
-};
-
-// Fixed seed and plain modulo so the data set is the same on every build.
-class SeedRandom {
-public:
-    explicit SeedRandom(std::uint32_t seed)
-        : m_engine(seed)
-    {
-    }
-    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(m_engine() % n); }
-    template <class T, std::size_t N> const T &pick(const T (&items)[N])
-    {
-        return items[below(static_cast<std::uint32_t>(N))];
-    }
-
-private:
-    std::mt19937 m_engine;
-};
-
-struct SeedClient {
-    int branch;
-    std::string persona;
-};
-
-// The orders of the days first..last, the app's share growing evenly from
-// appFrom to appTo percent.
-void seedOrders(Statement &insertOrder, SeedRandom &random, const std::vector<SeedClient> &clients,
-                const std::vector<std::vector<std::string>> &staff, sys_days first, sys_days last, double appFrom,
-                double appTo)
-{
-    const double span = std::max(1.0, static_cast<double>((last - first).count()));
-    for (sys_days day = first; day <= last; day += days{1}) {
-        const std::string date = isoDate(day);
-        const bool sunday = weekday{day} == Sunday;
-        const std::uint32_t orders = sunday ? 15 + random.below(16) : 45 + random.below(36);
-        const auto appPercent = static_cast<std::uint32_t>(appFrom + (appTo - appFrom) * (day - first).count() / span);
-        for (std::uint32_t n = 0; n < orders; ++n) {
-            const auto clientIndex = random.below(kClients);
-            const SeedClient &client = clients[clientIndex];
-            const auto &team = staff[client.branch];
-            const std::string &persona = random.below(10) < 9
-                ? client.persona
-                : team[random.below(static_cast<std::uint32_t>(team.size()))];
-            const std::int64_t pieces = 1 + random.below(48);
-            const std::int64_t unitCents = 1850 + random.below(7651);
-            insertOrder.bind(1, date)
-                .bind(2, kBranches[client.branch].code)
-                .bind(3, persona)
-                .bind(4, kFirstClientCode + clientIndex)
-                .bind(5, std::string_view(random.below(100) < appPercent ? "App" : "Tradicional"))
-                .bind(6, pieces)
-                .bind(7, pieces * unitCents)
-                .run();
-        }
-    }
-}
-
 } // namespace
 
 std::string isoDate(std::chrono::sys_days day)
@@ -316,7 +142,6 @@ std::string isoDate(std::chrono::sys_days day)
                   static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
     return text;
 }
-
 
 DemoDatabase::DemoDatabase(const std::string &path, Mode mode)
 {
@@ -354,7 +179,7 @@ DemoDatabase::DemoDatabase(const std::string &path, Mode mode)
         hasData.step();
         if (hasData.integer(0) == 0) {
             const auto start = steady_clock::now();
-            seed();
+            seedDemoData(m_db);
             exec(m_db, "COMMIT");
             m_seedMs = duration<double, std::milli>(steady_clock::now() - start).count();
         } else {
@@ -370,98 +195,6 @@ DemoDatabase::DemoDatabase(const std::string &path, Mode mode)
 DemoDatabase::~DemoDatabase()
 {
     sqlite3_close(m_db);
-}
-
-void DemoDatabase::seed()
-{
-    exec(m_db, R"(
-        CREATE TABLE sucursales (
-            sucursal        TEXT PRIMARY KEY,
-            nombre_sucursal TEXT NOT NULL);
-        CREATE TABLE vendedores (
-            persona         TEXT PRIMARY KEY,
-            nombre_vendedor TEXT NOT NULL,
-            sucursal        TEXT NOT NULL);
-        CREATE TABLE clientes (
-            cliente          INTEGER PRIMARY KEY,
-            nombre_cliente   TEXT NOT NULL,
-            nombre_comercial TEXT,
-            sucursal         TEXT NOT NULL,
-            persona          TEXT NOT NULL);
-        CREATE TABLE pedidos (
-            pedido           INTEGER PRIMARY KEY,
-            fecha            TEXT NOT NULL,
-            sucursal         TEXT NOT NULL,
-            persona          TEXT NOT NULL,
-            cliente          INTEGER NOT NULL,
-            canal            TEXT NOT NULL CHECK (canal IN ('App', 'Tradicional')),
-            piezas           INTEGER NOT NULL,
-            importe_centavos INTEGER NOT NULL);
-    )");
-
-    SeedRandom random(20240101u);
-
-    Statement insertBranch(m_db, "INSERT INTO sucursales VALUES (?1, ?2)");
-    for (const auto &b : kBranches)
-        insertBranch.bind(1, b.code).bind(2, b.name).run();
-
-    // Salespeople per branch, by branch index.
-    std::vector<std::vector<std::string>> staff(kBranchCount);
-    Statement insertSalesperson(m_db, "INSERT INTO vendedores VALUES (?1, ?2, ?3)");
-    std::set<std::string> used;
-    for (int i = 1; i <= kSalespeople; ++i) {
-        std::string name;
-        do {
-            name = std::string(random.pick(kFirstNames)) + ' ' + random.pick(kSurnames) + ' '
-                + random.pick(kSurnames);
-        } while (!used.insert(name).second);
-        char code[8];
-        std::snprintf(code, sizeof code, "V%03d", i);
-        std::string persona = code;
-        // A few stored with stray blanks, as the real backend has them.
-        if (i == 7)
-            persona += ' ';
-        if (i == 23) {
-            persona = ' ' + persona;
-            name += "  ";
-        }
-        const int branch = (i - 1) % kBranchCount;
-        insertSalesperson.bind(1, persona).bind(2, name).bind(3, kBranches[branch].code).run();
-        staff[branch].push_back(persona);
-    }
-
-    std::vector<SeedClient> clients;
-    clients.reserve(kClients);
-    Statement insertClient(m_db, "INSERT INTO clientes VALUES (?1, ?2, ?3, ?4, ?5)");
-    used.clear();
-    for (int i = 0; i < kClients; ++i) {
-        std::string name;
-        do {
-            name = std::string(random.pick(kSurnames)) + ' ' + random.pick(kSurnames) + ' '
-                + random.pick(kFirstNames);
-        } while (!used.insert(name).second);
-        const int branch = static_cast<int>(random.below(kBranchCount));
-        const auto &team = staff[branch];
-        const std::string &persona = team[random.below(static_cast<std::uint32_t>(team.size()))];
-        insertClient.bind(1, kFirstClientCode + i).bind(2, name);
-        if (random.below(10) < 7)
-            insertClient.bind(3, std::string(random.pick(kShopKinds)) + ' ' + random.pick(kShopNames));
-        else
-            insertClient.bindNull(3);
-        insertClient.bind(4, kBranches[branch].code).bind(5, persona).run();
-        clients.push_back({branch, persona});
-    }
-
-    Statement insertOrder(m_db, "INSERT INTO pedidos (fecha, sucursal, persona, cliente, canal, piezas,"
-                                " importe_centavos) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    // The app slowly wins share over the period. 2024 on comes first, from
-    // the stream that drew the people, so its orders keep their numbers and
-    // figures; 2023, there to compare with, has a stream of its own.
-    const sys_days first = sys_days{2024y / January / 1};
-    seedOrders(insertOrder, random, clients, staff, first, std::max(first, localToday()), 25.0, 45.0);
-    SeedRandom random2023(20230101u);
-    seedOrders(insertOrder, random2023, clients, staff, sys_days{2023y / January / 1}, first - days{1}, 15.0, 25.0);
-    exec(m_db, "CREATE INDEX pedidos_fecha ON pedidos (fecha)");
 }
 
 std::int64_t DemoDatabase::orderCount()

@@ -82,8 +82,6 @@ public:
                                          std::size_t weeks);
 
 private:
-    void seed();
-
     sqlite3 *m_db = nullptr;
     std::optional<double> m_seedMs;
 };

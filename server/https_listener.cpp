@@ -1,6 +1,7 @@
 #include "https_listener.h"
 
 #include "request_handling.h"
+#include "tls_stream.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -23,107 +24,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Waits until the socket is ready for events or the deadline passes; false on
-// the deadline. A hung-up or failed socket counts as ready: the next read or
-// write reports it.
-bool waitFor(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
-        if (n > 0)
-            return true;
-        if (n < 0 && errno != EINTR)
-            return true;
-    }
-}
-
-// One TLS connection as httplib's stream. Reads wait no later than the
-// current request's deadline, writes at most the write timeout each.
-class TlsStream final : public httplib::Stream {
-public:
-    TlsStream(int fd, SSL *ssl, const std::string &address, int port, Clock::time_point readDeadline,
-              std::chrono::milliseconds writeTimeout)
-        : m_fd(fd), m_ssl(ssl), m_address(address), m_port(port), m_readDeadline(readDeadline),
-          m_writeTimeout(writeTimeout)
-    {
-    }
-
-    void setReadDeadline(Clock::time_point deadline) { m_readDeadline = deadline; }
-
-    bool is_readable() const override
-    {
-        return SSL_pending(m_ssl) > 0 || waitFor(m_fd, POLLIN, m_readDeadline);
-    }
-    bool is_writable() const override { return waitFor(m_fd, POLLOUT, Clock::now() + m_writeTimeout); }
-
-    ssize_t read(char *ptr, size_t size) override
-    {
-        const int length = static_cast<int>(std::min<size_t>(size, INT_MAX));
-        return retry([&] { return SSL_read(m_ssl, ptr, length); }, m_readDeadline);
-    }
-    ssize_t write(const char *ptr, size_t size) override
-    {
-        const int length = static_cast<int>(std::min<size_t>(size, INT_MAX));
-        return retry([&] { return SSL_write(m_ssl, ptr, length); }, Clock::now() + m_writeTimeout);
-    }
-
-    void get_remote_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = m_address;
-        port = m_port;
-    }
-    void get_local_ip_and_port(std::string &ip, int &port) const override
-    {
-        sockaddr_storage addr{};
-        socklen_t length = sizeof addr;
-        char host[NI_MAXHOST] = "", service[NI_MAXSERV] = "0";
-        if (getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &length) == 0)
-            getnameinfo(reinterpret_cast<sockaddr *>(&addr), length, host, sizeof host, service, sizeof service,
-                        NI_NUMERICHOST | NI_NUMERICSERV);
-        ip = host;
-        port = std::atoi(service);
-    }
-    socket_t socket() const override { return m_fd; }
-
-private:
-    // Runs a non-blocking TLS call until it succeeds, fails or the deadline
-    // passes (-1); 0 on a clean end of the stream.
-    template <class Call> int retry(Call call, Clock::time_point deadline) const
-    {
-        for (;;) {
-            ERR_clear_error();
-            const int n = call();
-            if (n > 0)
-                return n;
-            switch (SSL_get_error(m_ssl, n)) {
-            case SSL_ERROR_WANT_READ:
-                if (!waitFor(m_fd, POLLIN, deadline))
-                    return -1;
-                break;
-            case SSL_ERROR_WANT_WRITE:
-                if (!waitFor(m_fd, POLLOUT, deadline))
-                    return -1;
-                break;
-            case SSL_ERROR_ZERO_RETURN:
-                return 0;
-            default:
-                return -1;
-            }
-        }
-    }
-
-    int m_fd;
-    SSL *m_ssl;
-    const std::string &m_address;
-    int m_port;
-    Clock::time_point m_readDeadline;
-    std::chrono::milliseconds m_writeTimeout;
-};
 
 std::string tlsError(const char *what)
 {

@@ -2,6 +2,7 @@
 
 #include "demo_database.h"
 
+#include <json_nesting.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -62,30 +63,15 @@ std::size_t characters(const std::string &text)
 
 // Why the text is refused before it is parsed: arrays and objects nested
 // deeper than kMaxJsonDepth, or more than kMaxJsonMembers members in all.
-// Brackets and colons inside strings do not count; anything else wrong with
-// the text is the parser's to find.
 std::optional<std::string> shapeFault(std::string_view text)
 {
-    int depth = 0;
-    std::size_t members = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth)
-                return "el JSON de la petición anida más de " + std::to_string(kMaxJsonDepth) + " niveles";
-        } else if (c == ']' || c == '}') {
-            --depth;
-        } else if (c == ':' && ++members > kMaxJsonMembers) {
-            return "el JSON de la petición tiene más de " + std::to_string(kMaxJsonMembers) + " claves";
-        }
+    switch (json_nesting::fault(text, kMaxJsonDepth, kMaxJsonMembers)) {
+    case json_nesting::Fault::TooDeep:
+        return "el JSON de la petición anida más de " + std::to_string(kMaxJsonDepth) + " niveles";
+    case json_nesting::Fault::TooManyMembers:
+        return "el JSON de la petición tiene más de " + std::to_string(kMaxJsonMembers) + " claves";
+    case json_nesting::Fault::None:
+        break;
     }
     return std::nullopt;
 }

@@ -6,7 +6,7 @@
 // and no events are sent; what readers are told is checked, not when.)
 #include "backend/database_connect.h"
 #include "records/charts_request.h"
-#include "base/theme.h"
+#include "base/preferences.h"
 #include "screens/home/branch_dropdown.h"
 #include "screens/home/date_picker_dialog.h"
 #include "screens/home/filter_box.h"
@@ -137,9 +137,8 @@ private slots:
         backend_->answer("consultaVentasX", summary());
         DatabaseProvider::setOrigins(backend_->origin(), backend_->origin());
         QSettings().remove(QStringLiteral("sucursalesFiltro"));
-        FFTheme::initialize();
-        FFTheme::preferences()->remove(QStringLiteral("comparacion"));
-        FFTheme::preferences()->sync();
+        sharedPreferences().remove(QStringLiteral("comparacion"));
+        sharedPreferences().sync();
     }
 
     void cleanup()

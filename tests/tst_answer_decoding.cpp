@@ -1,8 +1,11 @@
 // Charset choice, strict decoding, the JSON reader's limits, the request envelope, and the
 // records read from a parsed answer and straight from its text.
 #include "backend/answer_decoding.h"
+#include "backend/answer_json.h"
+#include "backend/console_text.h"
 #include "backend/database_connect.h"
 #include "backend/record_reading.h"
+#include "backend/request_pipeline.h"
 
 #include <QTest>
 
@@ -81,7 +84,7 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QByteArray, echoed);
         std::string storage;
-        const std::string_view text = answer_decoding::forConsole(std::string_view(answer.constData(), answer.size()), storage);
+        const std::string_view text = console_text::forConsole(std::string_view(answer.constData(), answer.size()), storage);
         QCOMPARE(QByteArray(text.data(), qsizetype(text.size())), echoed);
     }
 
@@ -128,10 +131,10 @@ private slots:
 
     void jsonReaderLimits()
     {
-        QCOMPARE(answer_decoding::parseJson("{\"a\":[\"[[[[\",\"\\\"{{\"]}")["a"].size(), 2u); // brackets in strings don't count
-        QVERIFY_THROWS_EXCEPTION(AnswerError, answer_decoding::parseJson(std::string(100000, '[')));
-        QVERIFY_THROWS_EXCEPTION(AnswerError, answer_decoding::parseJson(R"({"ventas":[)"));
-        QVERIFY_THROWS_EXCEPTION(AnswerError, answer_decoding::parseJson(""));
+        QCOMPARE(answer_json::parseJson("{\"a\":[\"[[[[\",\"\\\"{{\"]}")["a"].size(), 2u); // brackets in strings don't count
+        QVERIFY_THROWS_EXCEPTION(AnswerError, answer_json::parseJson(std::string(100000, '[')));
+        QVERIFY_THROWS_EXCEPTION(AnswerError, answer_json::parseJson(R"({"ventas":[)"));
+        QVERIFY_THROWS_EXCEPTION(AnswerError, answer_json::parseJson(""));
     }
 
     void compressedAnswers_data()
@@ -171,8 +174,8 @@ private slots:
 
     void envelopeIsCompactOrderedRawUtf8()
     {
-        QCOMPARE(answer_decoding::envelope("localhost,50243", "", {}), R"({"db_host":"localhost,50243","action":""})");
-        QCOMPARE(answer_decoding::envelope("h,50243", "consultaClientesSucursales",
+        QCOMPARE(request_pipeline::envelope("localhost,50243", "", {}), R"({"db_host":"localhost,50243","action":""})");
+        QCOMPARE(request_pipeline::envelope("h,50243", "consultaClientesSucursales",
                                            {{"sucursales", "01|04"}, {"valor", "%Peña \"x\"\\\n%"}}),
                  "{\"db_host\":\"h,50243\",\"action\":\"consultaClientesSucursales\",\"sucursales\":\"01|04\","
                  "\"valor\":\"%Peña \\\"x\\\"\\\\\\n%\"}");
@@ -212,7 +215,7 @@ private slots:
         const std::string text = json.toStdString();
         QString parsed;
         try {
-            parsed = QString::number(DatabaseProvider::parseTalvoro(answer_decoding::parseJson(text)).size());
+            parsed = QString::number(DatabaseProvider::parseTalvoro(answer_json::parseJson(text)).size());
         } catch (const std::exception& e) {
             parsed = QString::fromUtf8(e.what());
         }
@@ -262,7 +265,7 @@ private slots:
         text += R"("a":1,"n":{"a":2,"q":[{"a":3}]},"b":[{"a":4,"s":5},6,[{"x":7}]],"a":{"z":8,"b":9}}]})";
         const std::array<std::string_view, 2> kept{"a", "b"};
         QStringList elements;
-        const bool read = answer_decoding::forEachElement(
+        const bool read = answer_json::forEachElement(
             text, "r", kept, [] {},
             [&](const ordered_json& element, std::size_t) { elements << QString::fromStdString(element.dump()); });
         QVERIFY(read);
@@ -272,7 +275,7 @@ private slots:
     void jsonReaderDetailStaysOffTheMessage()
     {
         try {
-            answer_decoding::parseJson("");
+            answer_json::parseJson("");
             QFAIL("no failure");
         } catch (const AnswerError& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("La respuesta no es JSON válido."));

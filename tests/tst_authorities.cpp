@@ -4,6 +4,7 @@
 // over it (a mount namespace of this process alone), which needs the right to
 // mount; without it the rows that need it are skipped.
 #include "backend/http_post.h"
+#include "backend/trusted_authorities.h"
 #include "support/demo_server.h"
 
 #include <QFile>
@@ -89,7 +90,7 @@ private slots:
         if (mounted_)
             umount2(kSystemFolder, MNT_DETACH);
         mounted_ = false;
-        HttpPost::setExtraAuthorities(demoAuthority());
+        trusted_authorities::setExtra(demoAuthority());
     }
 
     void trust_data()
@@ -117,7 +118,7 @@ private slots:
             mounted_ = mount(qPrintable(systemFolder_.path()), kSystemFolder, nullptr, MS_BIND, nullptr) == 0;
             QVERIFY(mounted_);
         }
-        HttpPost::setExtraAuthorities(extra == QLatin1String("demo")        ? demoAuthority()
+        trusted_authorities::setExtra(extra == QLatin1String("demo")        ? demoAuthority()
                                       : extra == QLatin1String("unrelated") ? unrelated_
                                                                             : QList<QSslCertificate>{});
 

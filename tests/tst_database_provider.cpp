@@ -3,6 +3,7 @@
 // statuses, charsets and malformed answers.
 #include "backend/database_connect.h"
 #include "backend/http_post.h"
+#include "backend/trusted_authorities.h"
 #include "support/captured_output.h"
 #include "support/demo_server.h"
 #include "support/raw_https_peer.h"
@@ -111,13 +112,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(demo_.start(), "the demo backend did not start");
-        HttpPost::setExtraAuthorities(demoAuthority());
+        trusted_authorities::setExtra(demoAuthority());
     }
 
     void cleanup()
     {
         scripted_.clear();
-        HttpPost::setExtraAuthorities(demoAuthority());
+        trusted_authorities::setExtra(demoAuthority());
         DatabaseProvider::setOrigins({}, {});
         DatabaseProvider::setTimeouts({});
     }
@@ -347,7 +348,7 @@ private slots:
     {
         scripted_.answer(kPrimaryPath, 200, kJson, {});
         scripted_.answer(kFallbackPath, 200, kJson, kOneBranch);
-        HttpPost::setExtraAuthorities({});
+        trusted_authorities::setExtra({});
         DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
         const auto outcome = runSucursales();
         QVERIFY(outcome.failure);
@@ -490,7 +491,7 @@ private slots:
                 });
             });
         if (cause == QLatin1String("untrusted"))
-            HttpPost::setExtraAuthorities({});
+            trusted_authorities::setExtra({});
         DatabaseProvider::setOrigins(scripted_.origin(), cause == QLatin1String("refused")
                                                              ? QStringLiteral("https://127.0.0.1:1")
                                                              : scripted_.origin());

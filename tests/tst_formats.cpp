@@ -240,7 +240,7 @@ private slots:
                 settings.remove(QStringLiteral("__theme_mode__"));
         }
         FFTheme::initialize();
-        FFTheme::preferences()->sync();
+        sharedPreferences().sync();
         QCOMPARE(FFTheme::themeMode(), mode);
         // Whatever the mode, the palette in effect is the light one.
         QCOMPARE(FFTheme::of(nullptr)->tertiaryColor, QColor::fromRgba(0xFFFD7613));

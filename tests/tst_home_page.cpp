@@ -1,6 +1,7 @@
 // The home screen driven through its real widgets against a scripted HTTPS
 // backend (fixed answers, recorded requests) and the demo backend.
 #include "backend/database_connect.h"
+#include "base/preferences.h"
 #include "base/theme.h"
 #include "export/export_table.h"
 #include "export/table_file.h"
@@ -87,8 +88,7 @@ void saveBranches(const QVariant& codes)
     else
         settings.remove(QStringLiteral("sucursalesFiltro"));
     settings.sync();
-    FFTheme::initialize();
-    FFTheme::preferences()->sync();
+    sharedPreferences().sync();
 }
 
 void saveComparison(const QVariant& choice)
@@ -99,13 +99,12 @@ void saveComparison(const QVariant& choice)
     else
         settings.remove(QStringLiteral("comparacion"));
     settings.sync();
-    FFTheme::initialize();
-    FFTheme::preferences()->sync();
+    sharedPreferences().sync();
 }
 
 QString savedComparison()
 {
-    FFTheme::preferences()->sync();
+    sharedPreferences().sync();
     return QSettings().value(QStringLiteral("comparacion")).toString();
 }
 
@@ -974,8 +973,7 @@ private slots:
     void exportStartsInDocumentsTheFirstTime()
     {
         QSettings().remove(QStringLiteral("carpetaExportacion"));
-        FFTheme::initialize();
-        FFTheme::preferences()->remove(QStringLiteral("carpetaExportacion"));
+        sharedPreferences().remove(QStringLiteral("carpetaExportacion"));
         start();
         QFileDialog* dialog = openExport(false);
         QCOMPARE(dialog->directory().absolutePath(), documents_);

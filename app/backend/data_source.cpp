@@ -1,6 +1,6 @@
 #include "data_source.h"
 
-#include "base/theme.h"
+#include "base/preferences.h"
 #include "database_connect.h"
 
 #include <cstdio>
@@ -12,17 +12,15 @@ const QString kComparacion = QStringLiteral("comparacion");
 
 QSettings* readableStore()
 {
-    FFTheme::initialize();
-    QSettings* store = FFTheme::preferences();
-    return store && store->status() == QSettings::NoError ? store : nullptr;
+    QSettings& store = sharedPreferences();
+    return store.status() == QSettings::NoError ? &store : nullptr;
 }
 
 void save(const QString& key, const QVariant& value)
 {
-    FFTheme::initialize();
-    QSettings* store = FFTheme::preferences();
-    store->setValue(key, value);
-    store->sync();
+    QSettings& store = sharedPreferences();
+    store.setValue(key, value);
+    store.sync();
 }
 
 class BackendDataSource final : public DataSource {

@@ -4,6 +4,7 @@
 // scripted one.
 #pragma once
 
+#include "base/app_export.h"
 #include "records/clientesModel.h"
 #include "records/datosGraficasModel.h"
 #include "records/datosModel.h"
@@ -32,7 +33,7 @@ void writeFailure(const BackendFailure& failure);
 // completion of a request superseded by a later one, or by a choice that
 // needs none, changes nothing and is written to the console as dropped.
 // Nothing is cancelled; a superseded request runs to its end unseen.
-class RequestSeries {
+class TALVORO_APP_EXPORT RequestSeries {
 public:
     explicit RequestSeries(QString kind) : kind_(std::move(kind)) {}
 
@@ -80,5 +81,5 @@ public:
     virtual void guardaComparacion(const QString& clave) = 0;
 
     // The program's own: DatabaseProvider and the per-user preference store.
-    static DataSource& backend();
+    TALVORO_APP_EXPORT static DataSource& backend();
 };

@@ -1,96 +1,20 @@
 #include "http_post.h"
 
 #include "answer_decoding.h"
-#include "backend/backend_config.h"
+#include "trusted_authorities.h"
 
-#include <QFile>
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
 const QString kNoAnswerInTime = QStringLiteral("El servidor no respondió a tiempo.");
 const QString kInvalidAnswer = QStringLiteral("La respuesta del servidor no es válida.");
-
-QList<QSslCertificate>& extraAuthorities()
-{
-    static QList<QSslCertificate> authorities = QSslCertificate::fromData(backend_config::kExtraCaPem, QSsl::Pem);
-    return authorities;
-}
-
-// The system's bundle file holds each authority once, where Qt's reading of
-// the certificate folder meets each one twice (file and hash link).
-QList<QSslCertificate> readSystemAuthorities()
-{
-#ifndef Q_OS_WIN // there they name \etc on the current drive, which any user may create
-    for (const char* bundle : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
-        QFile file(QString::fromLatin1(bundle));
-        if (file.open(QIODevice::ReadOnly))
-            if (auto authorities = QSslCertificate::fromData(file.readAll(), QSsl::Pem); !authorities.isEmpty())
-                return authorities;
-    }
-#endif
-    return QSslConfiguration::systemCaCertificates();
-}
-
-// The system's authorities plus the extra ones. Left alone, Qt has the TLS
-// library look the system's authorities up by name in the system's
-// certificate folder, only when a chain needs one; it keeps doing so when
-// authorities are added from a file, but stops as soon as a list is set or
-// added from memory, and then every system authority (some 140, 50 ms of
-// parsing and a few MiB) must be read in. So the extra authorities reach the
-// configuration through a file of their own, in a private folder.
-QSslConfiguration configurationTrusting(const QList<QSslCertificate>& extra)
-{
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    if (extra.isEmpty())
-        return configuration;
-    const QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("authorities.pem")));
-    if (folder.isValid() && file.open(QIODevice::WriteOnly)) {
-        for (const QSslCertificate& authority : extra)
-            file.write(authority.toPem());
-        file.close();
-        // Every one of them read back, or none is relied on.
-        if (configuration.addCaCertificates(file.fileName()) && configuration.caCertificates().size() == extra.size())
-            return configuration;
-    }
-    // No private folder: the whole list, read in.
-    configuration.setCaCertificates(readSystemAuthorities() + extra);
-    return configuration;
-}
-
-// Loading the TLS library and its backend takes some 10 ms: it runs once, on
-// a worker thread, so that the window is not kept waiting for it.
-const QFuture<QSslConfiguration>& preparedConfiguration()
-{
-    static const QFuture<QSslConfiguration> future =
-        QtConcurrent::run([] { return configurationTrusting(extraAuthorities()); });
-    return future;
-}
-
-std::optional<QSslConfiguration>& cachedConfiguration()
-{
-    static std::optional<QSslConfiguration> configuration;
-    return configuration;
-}
-
-const QSslConfiguration& tlsConfiguration()
-{
-    auto& configuration = cachedConfiguration();
-    if (!configuration)
-        configuration = preparedConfiguration().result();
-    return *configuration;
-}
 
 // A Content-Length value: decimal digits, or the same digits repeated in a list (RFC 9112, 6.3).
 bool isContentLength(const QByteArray& value)
@@ -148,17 +72,6 @@ QString failureText(QNetworkReply::NetworkError error)
 
 } // namespace
 
-void HttpPost::prepare()
-{
-    preparedConfiguration();
-}
-
-void HttpPost::setExtraAuthorities(QList<QSslCertificate> authorities)
-{
-    extraAuthorities() = std::move(authorities);
-    cachedConfiguration() = configurationTrusting(extraAuthorities());
-}
-
 HttpPost::HttpPost(QObject* context, Limits limits, Done done)
     : QObject(context), manager_(new QNetworkAccessManager(this)), limits_(limits), done_(std::move(done))
 {
@@ -184,7 +97,7 @@ void HttpPost::send(QObject* context, const QUrl& url, QByteArray body, Limits l
     post->request_.setRawHeader("Accept-Encoding", answer_decoding::kAcceptedEncodings);
     post->body_ = std::move(body);
 
-    const auto& configuration = preparedConfiguration();
+    const auto& configuration = trusted_authorities::whenReady();
     if (configuration.isFinished()) {
         post->start();
         return;
@@ -196,7 +109,7 @@ void HttpPost::send(QObject* context, const QUrl& url, QByteArray body, Limits l
 
 void HttpPost::start()
 {
-    request_.setSslConfiguration(tlsConfiguration());
+    request_.setSslConfiguration(trusted_authorities::configuration());
     // Per inactivity: every byte that arrives starts the wait again.
     request_.setTransferTimeout(int(limits_.silence.count()));
     reply_ = manager_->post(request_, body_);

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QObject>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -47,12 +46,6 @@ public:
     };
 
     static void send(QObject* context, const QUrl& url, QByteArray body, Limits limits, Done done);
-
-    // Starts loading the TLS library, so that the first request finds it loaded.
-    static void prepare();
-
-    // The authorities trusted in addition to the system's.
-    static void setExtraAuthorities(QList<QSslCertificate> authorities);
 
 private:
     enum class Stop { None, TooLarge, Deadline, TooSlow, Malformed };

@@ -2,7 +2,7 @@
 // straight from the answer's text. Both give the same records and the same failures.
 #pragma once
 
-#include "answer_decoding.h"
+#include "answer_json.h"
 #include "records/clientesModel.h"
 #include "records/datosGraficasModel.h"
 #include "records/datosModel.h"
@@ -62,7 +62,7 @@ Record recordAt(const ordered_json& element, const char* key, std::size_t index)
 template <class Record>
 QList<Record> fromAnswer(const ordered_json& answer, const char* key)
 {
-    const ordered_json& array = answer_decoding::answerArray(answer, key);
+    const ordered_json& array = answer_json::answerArray(answer, key);
     QList<Record> records;
     records.reserve(qsizetype(array.size()));
     std::size_t index = 0;
@@ -78,7 +78,7 @@ std::optional<QList<Record>> fromText(std::string_view text, const char* key,
                                       const std::function<bool()>& canceled = {})
 {
     QList<Record> records;
-    const bool read = answer_decoding::forEachElement(
+    const bool read = answer_json::forEachElement(
         text, key, MembersRead<Record>::names, [&] { records.clear(); },
         [&](const ordered_json& element, std::size_t index) { records.append(recordAt<Record>(element, key, index)); },
         canceled);

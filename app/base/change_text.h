@@ -2,6 +2,8 @@
 // comparison and last year on the weekly chart both read it. No widget.
 #pragma once
 
+#include "app_export.h"
+
 #include <QColor>
 #include <QString>
 
@@ -19,7 +21,7 @@ struct Change {
 // (now − before) / |before| × 100, unrounded; before must not be 0.
 double percent(double now, double before);
 // That percentage to one decimal as text, or "nuevo" when before is 0.
-Change change(double now, double before);
+TALVORO_APP_EXPORT Change change(double now, double before);
 // A change text as it is read out: "sube 12.3 %", "baja 4.0 %", "sin cambio",
 // "nuevo"; any other text as it stands.
 QString spoken(const QString& changeText);
@@ -29,6 +31,6 @@ QString pointsChange(double now, double before);
 
 // The text colour of a change: green up, red down, readable on a light or a dark
 // background; invalid (the text's own colour) for "=" and "nuevo".
-QColor color(Trend trend, bool darkBackground);
+TALVORO_APP_EXPORT QColor color(Trend trend, bool darkBackground);
 
 } // namespace change_text

@@ -2,6 +2,8 @@
 // symbols, and Spanish calendar dates from ICU's locale data.
 #pragma once
 
+#include "app_export.h"
+
 #include <QDate>
 #include <QString>
 
@@ -10,10 +12,10 @@ namespace formats {
 // Applies an ICU decimal pattern ("#,###,###", "$ #,###,###", "#,###,###.##",
 // "#,###,##0.00", "###,###.#") with "," grouping and "." decimals, halves
 // rounded away from zero, and no sign on a value that rounds to zero.
-QString decimal(double value, const QString& pattern);
+TALVORO_APP_EXPORT QString decimal(double value, const QString& pattern);
 
 // The compact long form of a locale: "500 mil", "2,5 millones".
-QString compactLong(double value, const char* locale);
+TALVORO_APP_EXPORT QString compactLong(double value, const char* locale);
 
 // A calendar date through a skeleton ("yMMMMd") or a pattern ("d MMM yy") of a
 // locale ("es", "es_MX"), from the date's own year, month and day.
@@ -21,6 +23,6 @@ QString dateSkeleton(QDate date, const char* skeleton, const char* locale);
 // Makes a skeleton's format on a worker thread (reading the locale's data
 // takes a while), so that its first use waits less or not at all.
 void prepareDateSkeleton(const char* skeleton, const char* locale);
-QString datePattern(QDate date, const char* pattern, const char* locale);
+TALVORO_APP_EXPORT QString datePattern(QDate date, const char* pattern, const char* locale);
 
 } // namespace formats

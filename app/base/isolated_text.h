@@ -3,6 +3,8 @@
 // otherwise reorder what follows it on the same line.
 #pragma once
 
+#include "app_export.h"
+
 #include <QString>
 
 // The name as a first-strong isolate (U+2068 ... U+2069), so that neither its
@@ -11,4 +13,4 @@
 // is dropped, and isolates it leaves open are closed, so the name can neither
 // end the isolate early nor keep it open. A name of left-to-right letters,
 // digits and punctuation only is returned as it is.
-QString isolated(const QString& name);
+TALVORO_APP_EXPORT QString isolated(const QString& name);

@@ -200,3 +200,9 @@ std::unique_ptr<QSettings> openPreferences()
                                        QCoreApplication::applicationName());
 #endif
 }
+
+QSettings& sharedPreferences()
+{
+    static const std::unique_ptr<QSettings> store = openPreferences();
+    return *store;
+}

@@ -22,3 +22,6 @@ QString preferenceFile();
 // over it, it is copied as it was to "<file>.bad". The checks are made again at every read and
 // write of the file, so a file swapped in while the program runs is neither read nor replaced.
 std::unique_ptr<QSettings> openPreferences();
+
+// The program's one store, opened as above on first use and kept for the whole run.
+QSettings& sharedPreferences();

@@ -2,24 +2,15 @@
 
 #include "preferences.h"
 
-#include <QPalette>
-#include <QWidget>
-
-#include <cmath>
+#include <QSettings>
 
 namespace {
-std::unique_ptr<QSettings> store;
+QSettings* store = nullptr; // none until initialize()
 }
 
 void FFTheme::initialize()
 {
-    if (!store)
-        store = openPreferences();
-}
-
-QSettings* FFTheme::preferences()
-{
-    return store.get();
+    store = &sharedPreferences();
 }
 
 ThemeMode FFTheme::themeMode()
@@ -38,10 +29,9 @@ ThemeMode FFTheme::themeMode()
     return ThemeMode::system;
 }
 
-std::unique_ptr<FFTheme> FFTheme::of(const QWidget* context)
+std::unique_ptr<FFTheme> FFTheme::of(const QPalette& palette)
 {
     // Dark only where a base theme of dark brightness is in effect; the root installs a light one.
-    const QPalette palette = context ? context->palette() : QPalette();
     const bool dark = palette.color(QPalette::Window).lightness() < 128;
     if (dark)
         return std::make_unique<DarkModeTheme>();
@@ -55,9 +45,4 @@ DeviceSize getDeviceSize(double width)
     if (width < 991)
         return DeviceSize::tablet;
     return DeviceSize::desktop; // also for a width that is not a number
-}
-
-DeviceSize getDeviceSize(const QWidget* context)
-{
-    return getDeviceSize(context && context->window() ? double(context->window()->width()) : std::nan(""));
 }

@@ -1,11 +1,15 @@
 #pragma once
 
-#include <QColor>
-#include <QSettings>
+#include "app_export.h"
 
+#include <QColor>
+#include <QPalette>
+
+#include <cmath>
+#include <cstddef>
 #include <memory>
 
-class QWidget;
+class QSettings;
 
 enum class ThemeMode { system, light, dark };
 enum class DeviceSize { mobile, tablet, desktop };
@@ -19,14 +23,19 @@ public:
     QColor secondaryColor; // the "Aplicación" channel
     QColor tertiaryColor;  // the "Tradicional" channel and the action buttons
 
-    // Obtains the per-user preference store and keeps it for themeMode().
+    // Obtains the per-user preference store (sharedPreferences) and keeps it for themeMode().
     static void initialize();
     // "__theme_mode__": absent gives system, true dark, false light.
     static ThemeMode themeMode();
-    // The palette for the brightness in effect where the widget lives.
-    static std::unique_ptr<FFTheme> of(const QWidget* context);
-
-    static QSettings* preferences();
+    // The palette for the brightness of the palette given.
+    TALVORO_APP_EXPORT static std::unique_ptr<FFTheme> of(const QPalette& palette);
+    // The palette for the brightness in effect where the widget lives (none: the default's).
+    template <class Widget>
+    static std::unique_ptr<FFTheme> of(const Widget* context)
+    {
+        return of(context ? context->palette() : QPalette());
+    }
+    static std::unique_ptr<FFTheme> of(std::nullptr_t) { return of(QPalette()); }
 
 protected:
     FFTheme(QColor primary, QColor secondary, QColor tertiary)
@@ -45,4 +54,9 @@ public:
 
 // The class of a window width in logical pixels.
 DeviceSize getDeviceSize(double width);
-DeviceSize getDeviceSize(const QWidget* context);
+// The class of the width of the widget's window (none: desktop).
+template <class Widget>
+DeviceSize getDeviceSize(const Widget* context)
+{
+    return getDeviceSize(context && context->window() ? double(context->window()->width()) : std::nan(""));
+}

@@ -5,6 +5,8 @@
 // paints on any paged device (a printer, a PDF writer).
 #pragma once
 
+#include "base/app_export.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
@@ -76,7 +78,7 @@ struct Report {
 };
 
 // The program's font family at a size, weight and slant.
-QFont font(const TextStyle& style);
+TALVORO_APP_EXPORT QFont font(const TextStyle& style);
 
 // "Talvoro · Página 2 de 3".
 QString pageFooter(int page, int pages);

@@ -59,11 +59,11 @@ QString truncation(const QString&)
 }
 #endif
 
-charts_module::OpenFunction loadModule(QString* failure)
+ChartsModule* loadModule(QString* failure)
 {
-    static charts_module::OpenFunction entry = nullptr; // kept once found
-    if (entry)
-        return entry;
+    static ChartsModule* loaded = nullptr; // kept once found
+    if (loaded)
+        return loaded;
     const QString path = modulePath_.isEmpty()
                              ? QDir(moduleFolder()).filePath(QString::fromLatin1(charts_module::kModuleName))
                              : modulePath_;
@@ -90,21 +90,24 @@ charts_module::OpenFunction loadModule(QString* failure)
     } else if (const QString theirs = QString::fromLatin1(version, qstrnlen(version, 32)); theirs != ours) {
         *failure = reason + QStringLiteral("%1 es de la versión %2 y el programa de la %3")
                                 .arg(module.fileName(), theirs, ours);
-    } else if (!(entry = reinterpret_cast<charts_module::OpenFunction>(module.resolve(charts_module::kEntryPoint)))) {
+    } else if (const auto entry =
+                   reinterpret_cast<charts_module::InstanceFunction>(module.resolve(charts_module::kEntryPoint));
+               entry && (loaded = entry())) {
+    } else {
         *failure = reason + QStringLiteral("%1 no tiene %2")
                                 .arg(module.fileName(), QLatin1String(charts_module::kEntryPoint));
     }
-    if (!entry)
+    if (!loaded)
         module.unload();
-    return entry;
+    return loaded;
 }
 
 } // namespace
 
 QWidget* open(const ChartsRequest& solicitud, const std::function<void()>& volver, QWidget* parent, QString* failure)
 {
-    const charts_module::OpenFunction entry = loadModule(failure);
-    return entry ? entry(&solicitud, &volver, parent) : nullptr;
+    ChartsModule* module = loadModule(failure);
+    return module ? module->open(solicitud, volver, parent) : nullptr;
 }
 
 void setModulePath(const QString& path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/app_export.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -7,7 +9,7 @@
 // An indeterminate circular progress indicator, centred in its area. It turns
 // only while someone can see it: not while hidden, under an alert that dims
 // the window, or in a minimized window.
-class CircularProgress : public QWidget {
+class TALVORO_APP_EXPORT CircularProgress : public QWidget {
     Q_OBJECT
 public:
     explicit CircularProgress(QColor color, QWidget* parent = nullptr);

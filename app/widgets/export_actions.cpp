@@ -1,6 +1,6 @@
 #include "export_actions.h"
 
-#include "base/theme.h"
+#include "base/preferences.h"
 #include "export/table_file.h"
 #include "export/table_text.h"
 #include "herramientas.h"
@@ -36,8 +36,7 @@ namespace {
 
 QString carpetaInicial()
 {
-    FFTheme::initialize();
-    const QString saved = FFTheme::preferences()->value(QLatin1String(kCarpeta)).toString();
+    const QString saved = sharedPreferences().value(QLatin1String(kCarpeta)).toString();
     if (!saved.isEmpty() && QFileInfo(saved).isDir())
         return saved;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -46,9 +45,8 @@ QString carpetaInicial()
 
 void guardaCarpeta(const QString& path)
 {
-    FFTheme::initialize();
-    FFTheme::preferences()->setValue(QLatin1String(kCarpeta), QFileInfo(path).absolutePath());
-    FFTheme::preferences()->sync();
+    sharedPreferences().setValue(QLatin1String(kCarpeta), QFileInfo(path).absolutePath());
+    sharedPreferences().sync();
 }
 
 QString suffixOf(const QString& filter)

@@ -4,6 +4,7 @@
 // clipboard.
 #pragma once
 
+#include "base/app_export.h"
 #include "export/export_table.h"
 #include "print/report.h"
 
@@ -30,7 +31,7 @@ QFileDialog* dialogoGuardar(QWidget* screen, const QString& title, const QString
 // "Talvoro <subject> AAAA-MM-DD.xlsx" suggested (today's date, or none when
 // day is invalid); the accepted name and filter choose XLSX, CSV, PDF (the
 // screen's report on the first paper of print_actions::paginaInicial), TSV or HTML.
-QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject, report::Report informe,
+TALVORO_APP_EXPORT QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject, report::Report informe,
                           QDate day = QDate::currentDate());
 
 // "Talvoro <subject> AAAA-MM-DD.pdf" suggested; the report on that paper, written as PDF.
@@ -41,12 +42,12 @@ QFileDialog* guardaPdf(QWidget* screen, report::Report informe, const QPageLayou
 void muestraFallo(QWidget* screen, const QString& path, const QString& reason);
 
 // "Talvoro <subject> AAAA-MM-DD.png" suggested; written as PNG.
-QFileDialog* guardaImagen(QWidget* screen, const QImage& image, const QString& subject);
+TALVORO_APP_EXPORT QFileDialog* guardaImagen(QWidget* screen, const QImage& image, const QString& subject);
 
 // The table as tab-separated text and as an HTML table.
-void copiaTabla(const ExportTable& table);
+TALVORO_APP_EXPORT void copiaTabla(const ExportTable& table);
 
 // A button's tooltip with its shortcut: "Exportar (Ctrl+S)".
-QString conAtajo(const QString& text, const QKeySequence& keys);
+TALVORO_APP_EXPORT QString conAtajo(const QString& text, const QKeySequence& keys);
 
 } // namespace export_actions

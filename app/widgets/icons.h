@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/app_export.h"
+
 #include <QColor>
 #include <QIcon>
 
@@ -7,9 +9,9 @@
 namespace icons {
 QIcon search(QColor color);
 QIcon areaChart(QColor color);
-QIcon back(QColor color);
-QIcon exportar(QColor color);
-QIcon imagen(QColor color);
-QIcon imprimir(QColor color);
+TALVORO_APP_EXPORT QIcon back(QColor color);
+TALVORO_APP_EXPORT QIcon exportar(QColor color);
+TALVORO_APP_EXPORT QIcon imagen(QColor color);
+TALVORO_APP_EXPORT QIcon imprimir(QColor color);
 QIcon calendario(QColor color);
 } // namespace icons

@@ -2,6 +2,7 @@
 // prints on any printer the system knows or saves the pages as PDF.
 #pragma once
 
+#include "base/app_export.h"
 #include "print/report.h"
 
 #include <QPageLayout>
@@ -19,6 +20,6 @@ QPageLayout paginaInicial(QPageLayout::Orientation orientation);
 // Opens the preview (object name "vistaPrevia") over the screen without
 // blocking, its tool bar with "Guardar como PDF" besides Qt's own commands.
 // A printer that fails shows "Error" over the screen; closing it changes nothing.
-QPrintPreviewDialog* imprime(QWidget* screen, report::Report informe, const QString& subject);
+TALVORO_APP_EXPORT QPrintPreviewDialog* imprime(QWidget* screen, report::Report informe, const QString& subject);
 
 } // namespace print_actions

@@ -2,6 +2,8 @@
 // its focus as a black ring.
 #pragma once
 
+#include "base/app_export.h"
+
 #include <QColor>
 #include <QString>
 
@@ -11,7 +13,7 @@ namespace styles {
 inline const QColor kWarningText{0xb3, 0x26, 0x1e};
 
 // A QToolButton drawn as a disc (or a pill) filled with `fill`.
-QString roundButton(const QColor& fill, int radius);
+TALVORO_APP_EXPORT QString roundButton(const QColor& fill, int radius);
 
 // A QPushButton filled with `fill`, white text, 8 px corners; `padding` as CSS, or none.
 QString filledButton(const QColor& fill, const QString& padding = QString());

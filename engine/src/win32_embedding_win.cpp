@@ -151,7 +151,6 @@ TalvoroEngineRef talvoro_engine_create(const TalvoroEngineProject* project)
 
     engine::EngineProject description;
     description.assetFolder = projectPath(project->asset_folder);
-    description.icuDataFile = projectPath(project->icu_data_file);
     description.applicationLibrary = projectPath(project->application_library);
     description.entryPoint = QByteArray(project->entry_point ? project->entry_point : "");
     for (int i = 0; i < project->argument_count && project->arguments != nullptr; ++i)

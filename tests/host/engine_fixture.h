@@ -16,7 +16,6 @@ inline engine::EngineProject fakeProject(const QByteArray& entryPoint = {}, cons
 {
     engine::EngineProject project;
     project.assetFolder = QStringLiteral("data/assets");
-    project.icuDataFile = QStringLiteral("data/icudtl.dat");
     project.applicationLibrary = QStringLiteral(FAKE_APP_PATH);
     project.entryPoint = entryPoint;
     project.arguments = arguments;

@@ -120,7 +120,6 @@ void TestHost::dataFolderProject()
     const engine::EngineProject project =
         host::dataFolderProject({QStringLiteral("--semana"), QStringLiteral("12"), QStringLiteral("Peñón")});
     QCOMPARE(project.assetFolder, QStringLiteral("data/assets"));
-    QCOMPARE(project.icuDataFile, QStringLiteral("data/icudtl.dat"));
     QCOMPARE(project.applicationLibrary, QStringLiteral("data/app.so"));
     QVERIFY(project.entryPoint.isEmpty());
     QCOMPARE(project.arguments, (QList<QByteArray>{"--semana", "12", "Pe\xc3\xb1\xc3\xb3n"}));

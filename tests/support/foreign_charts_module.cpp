@@ -3,7 +3,7 @@
 // another version. The loader must never call into either.
 #include <cstdlib>
 
-class QWidget;
+class ChartsModule;
 
 #ifdef CALLS_MISSING
 extern "C" void talvoro_gone_from_app();
@@ -11,7 +11,7 @@ extern "C" void talvoro_gone_from_app();
 
 extern "C" __attribute__((visibility("default"))) const char talvoro_charts_version[] = MODULE_VERSION;
 
-extern "C" __attribute__((visibility("default"))) QWidget* talvoro_open_charts(const void*, const void*, QWidget*)
+extern "C" __attribute__((visibility("default"))) ChartsModule* talvoro_charts_module()
 {
 #ifdef CALLS_MISSING
     talvoro_gone_from_app();

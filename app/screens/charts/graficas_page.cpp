@@ -271,20 +271,21 @@ void GraficasPage::buildLayout()
     auto* legend = new QHBoxLayout;
     legend->addStretch(1);
     const QColor colors[2] = {theme->tertiaryColor, theme->secondaryColor};
-    const char* names[3] = {"Tradicional", "Aplicación", "Año anterior"};
-    for (int i = 0; i < 3; ++i) {
+    const char* names[kLeyendas] = {"Tradicional", "Aplicación", "Año anterior"};
+    for (int i = 0; i < kLeyendas; ++i) {
         leyenda_[i] = new QToolButton(content);
         leyenda_[i]->setText(QString::fromUtf8(names[i]));
         leyenda_[i]->setAccessibleName(QString::fromUtf8(names[i]));
         leyenda_[i]->setCheckable(true);
-        leyenda_[i]->setChecked(i < 2);
+        leyenda_[i]->setChecked(i != leyendaAnioAnterior);
         leyenda_[i]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         leyenda_[i]->setAutoRaise(true);
         leyenda_[i]->setFont(sized(font(), 15, QFont::Bold));
         leyenda_[i]->setFocusPolicy(Qt::StrongFocus);
         // A hidden line's item reads as off: grey swatch and grey text.
-        const QList<QColor> tones = i < 2 ? QList<QColor>{colors[i]}
-                                          : QList<QColor>{chart::lighterTone(colors[0]), chart::lighterTone(colors[1])};
+        const QList<QColor> tones = i == leyendaAnioAnterior
+                                        ? QList<QColor>{chart::lighterTone(colors[0]), chart::lighterTone(colors[1])}
+                                        : QList<QColor>{colors[i]};
         QIcon icon;
         icon.addPixmap(swatch(tones), QIcon::Normal, QIcon::On);
         icon.addPixmap(swatch(QList<QColor>(tones.size(), kLeyendaApagada)), QIcon::Normal, QIcon::Off);
@@ -298,7 +299,7 @@ void GraficasPage::buildLayout()
         muestraEstado(leyenda_[i]->isChecked());
         connect(leyenda_[i], &QToolButton::toggled, leyenda_[i], muestraEstado);
         activateOnReturn(leyenda_[i]);
-        if (i < 2)
+        if (i != leyendaAnioAnterior)
             connect(leyenda_[i], &QToolButton::clicked, state_, [this, i] { state_->tocaLeyenda(i); });
         else
             connect(leyenda_[i], &QToolButton::clicked, state_, &ChartsState::tocaAnioAnterior);
@@ -338,8 +339,8 @@ void GraficasPage::buildLayout()
     table_->horizontalHeader()->setSortIndicatorShown(true);
     table_->horizontalHeader()->setSectionsClickable(true);
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int columna) {
-        // "F. Término", "Año anterior" and "Cambio" do not sort; the header moved its arrow there all the same.
-        if (columna == 1 || columna >= 4) {
+        // The header moved its arrow to a column that does not sort all the same.
+        if (!WeeksTableModel::ordenable(columna)) {
             muestraOrden();
             return;
         }
@@ -465,13 +466,13 @@ void GraficasPage::redrawChart()
 {
     const ChartsState& state = *state_;
     chart_->setChart(chart_drawing::graficaSemanas(state, colores()));
-    leyenda_[0]->setChecked(state.verTradicional());
-    leyenda_[1]->setChecked(state.verAplicacion());
-    leyenda_[2]->setChecked(state.verAnioAnterior());
+    leyenda_[leyendaTradicional]->setChecked(state.verTradicional());
+    leyenda_[leyendaAplicacion]->setChecked(state.verAplicacion());
+    leyenda_[leyendaAnioAnterior]->setChecked(state.verAnioAnterior());
     // A stretched line says so: its factor in the legend, both scales named over the value labels.
     const QString leyenda = leyendaAplicacion(state.verTradicional(), state.verAplicacion(), state.escala().value_or(0));
-    leyenda_[1]->setText(leyenda);
-    leyenda_[1]->setAccessibleName(leyenda);
+    leyenda_[leyendaAplicacion]->setText(leyenda);
+    leyenda_[leyendaAplicacion]->setAccessibleName(leyenda);
 }
 
 chart_drawing::Colores GraficasPage::colores() const

@@ -94,7 +94,9 @@ private:
     QLabel* rangoInicio_ = nullptr;
     QLabel* rangoFin_ = nullptr;
     RangeSlider* slider_ = nullptr;
-    QToolButton* leyenda_[3] = {}; // "Tradicional", "Aplicación", "Año anterior"
+    // The legend's items: the lines' (by ChartsState::tocaLeyenda's index), then last year's.
+    enum Leyenda { leyendaTradicional, leyendaAplicacion, leyendaAnioAnterior, kLeyendas };
+    QToolButton* leyenda_[kLeyendas] = {};
     LineChartView* chart_ = nullptr;
     QBoxLayout* bottom_ = nullptr; // the table and the pie
     QTableView* table_ = nullptr;

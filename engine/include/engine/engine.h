@@ -21,10 +21,6 @@ namespace engine {
 // executable, never from the working directory.
 struct EngineProject {
     QString assetFolder;
-    // Not read: the ICU the engine runs with carries its data in its own
-    // library (Debian's libicudata, MSYS2's icudt DLL); the engine checks
-    // instead that the data is there (see icuFormatsDates).
-    QString icuDataFile;
     QString applicationLibrary;
     QByteArray entryPoint; // empty: kDefaultEntryPoint
     QList<QByteArray> arguments; // UTF-8, without the program path

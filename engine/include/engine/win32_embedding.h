@@ -27,7 +27,7 @@ typedef struct TalvoroPluginRegistrar* TalvoroPluginRegistrarRef;
 typedef struct TalvoroEngineProject {
     // Relative paths are taken from the executable's folder.
     const wchar_t* asset_folder;
-    const wchar_t* icu_data_file;
+    const wchar_t* icu_data_file; // not read: the engine's ICU carries its data in its own library
     const wchar_t* application_library;
     const char* entry_point; // null or empty: the library's default entry routine
     int argument_count;

@@ -11,7 +11,13 @@ class ChartsState;
 class WeeksTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The columns, in the table's order; the last two only while "Año anterior" is on.
+    enum Columna { inicio, termino, aplicacion, tradicional, anioAnterior, cambio };
+
     explicit WeeksTableModel(const ChartsState& state, QObject* parent = nullptr);
+
+    // Whether the rows sort by the column: the start and either channel do, the rest not.
+    static bool ordenable(int columna) { return columna == inicio || columna == aplicacion || columna == tradicional; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

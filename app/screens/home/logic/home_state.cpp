@@ -81,19 +81,19 @@ void HomeState::inicia()
 
 void HomeState::reintentaInicio()
 {
-    const Paso paso = pasoFallido_;
-    pasoFallido_ = Paso::ninguno;
+    const CargaInicial carga = cargaFallida_;
+    cargaFallida_ = CargaInicial::ninguno;
     emit cambio();
-    if (paso == Paso::sucursales)
+    if (carga == CargaInicial::sucursales)
         cargaSucursales();
-    else if (paso == Paso::vendedores)
+    else if (carga == CargaInicial::vendedores)
         cargaVendedores();
 }
 
-void HomeState::falloPaso(Paso paso, const BackendFailure& failure)
+void HomeState::falloCarga(CargaInicial carga, const BackendFailure& failure)
 {
     if (cargandoInicio_) {
-        pasoFallido_ = paso;
+        cargaFallida_ = carga;
         emit cambio();
     } else {
         falloResumen(); // after a branch tap: the figures shown are of the branches before it
@@ -107,7 +107,7 @@ void HomeState::cargaSucursales()
 {
     fuente_.getSucursales(
         this, [this](QList<sucursales> respuesta) { aplicaSucursales(std::move(respuesta)); },
-        [this](const BackendFailure& failure) { falloPaso(Paso::sucursales, failure); });
+        [this](const BackendFailure& failure) { falloCarga(CargaInicial::sucursales, failure); });
 }
 
 void HomeState::aplicaSucursales(QList<sucursales> respuesta)
@@ -170,7 +170,7 @@ void HomeState::cargaVendedores()
         },
         [this, turno](const BackendFailure& failure) {
             if (consultasVendedores_.accepts(turno, failure))
-                falloPaso(Paso::vendedores, failure);
+                falloCarga(CargaInicial::vendedores, failure);
         });
 }
 

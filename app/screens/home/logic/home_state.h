@@ -53,7 +53,7 @@ public:
     // The backend answered no branch at all: start-up cannot go on.
     bool sinSucursales() const { return sinSucursales_; }
     // A start-up step failed: nothing goes on until reintentaInicio.
-    bool falloInicio() const { return pasoFallido_ != Paso::ninguno; }
+    bool falloInicio() const { return cargaFallida_ != CargaInicial::ninguno; }
     // When the figures shown were answered (invalid before the first answer),
     // and whether a later query failed or was refused, so that they are old.
     const QDateTime& actualizado() const { return actualizado_; }
@@ -146,7 +146,8 @@ signals:
     void aviso(const QString& texto);
 
 private:
-    enum class Paso { ninguno, sucursales, vendedores };
+    // The start-up loads, in order: the branches, then their salespeople.
+    enum class CargaInicial { ninguno, sucursales, vendedores };
 
     // The newest summary query, from its sending until both its halves are in.
     struct Consulta {
@@ -171,7 +172,7 @@ private:
     void marcaSucursales(const std::function<bool(qsizetype)>& marcada);
     void sucursalesCambiaron();
     void falloResumen();
-    void falloPaso(Paso paso, const BackendFailure& failure);
+    void falloCarga(CargaInicial carga, const BackendFailure& failure);
 
     DataSource& fuente_;
     // Only the newest request of each kind is applied.
@@ -201,7 +202,7 @@ private:
     bool cargandoInicio_ = true;
     bool cargandoDatos_ = true;
     bool sinSucursales_ = false;
-    Paso pasoFallido_ = Paso::ninguno;
+    CargaInicial cargaFallida_ = CargaInicial::ninguno;
     QDateTime actualizado_;
     bool cifrasViejas_ = false;
     std::function<QDateTime()> reloj_ = [] { return QDateTime::currentDateTime(); };
