@@ -1,7 +1,6 @@
 // Charset choice, strict decoding, the JSON reader's limits, the request envelope, and the
 // records read from a parsed answer and straight from its text.
 #include "backend/answer_decoding.h"
-#include "backend/database_connect.h"
 #include "backend/record_reading.h"
 
 #include <QTest>
@@ -212,7 +211,7 @@ private slots:
         const std::string text = json.toStdString();
         QString parsed;
         try {
-            parsed = QString::number(DatabaseProvider::parseTalvoro(answer_decoding::parseJson(text)).size());
+            parsed = QString::number(record_reading::fromAnswer<datos>(answer_decoding::parseJson(text), "ventas").size());
         } catch (const std::exception& e) {
             parsed = QString::fromUtf8(e.what());
         }

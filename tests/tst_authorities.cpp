@@ -5,6 +5,7 @@
 // mount; without it the rows that need it are skipped.
 #include "backend/http_post.h"
 #include "support/demo_server.h"
+#include "support/screen_fixtures.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,11 +18,6 @@
 namespace {
 
 const char kSystemFolder[] = "/etc/ssl/certs";
-
-QList<QSslCertificate> demoAuthority()
-{
-    return QSslCertificate::fromPath(QStringLiteral(DEMO_CA_FILE));
-}
 
 QByteArray openssl(const QStringList& arguments)
 {

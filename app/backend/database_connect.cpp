@@ -15,24 +15,6 @@
 
 namespace {
 
-QString& primaryOrigin()
-{
-    static QString origin = QString::fromUtf8(backend_config::kPrimaryOrigin);
-    return origin;
-}
-
-QString& fallbackOrigin()
-{
-    static QString origin = QString::fromUtf8(backend_config::kFallbackOrigin);
-    return origin;
-}
-
-BackendTimeouts& timeouts()
-{
-    static BackendTimeouts current;
-    return current;
-}
-
 void writeToConsole(std::string_view answer)
 {
     std::string escaped;
@@ -123,25 +105,43 @@ QStringList withDetail(const QString& detail, const QStringList& trace)
 }
 
 // Every request's waits; the probe's whole answer has a deadline besides.
-HttpPost::Limits requestLimits(std::chrono::milliseconds deadline = {})
+HttpPost::Limits requestLimits(const BackendTimeouts& t, std::chrono::milliseconds deadline = {})
 {
-    const BackendTimeouts& t = timeouts();
     return {t.silence, deadline, t.minimumBytes, t.paceWindow};
 }
 
-using Parameters = std::initializer_list<std::pair<const char*, std::string>>;
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+DatabaseProvider::DatabaseProvider()
+    : DatabaseProvider(QString::fromUtf8(backend_config::kPrimaryOrigin),
+                       QString::fromUtf8(backend_config::kFallbackOrigin))
+{
+}
+
+DatabaseProvider::DatabaseProvider(QString primaryOrigin, QString fallbackOrigin, BackendTimeouts timeouts)
+    : primaryUrl_(primaryOrigin + QStringLiteral("/phpapi/talvoro.php")),
+      fallbackUrl_(fallbackOrigin + QStringLiteral("/talvoro.php")),
+      timeouts_(timeouts)
+{
+}
 
 // Probe, post, check, then read the answer: the steps every operation shares.
 template <class Record>
-void request(const char* operation, const char* action, Parameters parameters, bool echoAnswer, const char* key,
-             QObject* context, DatabaseProvider::Done<Record> done, DatabaseProvider::Failed failed)
+void DatabaseProvider::request(const char* operation, const char* action,
+                               std::initializer_list<std::pair<const char*, std::string>> parameters,
+                               bool echoAnswer, const char* key, QObject* context, Done<Record> done,
+                               Failed failed) const
 {
-    QByteArray body = QByteArray::fromStdString(
-        answer_decoding::envelope(DatabaseProvider::dbHost().toStdString(), action, parameters));
-    DatabaseProvider::revisaRuta(context, [=, body = std::move(body)](const QString& url) {
+    QByteArray body = QByteArray::fromStdString(answer_decoding::envelope(utf8(dbHost()), action, parameters));
+    revisaRuta(context, [=, limits = requestLimits(timeouts_), body = std::move(body)](const QString& url) {
         const QStringList trace{QStringLiteral("POST %1 (\"%2\")").arg(url, QLatin1String(action)),
                                 QStringLiteral("DatabaseProvider::%1").arg(QLatin1String(operation))};
-        HttpPost::send(context, QUrl(url), body, requestLimits(), [=](HttpAnswer answer) {
+        HttpPost::send(context, QUrl(url), body, limits, [=](HttpAnswer answer) {
             if (!answer.error.isEmpty())
                 return failed({answer.error, withDetail(answer.detail, trace)});
             if (answer.status != 200)
@@ -159,44 +159,16 @@ void request(const char* operation, const char* action, Parameters parameters, b
     });
 }
 
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
-
-} // namespace
-
-QString DatabaseProvider::primaryUrl()
-{
-    return primaryOrigin() + QStringLiteral("/phpapi/talvoro.php");
-}
-
-QString DatabaseProvider::fallbackUrl()
-{
-    return fallbackOrigin() + QStringLiteral("/talvoro.php");
-}
-
 QString DatabaseProvider::dbHost()
 {
     return QString::fromUtf8(backend_config::kDbHost) + QStringLiteral(",50243");
 }
 
-void DatabaseProvider::setOrigins(const QString& primary, const QString& fallback)
-{
-    primaryOrigin() = primary.isEmpty() ? QString::fromUtf8(backend_config::kPrimaryOrigin) : primary;
-    fallbackOrigin() = fallback.isEmpty() ? QString::fromUtf8(backend_config::kFallbackOrigin) : fallback;
-}
-
-void DatabaseProvider::setTimeouts(BackendTimeouts timeouts)
-{
-    ::timeouts() = timeouts;
-}
-
-void DatabaseProvider::conecctionIntent(QObject* context, std::function<void(bool)> done)
+void DatabaseProvider::conecctionIntent(QObject* context, std::function<void(bool)> done) const
 {
     QByteArray body = QByteArray::fromStdString(answer_decoding::envelope(utf8(dbHost()), "", {}));
-    const HttpPost::Limits limits = requestLimits(timeouts().probe);
-    HttpPost::send(context, QUrl(primaryUrl()), std::move(body), limits, [context, done = std::move(done)](HttpAnswer answer) {
+    const HttpPost::Limits limits = requestLimits(timeouts_, timeouts_.probe);
+    HttpPost::send(context, QUrl(primaryUrl_), std::move(body), limits, [context, done = std::move(done)](HttpAnswer answer) {
         if (!answer.error.isEmpty() || answer.status != 200)
             return done(false);
         if (answer.body.isEmpty()) {
@@ -218,10 +190,10 @@ void DatabaseProvider::conecctionIntent(QObject* context, std::function<void(boo
     });
 }
 
-void DatabaseProvider::revisaRuta(QObject* context, std::function<void(QString)> done)
+void DatabaseProvider::revisaRuta(QObject* context, std::function<void(QString)> done) const
 {
-    conecctionIntent(context, [done = std::move(done)](bool primaryAnswers) {
-        done(primaryAnswers ? primaryUrl() : fallbackUrl());
+    conecctionIntent(context, [primary = primaryUrl_, fallback = fallbackUrl_, done = std::move(done)](bool primaryAnswers) {
+        done(primaryAnswers ? primary : fallback);
     });
 }
 
@@ -270,29 +242,4 @@ void DatabaseProvider::getDatosGrafica(const QString& sucursales, const QString&
              {"inicio", utf8(inicio)},
              {"termino", utf8(termino)}},
             false, "datos_grafica", context, std::move(done), std::move(failed));
-}
-
-QList<sucursales> DatabaseProvider::parseSucursales(const ordered_json& answer)
-{
-    return record_reading::fromAnswer<sucursales>(answer, "sucursales");
-}
-
-QList<vendedores> DatabaseProvider::parseVendedores(const ordered_json& answer)
-{
-    return record_reading::fromAnswer<vendedores>(answer, "vendedores");
-}
-
-QList<clientes> DatabaseProvider::parseClientes(const ordered_json& answer)
-{
-    return record_reading::fromAnswer<clientes>(answer, "clientes");
-}
-
-QList<datos> DatabaseProvider::parseTalvoro(const ordered_json& answer)
-{
-    return record_reading::fromAnswer<datos>(answer, "ventas");
-}
-
-QList<datosGraficas> DatabaseProvider::parseDatosGrafica(const ordered_json& answer)
-{
-    return record_reading::fromAnswer<datosGraficas>(answer, "datos_grafica");
 }

@@ -101,10 +101,11 @@ charts_module::OpenFunction loadModule(QString* failure)
 
 } // namespace
 
-QWidget* open(const ChartsRequest& solicitud, const std::function<void()>& volver, QWidget* parent, QString* failure)
+QWidget* open(DataSource& fuente, const ChartsRequest& solicitud, const std::function<void()>& volver,
+              QWidget* parent, QString* failure)
 {
     const charts_module::OpenFunction entry = loadModule(failure);
-    return entry ? entry(&solicitud, &volver, parent) : nullptr;
+    return entry ? entry(&fuente, &solicitud, &volver, parent) : nullptr;
 }
 
 void setModulePath(const QString& path)

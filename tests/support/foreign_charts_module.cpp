@@ -11,7 +11,7 @@ extern "C" void talvoro_gone_from_app();
 
 extern "C" __attribute__((visibility("default"))) const char talvoro_charts_version[] = MODULE_VERSION;
 
-extern "C" __attribute__((visibility("default"))) QWidget* talvoro_open_charts(const void*, const void*, QWidget*)
+extern "C" __attribute__((visibility("default"))) QWidget* talvoro_open_charts(void*, const void*, const void*, QWidget*)
 {
 #ifdef CALLS_MISSING
     talvoro_gone_from_app();

@@ -7,13 +7,15 @@
 
 #include <functional>
 
+class DataSource;
 class QWidget;
 
 namespace charts_module {
 
 // The module's entry point, as the module exports it: the charts screen of
-// the request, which calls volver when the user leaves it.
-using OpenFunction = QWidget* (*)(const ChartsRequest* solicitud, const std::function<void()>* volver, QWidget* parent);
+// the request, its weeks from fuente, which calls volver when the user leaves it.
+using OpenFunction = QWidget* (*)(DataSource* fuente, const ChartsRequest* solicitud,
+                                  const std::function<void()>* volver, QWidget* parent);
 inline constexpr char kModuleName[] = "charts";
 inline constexpr char kEntryPoint[] = "talvoro_open_charts";
 // The version of the program the module was built for, a text the module

@@ -113,10 +113,10 @@ protected:
 
 } // namespace
 
-GraficasPage::GraficasPage(const ChartsRequest& solicitud, QWidget* parent, QDateTime hoy)
+GraficasPage::GraficasPage(DataSource& fuente, const ChartsRequest& solicitud, QWidget* parent, QDateTime hoy)
     : QWidget(parent),
       textoSucursales(solicitud.textoSucursales),
-      state_(new ChartsState(DataSource::backend(), solicitud.filtroSucursales, solicitud.filtroVendedores,
+      state_(new ChartsState(fuente, solicitud.filtroSucursales, solicitud.filtroVendedores,
                              solicitud.textoVendedores, solicitud.concepto, std::move(hoy), this))
 {
     charts_accessibility::install();
@@ -136,11 +136,6 @@ GraficasPage::GraficasPage(const ChartsRequest& solicitud, QWidget* parent, QDat
     connect(state_, &ChartsState::fallo, this, [this](const BackendFailure& failure) { errorCompletion(failure, this); });
     redraw();
     state_->consultaDatos();
-}
-
-QString GraficasPage::fechaFormat(const QDateTime& fecha)
-{
-    return chart_weeks::fechaFormat(fecha);
 }
 
 chart::Tooltip GraficasPage::tooltip(int canal, const datosGraficas& semana) const

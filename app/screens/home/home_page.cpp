@@ -60,8 +60,8 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-HomePage::HomePage(QWidget* parent, QDateTime now)
-    : QWidget(parent), state_(new HomeState(DataSource::backend(), std::move(now), this))
+HomePage::HomePage(DataSource& fuente, QWidget* parent, QDateTime now)
+    : QWidget(parent), state_(new HomeState(fuente, std::move(now), this))
 {
     buildLayout();
     instalaAtajos();

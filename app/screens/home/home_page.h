@@ -28,8 +28,9 @@ struct Report;
 class HomePage : public QWidget {
     Q_OBJECT
 public:
-    // now: the moment the state is created (injectable for tests).
-    explicit HomePage(QWidget* parent = nullptr, QDateTime now = QDateTime::currentDateTime());
+    // The figures and the saved choices come from fuente, which outlives the
+    // page; now: the moment the state is created (injectable for tests).
+    explicit HomePage(DataSource& fuente, QWidget* parent = nullptr, QDateTime now = QDateTime::currentDateTime());
 
     // What the screen shows; the page keeps no copy of it.
     const HomeState& state() const { return *state_; }
