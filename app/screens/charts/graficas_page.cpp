@@ -511,14 +511,8 @@ void GraficasPage::instalaAtajos()
 
 ExportTable GraficasPage::tablaExportable() const
 {
-    const ChartsState& state = *state_;
-    return tablaSemanas(state.listaTablaEnRango(),
-                        {{QStringLiteral("Concepto"), ExportCell::text(state.concepto())},
-                         {QStringLiteral("Sucursal"), ExportCell::text(chart_drawing::textoSucursal(state, textoSucursales))},
-                         {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
-                         {QStringLiteral("Desde"), celdaFecha(state.rango().first)},
-                         {QStringLiteral("Hasta"), celdaFecha(state.rango().second)}},
-                        anioAnteriorDeTabla(state));
+    return tablaSemanas(state_->listaTablaEnRango(), encabezadoGraficas(*state_, textoSucursales),
+                        anioAnteriorDeTabla(*state_));
 }
 
 QString GraficasPage::tituloRango() const

@@ -17,7 +17,6 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class SummaryTable;
-struct ExportCell;
 struct ExportTable;
 namespace report {
 struct Report;
@@ -68,8 +67,6 @@ private:
     void redraw();
     void abreCalendario(HomeState::Campo campo);
     void instalaAtajos();
-    // The filters as the screen names them, and the earlier period while comparing.
-    QList<QPair<QString, ExportCell>> filtrosMostrados() const;
 
     HomeState* state_;
 
