@@ -179,14 +179,14 @@ struct Result {
     double ms = 0;
 };
 
-Result getClientes(const QString& valor)
+Result getClientes(DatabaseProvider& provider, const QString& valor)
 {
     Result result;
     QObject context;
     QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
-    DatabaseProvider::getClientes(
+    provider.getClientes(
         QStringLiteral("01"), valor, &context,
         [&](QList<clientes> records) {
             result.records = std::move(records); // the completion only stores the list
@@ -209,17 +209,17 @@ int measure(const QString& kind, qint64 amount)
     if (!server.waitForReadyRead(120000))
         qFatal("the endpoint did not start");
     const QString origin = QStringLiteral("https://localhost:%1").arg(server.readLine().trimmed().toInt());
-    DatabaseProvider::setOrigins(origin, origin);
+    DatabaseProvider provider(origin, origin);
     std::freopen("/dev/null", "w", stdout); // the answers are echoed there
 
-    if (const Result warm = getClientes(QStringLiteral("%calentar%")); !warm.failure.isEmpty())
+    if (const Result warm = getClientes(provider, QStringLiteral("%calentar%")); !warm.failure.isEmpty())
         qFatal("%s", qPrintable(warm.failure));
     const qint64 idleKiB = statusKiB("VmRSS:");
     resetPeak();
 
     StallMeter meter;
     meter.start();
-    Result result = getClientes(QStringLiteral("%a%"));
+    Result result = getClientes(provider, QStringLiteral("%a%"));
     const double stall = meter.stopMs();
     const double peakMiB = (statusKiB("VmHWM:") - idleKiB) / 1024.0;
     const std::string answer = answerFor(kind, amount);
@@ -256,7 +256,7 @@ int measure(const QString& kind, qint64 amount)
         QWidget window;
         window.resize(800, 700);
         window.show();
-        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(provider, QStringLiteral("01"), lista);
         BottomSheet::present(dialog, &window);
         QEventLoop settle;
         QTimer::singleShot(600, &settle, &QEventLoop::quit);

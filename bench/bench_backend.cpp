@@ -17,14 +17,14 @@ namespace {
 
 const int kRounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 40;
 
-double operationMs()
+double operationMs(DatabaseProvider& provider)
 {
     QObject context;
     QEventLoop loop; // not QTest::qWaitFor, which sleeps between its checks
     QElapsedTimer timer;
     timer.start();
-    DatabaseProvider::getSucursales(&context, [&](QList<sucursales>) { loop.quit(); },
-                                    [&](const BackendFailure& f) { qFatal("%s", qPrintable(f.text)); });
+    provider.getSucursales(&context, [&](QList<sucursales>) { loop.quit(); },
+                          [&](const BackendFailure& f) { qFatal("%s", qPrintable(f.text)); });
     loop.exec();
     return timer.nsecsElapsed() / 1e6;
 }
@@ -44,13 +44,13 @@ int main(int argc, char** argv)
     if (!demo.start())
         qFatal("the demo backend did not start");
     const QString host = qEnvironmentVariable("BENCH_HOST", QStringLiteral("localhost"));
-    DatabaseProvider::setOrigins(demo.origin(host), demo.origin(host));
+    DatabaseProvider provider(demo.origin(host), demo.origin(host));
     std::freopen("/dev/null", "w", stdout); // the answers are echoed there
 
     std::vector<double> ours, curl;
     for (int i = 0; i < kRounds + 3; ++i) {
-        const double a = operationMs();
-        const double b = curlMs(DatabaseProvider::primaryUrl());
+        const double a = operationMs(provider);
+        const double b = curlMs(provider.primaryUrl());
         if (i >= 3) { // warm-up rounds left out
             ours.push_back(a);
             curl.push_back(b);

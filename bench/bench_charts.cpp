@@ -6,6 +6,7 @@
 // ten years of weeks.
 #include "screens/charts/graficas_page.h"
 #include "screens/charts/line_chart_view.h"
+#include "support/scripted_source.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,15 +41,15 @@ void printTimes(const QString& what, std::vector<double> times, const char* targ
                 times[times.size() / 2], times[times.size() * 95 / 100], times.back(), target);
 }
 
-// A page of that many weeks, "hoy" in the last of them.
+// A page of that many weeks, "hoy" in the last of them, answered here and not by a backend.
 struct Page {
     explicit Page(int count)
-        : page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")}, nullptr,
+        : page(nadie, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")}, nullptr,
                QDateTime(QDate(2023, 12, 31).addDays(7 * (count - 1) + 3), QTime(12, 0), Qt::LocalTime))
     {
         page.resize(1280, 800);
         page.show();
-        page.aplicaRespuesta(weeks(count));
+        page.state().aplicaRespuesta(weeks(count));
         chart = page.findChild<LineChartView*>();
         QCoreApplication::processEvents();
     }
@@ -60,6 +61,7 @@ struct Page {
         chart->repaint();
     }
 
+    ScriptedSource nadie;
     GraficasPage page;
     LineChartView* chart;
 };
@@ -88,7 +90,7 @@ int main(int argc, char** argv)
         };
         // Alternate between a wide and a narrow window of weeks, as a drag would.
         const auto sliderMove = [&](int i) {
-            page.cambiaRango(QDateTime(QDate(2024, 1, 7).addDays(7 * (i % 40)), QTime(10, 0), Qt::LocalTime),
+            page.state().cambiaRango(QDateTime(QDate(2024, 1, 7).addDays(7 * (i % 40)), QTime(10, 0), Qt::LocalTime),
                              QDateTime(QDate(2026, 12, 1).addDays(-7 * (i % 30)), QTime(10, 0), Qt::LocalTime));
         };
         const auto weekStep = [&](int i) { page.state().mueveSemana(i % 20 < 10 ? -1 : 1); };

@@ -2,9 +2,8 @@
 // module's load to the first painted chart of 155 weeks, the answer coming
 // from a scripted backend on loopback. This program links none of the screen's
 // code, so the module and what it pulls in load when the screen opens.
-#include "backend/database_connect.h"
 #include "shell/charts_loader.h"
-#include "support/fake_backend.h"
+#include "support/scripted_backend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,9 +61,8 @@ private:
 // One round: prints "<open ms> <painted ms>", both from the module's load.
 int round()
 {
-    FakeBackend backend;
+    ScriptedBackend backend;
     backend.answer("graficas", weeks(155));
-    DatabaseProvider::setOrigins(backend.origin(), backend.origin());
     QWidget window;
     window.resize(1280, 800);
     window.show();
@@ -75,7 +73,7 @@ int round()
     const std::function<void()> volver = [] {};
     clock.start();
     QWidget* page = charts_loader::open(
-        {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")}, volver, &window,
+        backend, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")}, volver, &window,
         &failure);
     const qint64 opened = clock.nsecsElapsed();
     if (!page) {

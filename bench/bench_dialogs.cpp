@@ -28,6 +28,9 @@
 
 namespace {
 
+// The client dialog's source: these measures start no search.
+ScriptedSource nadie;
+
 const char* const kFirst[] = {"JOSÉ", "MARÍA", "JUAN", "ANA", "LUIS", "GUADALUPE", "FRANCISCO", "ROSA", "MIGUEL", "PEÑA"};
 const char* const kLast[] = {"HERNÁNDEZ", "GARCÍA", "MARTÍNEZ", "LÓPEZ", "GONZÁLEZ", "PÉREZ", "RODRÍGUEZ", "SÁNCHEZ",
                              "RAMÍREZ", "CRUZ", "FLORES", "GÓMEZ", "MORALES", "VÁZQUEZ", "REYES", "JIMÉNEZ"};
@@ -73,7 +76,7 @@ void appendAndShow50000Clients(benchmark::State& state)
     const QList<clientes> answer = respuesta(50000);
     SharedList<clientes> lista{{clientes{0, QStringLiteral("Todos"), true}}};
     Ventana ventana;
-    auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
+    auto* dialog = new SeleccionaCliente(nadie, QStringLiteral("01"), lista);
     ventana.settle(BottomSheet::present(dialog, &ventana.window));
     auto* model = static_cast<ClientesListModel*>(dialog->vista()->model());
     for (auto _ : state) {
@@ -95,7 +98,7 @@ void open50000Clients(benchmark::State& state)
     lista.items.append(respuesta(50000));
     Ventana ventana;
     for (auto _ : state) {
-        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(nadie, QStringLiteral("01"), lista);
         BottomSheet* sheet = BottomSheet::present(dialog, &ventana.window);
         Ventana::drain();
         state.PauseTiming();
@@ -110,7 +113,7 @@ void scroll50000Clients(benchmark::State& state)
     SharedList<clientes> lista{{clientes{0, QStringLiteral("Todos"), true}}};
     lista.items.append(respuesta(50000));
     Ventana ventana;
-    auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
+    auto* dialog = new SeleccionaCliente(nadie, QStringLiteral("01"), lista);
     ventana.settle(BottomSheet::present(dialog, &ventana.window));
     QScrollBar* bar = dialog->vista()->verticalScrollBar();
     bool bottom = false;

@@ -2,7 +2,7 @@
 // with the same JSON reader.
 #include "backend/answer_decoding.h"
 #include "backend/answer_json.h"
-#include "backend/database_connect.h"
+#include "backend/record_reading.h"
 #include "base/local_time.h"
 
 #include <benchmark/benchmark.h>
@@ -47,11 +47,11 @@ void bareParse(benchmark::State& state, const QByteArray& bytes)
 }
 
 template <class Record>
-void toRecords(benchmark::State& state, const QByteArray& bytes, QList<Record> (*parse)(const ordered_json&))
+void toRecords(benchmark::State& state, const QByteArray& bytes, const char* key)
 {
     for (auto _ : state) {
         const std::string text = answer_decoding::decode(bytes, answer_decoding::Charset::Utf8);
-        benchmark::DoNotOptimize(parse(answer_json::parseJson(text)));
+        benchmark::DoNotOptimize(record_reading::fromAnswer<Record>(answer_json::parseJson(text), key));
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
@@ -62,9 +62,9 @@ const QByteArray kWeeks = weeksAnswer(5000);
 } // namespace
 
 BENCHMARK_CAPTURE(bareParse, clientes_100000, kClients)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(toRecords, clientes_100000, kClients, &DatabaseProvider::parseClientes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(toRecords<clientes>, clientes_100000, kClients, "clientes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(bareParse, datosGraficas_5000, kWeeks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(toRecords, datosGraficas_5000, kWeeks, &DatabaseProvider::parseDatosGrafica)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(toRecords<datosGraficas>, datosGraficas_5000, kWeeks, "datos_grafica")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -3,7 +3,7 @@
 // then the answer's body. Anything but AnswerError escaping is a fault.
 #include "backend/answer_decoding.h"
 #include "backend/answer_json.h"
-#include "backend/database_connect.h"
+#include "backend/record_reading.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                              contentType.data(), qsizetype(contentType.size()))));
         const ordered_json json = answer_json::parseJson(text);
         switch (action) {
-        case 0: DatabaseProvider::parseSucursales(json); break;
-        case 1: DatabaseProvider::parseVendedores(json); break;
-        case 2: DatabaseProvider::parseClientes(json); break;
-        case 3: DatabaseProvider::parseTalvoro(json); break;
-        case 4: DatabaseProvider::parseDatosGrafica(json); break;
+        case 0: record_reading::fromAnswer<sucursales>(json, "sucursales"); break;
+        case 1: record_reading::fromAnswer<vendedores>(json, "vendedores"); break;
+        case 2: record_reading::fromAnswer<clientes>(json, "clientes"); break;
+        case 3: record_reading::fromAnswer<datos>(json, "ventas"); break;
+        case 4: record_reading::fromAnswer<datosGraficas>(json, "datos_grafica"); break;
         }
     } catch (const AnswerError&) {
         // A clear failure, as the user would see it.

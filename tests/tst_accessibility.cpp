@@ -1,10 +1,9 @@
 // The screens as a screen reader meets them: the accessibility tree walked
 // through Qt's accessibility API, screen by screen, with the home screen
-// against a scripted HTTPS backend. Roles, names, the summary's table
+// against a scripted backend. Roles, names, the summary's table
 // structure, the alerts, and a name on every control. (The offscreen
 // platform has no accessibility bridge, so QAccessible is never active here
 // and no events are sent; what readers are told is checked, not when.)
-#include "backend/database_connect.h"
 #include "records/charts_request.h"
 #include "base/preferences.h"
 #include "screens/home/branch_dropdown.h"
@@ -13,8 +12,8 @@
 #include "screens/home/home_page.h"
 #include "screens/home/logic/home_state.h"
 #include "screens/home/summary_table.h"
-#include "support/fake_backend.h"
-#include "support/private_home.h"
+#include "support/scripted_backend.h"
+#include "support/screen_fixtures.h"
 #include "widgets/alert_overlay.h"
 #include "widgets/herramientas.h"
 
@@ -131,11 +130,10 @@ private slots:
 
     void init()
     {
-        backend_ = std::make_unique<FakeBackend>();
+        backend_ = std::make_unique<ScriptedBackend>();
         backend_->answer("comboSucursales", kBranches);
         backend_->answer("comboVendedoresSucursales", kPeople);
         backend_->answer("consultaVentasX", summary());
-        DatabaseProvider::setOrigins(backend_->origin(), backend_->origin());
         QSettings().remove(QStringLiteral("sucursalesFiltro"));
         sharedPreferences().remove(QStringLiteral("comparacion"));
         sharedPreferences().sync();
@@ -145,7 +143,6 @@ private slots:
     {
         page_.reset();
         backend_.reset();
-        DatabaseProvider::setOrigins({}, {});
     }
 
     void homeControlsAreNamed()
@@ -452,14 +449,12 @@ private slots:
 private:
     void start()
     {
-        page_ = std::make_unique<HomePage>();
-        page_->resize(800, 700);
-        page_->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos(), 15000);
+        page_ = startHome(*backend_);
+        QVERIFY(page_);
     }
 
     QTemporaryDir home_;
-    std::unique_ptr<FakeBackend> backend_;
+    std::unique_ptr<ScriptedBackend> backend_;
     std::unique_ptr<HomePage> page_;
 };
 

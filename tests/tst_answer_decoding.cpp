@@ -3,7 +3,6 @@
 #include "backend/answer_decoding.h"
 #include "backend/answer_json.h"
 #include "backend/console_text.h"
-#include "backend/database_connect.h"
 #include "backend/record_reading.h"
 #include "backend/request_pipeline.h"
 
@@ -215,7 +214,7 @@ private slots:
         const std::string text = json.toStdString();
         QString parsed;
         try {
-            parsed = QString::number(DatabaseProvider::parseTalvoro(answer_json::parseJson(text)).size());
+            parsed = QString::number(record_reading::fromAnswer<datos>(answer_json::parseJson(text), "ventas").size());
         } catch (const std::exception& e) {
             parsed = QString::fromUtf8(e.what());
         }

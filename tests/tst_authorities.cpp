@@ -6,6 +6,7 @@
 #include "backend/http_post.h"
 #include "backend/trusted_authorities.h"
 #include "support/demo_server.h"
+#include "support/screen_fixtures.h"
 
 #include <QFile>
 #include <QProcess>
@@ -18,11 +19,6 @@
 namespace {
 
 const char kSystemFolder[] = "/etc/ssl/certs";
-
-QList<QSslCertificate> demoAuthority()
-{
-    return QSslCertificate::fromPath(QStringLiteral(DEMO_CA_FILE));
-}
 
 QByteArray openssl(const QStringList& arguments)
 {

@@ -2,14 +2,13 @@
 // first open, then loaded and kept; when it cannot be loaded, the "Error"
 // dialog gives the reason and the home screen stays usable. This program
 // links none of the screen's code, so what opens comes from data/charts.so.
-#include "backend/database_connect.h"
 #include "base/version.h"
 #include "screens/home/home_page.h"
 #include "screens/home/summary_table.h"
 #include "shell/charts_loader.h"
 #include "shell/my_app.h"
-#include "support/fake_backend.h"
-#include "support/private_home.h"
+#include "support/scripted_backend.h"
+#include "support/screen_fixtures.h"
 #include "widgets/alert_overlay.h"
 
 #include <nlohmann/json.hpp>
@@ -73,18 +72,16 @@ private slots:
     {
         QVERIFY(home_.isValid());
         usePrivateHome(home_);
-        backend_ = std::make_unique<FakeBackend>();
+        backend_ = std::make_unique<ScriptedBackend>();
         backend_->answer("comboSucursales", R"({"sucursales":[{"sucursal":"01","nombre_sucursal":"Centro"}]})");
         backend_->answer("comboVendedoresSucursales", R"({"vendedores":[]})");
         backend_->answer("consultaVentasX", summary());
         backend_->answer("graficas", weeks());
-        DatabaseProvider::setOrigins(backend_->origin(), backend_->origin());
     }
 
     void cleanupTestCase()
     {
         charts_loader::setModulePath({});
-        DatabaseProvider::setOrigins({}, {});
     }
 
     // Runs before the module is first loaded (the tests run in this order):
@@ -113,7 +110,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, reason);
         charts_loader::setModulePath(path);
-        MyApp root;
+        MyApp root(*backend_);
         root.resize(1000, 800);
         root.show();
         QToolButton* button = chartButton(root);
@@ -141,7 +138,7 @@ private slots:
     void loadedWhenChartsFirstOpen()
     {
         charts_loader::setModulePath({});
-        MyApp root;
+        MyApp root(*backend_);
         root.resize(1000, 800);
         root.show();
         QToolButton* button = chartButton(root);
@@ -207,7 +204,7 @@ private:
 
     QTemporaryDir home_;
     QTemporaryDir scratch_;
-    std::unique_ptr<FakeBackend> backend_;
+    std::unique_ptr<ScriptedBackend> backend_;
 };
 
 QTEST_MAIN(ChartsModuleTest)

@@ -2,7 +2,6 @@
 // the table's sort and the chart's order, the axis limits of a range, the
 // chosen week, escala, last year's weeks, and what a reload keeps. No widget,
 // no backend.
-#include "base/formats.h"
 #include "screens/charts/logic/chart_weeks.h"
 #include "screens/charts/logic/charts_state.h"
 #include "support/arrival_orders.h"
@@ -438,21 +437,21 @@ private slots:
         QTest::addColumn<double>("appBefore");
         QTest::addColumn<double>("tradicionalBefore");
         QTest::addColumn<QString>("tooltip"); // of the "Tradicional" line
-        QTest::addColumn<QString>("total");
+        QTest::addColumn<double>("total"); // both channels of the earlier week
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("spoken");
         QTest::newRow("both up") << 90.0 << 1100.0 << true << 80.0 << 1000.0 << "Año anterior 1,000 · ▲ 10.0 %"
-                                 << "1,080.00" << "▲ 10.2 %"
+                                 << 1080.0 << "▲ 10.2 %"
                                  << "Año anterior: Tradicional 1,000.00, ▲ 10.0 %; Aplicación 80.00, ▲ 12.5 %";
         QTest::newRow("down, decimals")
-            << 0.0 << 1234.5 << true << 10.0 << 1500.25 << "Año anterior 1,500.25 · ▼ 17.7 %" << "1,510.25" << "▼ 18.3 %"
+            << 0.0 << 1234.5 << true << 10.0 << 1500.25 << "Año anterior 1,500.25 · ▼ 17.7 %" << 1510.25 << "▼ 18.3 %"
             << "Año anterior: Tradicional 1,500.25, ▼ 17.7 %; Aplicación 10.00, ▼ 100.0 %";
         QTest::newRow("nothing a year before")
-            << 5.0 << 7.0 << true << 0.0 << 0.0 << "Año anterior 0 · nuevo" << "0.00" << "nuevo"
+            << 5.0 << 7.0 << true << 0.0 << 0.0 << "Año anterior 0 · nuevo" << 0.0 << "nuevo"
             << "Año anterior: Tradicional 0.00, nuevo; Aplicación 0.00, nuevo";
-        QTest::newRow("the same") << 5.0 << 7.0 << true << 5.0 << 7.0 << "Año anterior 7 · =" << "12.00" << "="
+        QTest::newRow("the same") << 5.0 << 7.0 << true << 5.0 << 7.0 << "Año anterior 7 · =" << 12.0 << "="
                                   << "Año anterior: Tradicional 7.00, =; Aplicación 5.00, =";
-        QTest::newRow("no earlier week") << 5.0 << 7.0 << false << 0.0 << 0.0 << "Sin año anterior" << "" << ""
+        QTest::newRow("no earlier week") << 5.0 << 7.0 << false << 0.0 << 0.0 << "Sin año anterior" << 0.0 << ""
                                          << "Sin año anterior";
     }
     void lastYearTexts()
@@ -463,7 +462,7 @@ private slots:
         QFETCH(double, appBefore);
         QFETCH(double, tradicionalBefore);
         QFETCH(QString, tooltip);
-        QFETCH(QString, total);
+        QFETCH(double, total);
         QFETCH(QString, change);
         QFETCH(QString, spoken);
         const datosGraficas ahora = semana(52, app, tradicional);
@@ -474,7 +473,7 @@ private slots:
         const auto cells = chart_weeks::totalAnterior(ahora, anterior);
         QCOMPARE(cells.has_value(), hasEarlier);
         if (cells) {
-            QCOMPARE(formats::decimal(cells->total, QStringLiteral("#,###,##0.00")), total);
+            QCOMPARE(cells->total, total);
             QCOMPARE(cells->cambio.text, change);
         }
         QCOMPARE(chart_weeks::cifrasAnioAnterior(ahora, anterior), spoken);

@@ -7,6 +7,7 @@
 #include "support/captured_output.h"
 #include "support/demo_server.h"
 #include "support/raw_https_peer.h"
+#include "support/screen_fixtures.h"
 #include "support/scripted_endpoint.h"
 
 #include <httplib.h>
@@ -55,22 +56,14 @@ Outcome<Record> run(Operation operation)
     return outcome;
 }
 
-Outcome<sucursales> runSucursales()
+Outcome<sucursales> runSucursales(DatabaseProvider& provider)
 {
-    return run<sucursales>([](QObject* c, auto done, auto failed) { DatabaseProvider::getSucursales(c, done, failed); });
+    return run<sucursales>([&](QObject* c, auto done, auto failed) { provider.getSucursales(c, done, failed); });
 }
 
 QString failureText(const Outcome<sucursales>& outcome)
 {
     return outcome.failure ? outcome.failure->text : QStringLiteral("<no failure>");
-}
-
-QList<QSslCertificate> demoAuthority()
-{
-    QFile file(QStringLiteral(DEMO_CA_FILE));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
 }
 
 const QByteArray kOneBranch = R"({"sucursales":[{"sucursal":"01","nombre_sucursal":"Primaria"}]})";
@@ -119,17 +112,17 @@ private slots:
     {
         scripted_.clear();
         trusted_authorities::setExtra(demoAuthority());
-        DatabaseProvider::setOrigins({}, {});
-        DatabaseProvider::setTimeouts({});
+        provider_.reset();
+        timeouts_ = {};
     }
 
     // --- the demo backend ---
 
     void demoAnswersAllFiveActions()
     {
-        DatabaseProvider::setOrigins(demo_.origin(), demo_.origin(QStringLiteral("127.0.0.1")));
+        useOrigins(demo_.origin(), demo_.origin(QStringLiteral("127.0.0.1")));
 
-        const auto branches = runSucursales();
+        const auto branches = runSucursales(*provider_);
         QVERIFY2(branches.records, qPrintable(failureText(branches)));
         QVERIFY(branches.records->size() >= 2);
         QStringList codes;
@@ -138,19 +131,19 @@ private slots:
         const QString all = codes.join(u'|');
 
         const auto people = run<vendedores>([&](QObject* c, auto done, auto failed) {
-            DatabaseProvider::getVendedores(codes.first(), c, done, failed);
+            provider_->getVendedores(codes.first(), c, done, failed);
         });
         QVERIFY(people.records && !people.records->isEmpty());
         QVERIFY(people.records->first().seleccionado && people.records->first().visible);
 
         const auto clients = run<clientes>([&](QObject* c, auto done, auto failed) {
-            DatabaseProvider::getClientes(all, QStringLiteral("%a%"), c, done, failed);
+            provider_->getClientes(all, QStringLiteral("%a%"), c, done, failed);
         });
         QVERIFY(clients.records && !clients.records->isEmpty());
         QVERIFY(clients.records->first().cliente.has_value());
 
         const auto summary = run<datos>([&](QObject* c, auto done, auto failed) {
-            DatabaseProvider::getTalvoro(all, QStringLiteral("%"), QStringLiteral("%"), QStringLiteral("20240101"),
+            provider_->getTalvoro(all, QStringLiteral("%"), QStringLiteral("%"), QStringLiteral("20240101"),
                                          QStringLiteral("20241231"), c, done, failed);
         });
         QVERIFY(summary.records);
@@ -160,7 +153,7 @@ private slots:
         QCOMPARE(*orders.valor_total, *orders.valor_app + *orders.valor_tradicional);
 
         const auto weeks = run<datosGraficas>([&](QObject* c, auto done, auto failed) {
-            DatabaseProvider::getDatosGrafica(all, QStringLiteral("%"), orders.concepto.value().trimmed(),
+            provider_->getDatosGrafica(all, QStringLiteral("%"), orders.concepto.value().trimmed(),
                                               QStringLiteral("20231231"), QStringLiteral("20240323"), c, done, failed);
         });
         QVERIFY(weeks.records);
@@ -173,10 +166,10 @@ private slots:
 
     void demoFiltersNarrowTheSummary()
     {
-        DatabaseProvider::setOrigins(demo_.origin(), demo_.origin());
+        useOrigins(demo_.origin(), demo_.origin());
         const auto total = [&](const QString& clients) {
             const auto outcome = run<datos>([&](QObject* c, auto done, auto failed) {
-                DatabaseProvider::getTalvoro(QStringLiteral("%"), QStringLiteral("%"), clients, QStringLiteral("20240101"),
+                provider_->getTalvoro(QStringLiteral("%"), QStringLiteral("%"), clients, QStringLiteral("20240101"),
                                              QStringLiteral("20240630"), c, done, failed);
             });
             return outcome.records ? *outcome.records->first().valor_total : -1.0;
@@ -212,9 +205,9 @@ private slots:
             response.set_content(probe ? probeBody.toStdString() : kOneBranch.toStdString(), kJson.toStdString());
         });
         scripted_.answer(kFallbackPath, 200, kJson, kOneBranch);
-        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
+        useOrigins(scripted_.origin(), scripted_.origin());
 
-        const auto outcome = runSucursales();
+        const auto outcome = runSucursales(*provider_);
         QVERIFY2(outcome.records, qPrintable(failureText(outcome)));
         QCOMPARE(outcome.records->size(), 1);
         const auto received = scripted_.received();
@@ -226,8 +219,8 @@ private slots:
     void unreachablePrimaryFallsBackSilently()
     {
         scripted_.answer(kFallbackPath, 200, kJson, kOneBranch);
-        DatabaseProvider::setOrigins(QStringLiteral("https://127.0.0.1:1"), scripted_.origin());
-        const auto outcome = runSucursales();
+        useOrigins(QStringLiteral("https://127.0.0.1:1"), scripted_.origin());
+        const auto outcome = runSucursales(*provider_);
         QVERIFY2(outcome.records, qPrintable(failureText(outcome)));
         QCOMPARE(outcome.completions, 1);
     }
@@ -235,9 +228,9 @@ private slots:
     void requestsOnTheWire()
     {
         scripted_.answer(kPrimaryPath, 200, kJson, {});
-        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
-        run<clientes>([](QObject* c, auto done, auto failed) {
-            DatabaseProvider::getClientes(QStringLiteral("01|04"), QStringLiteral("%Peña%"), c, done, failed);
+        useOrigins(scripted_.origin(), scripted_.origin());
+        run<clientes>([&](QObject* c, auto done, auto failed) {
+            provider_->getClientes(QStringLiteral("01|04"), QStringLiteral("%Peña%"), c, done, failed);
         });
         const auto received = scripted_.received();
         QCOMPARE(received.size(), 2);
@@ -281,8 +274,8 @@ private slots:
             scripted_.handle(kFallbackPath, [](const httplib::Request&, httplib::Response& response) {
                 response.set_redirect("/phpapi/talvoro.php", 302);
             });
-        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
-        const auto outcome = runSucursales();
+        useOrigins(scripted_.origin(), scripted_.origin());
+        const auto outcome = runSucursales(*provider_);
         QCOMPARE(outcome.completions, 1);
         QVERIFY2(failureText(outcome).startsWith(expected), qPrintable(failureText(outcome)));
         QVERIFY(!outcome.failure->trace.isEmpty());
@@ -295,8 +288,8 @@ private slots:
             if (request.body.find(R"("action":"")") == std::string::npos)
                 response.set_content(R"({"sucursales":[{"nombre_sucursal":"Mérida"}]})", "application/json");
         });
-        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
-        const auto outcome = runSucursales();
+        useOrigins(scripted_.origin(), scripted_.origin());
+        const auto outcome = runSucursales(*provider_);
         QVERIFY2(outcome.records, qPrintable(failureText(outcome)));
         QCOMPARE(outcome.records->first().nombre_sucursal.value(), QStringLiteral("MÃ©rida"));
     }
@@ -335,8 +328,8 @@ private slots:
                 response.set_content_provider(std::size_t(announced), kJson.toStdString(),
                                               [=](std::size_t offset, std::size_t, httplib::DataSink& sink) { return chunk(offset, sink); });
         });
-        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
-        const auto outcome = runSucursales();
+        useOrigins(scripted_.origin(), scripted_.origin());
+        const auto outcome = runSucursales(*provider_);
         QCOMPARE(outcome.completions, 1);
         QVERIFY(outcome.failure);
         if (!expected.isEmpty())
@@ -349,8 +342,8 @@ private slots:
         scripted_.answer(kPrimaryPath, 200, kJson, {});
         scripted_.answer(kFallbackPath, 200, kJson, kOneBranch);
         trusted_authorities::setExtra({});
-        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
-        const auto outcome = runSucursales();
+        useOrigins(scripted_.origin(), scripted_.origin());
+        const auto outcome = runSucursales(*provider_);
         QVERIFY(outcome.failure);
         QVERIFY2(!outcome.failure->text.isEmpty(), "the client's own error text");
         QVERIFY(scripted_.received().isEmpty()); // no request got past the handshake
@@ -381,7 +374,7 @@ private slots:
         QFETCH(int, probeMs);
         QFETCH(int, silenceMs);
         QFETCH(QString, expected);
-        DatabaseProvider::setTimeouts({std::chrono::milliseconds(probeMs), std::chrono::milliseconds(silenceMs)});
+        useTimeouts({std::chrono::milliseconds(probeMs), std::chrono::milliseconds(silenceMs)});
         QTcpServer silentPeer; // accepts connections and never says a word
         QVERIFY(silentPeer.listen(QHostAddress::LocalHost));
         const QString silentOrigin = QStringLiteral("https://127.0.0.1:%1").arg(silentPeer.serverPort());
@@ -403,10 +396,10 @@ private slots:
             });
         else
             scripted_.answer(kFallbackPath, 200, kJson, kOneBranch);
-        DatabaseProvider::setOrigins(probe == QLatin1String("no tls") ? silentOrigin : scripted_.origin(),
+        useOrigins(probe == QLatin1String("no tls") ? silentOrigin : scripted_.origin(),
                                      request == QLatin1String("no tls") ? silentOrigin : scripted_.origin());
 
-        const auto outcome = runSucursales();
+        const auto outcome = runSucursales(*provider_);
         QCOMPARE(outcome.completions, 1);
         if (expected.startsWith(u'/')) {
             QVERIFY2(outcome.records, qPrintable(failureText(outcome)));
@@ -442,14 +435,14 @@ private slots:
         timeouts.probe = 300ms;
         timeouts.silence = 400ms;
         timeouts.paceWindow = 600ms;
-        DatabaseProvider::setTimeouts(timeouts);
+        useTimeouts(timeouts);
         scripted_.answer(kPrimaryPath, 500, kJson, {});
         scripted_.handle(kFallbackPath, [=](const httplib::Request&, httplib::Response& response) {
             drip(response, clientsAnswer(clients), std::size_t(piece), 100ms);
         });
-        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
-        const auto outcome = run<clientes>([](QObject* c, auto done, auto failed) {
-            DatabaseProvider::getClientes(QStringLiteral("01"), QStringLiteral("%a%"), c, done, failed);
+        useOrigins(scripted_.origin(), scripted_.origin());
+        const auto outcome = run<clientes>([&](QObject* c, auto done, auto failed) {
+            provider_->getClientes(QStringLiteral("01"), QStringLiteral("%a%"), c, done, failed);
         });
         QCOMPARE(outcome.completions, 1);
         if (finishes) {
@@ -492,10 +485,10 @@ private slots:
             });
         if (cause == QLatin1String("untrusted"))
             trusted_authorities::setExtra({});
-        DatabaseProvider::setOrigins(scripted_.origin(), cause == QLatin1String("refused")
+        useOrigins(scripted_.origin(), cause == QLatin1String("refused")
                                                              ? QStringLiteral("https://127.0.0.1:1")
                                                              : scripted_.origin());
-        const auto outcome = runSucursales();
+        const auto outcome = runSucursales(*provider_);
         QVERIFY(outcome.failure);
         QCOMPARE(outcome.failure->text, expected);
         QVERIFY2(outcome.failure->trace.first().contains(detail, Qt::CaseInsensitive),
@@ -539,11 +532,11 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(QString, detail);
         using namespace std::chrono_literals;
-        DatabaseProvider::setTimeouts({300ms, 500ms});
+        useTimeouts({300ms, 500ms});
         RawHttpsPeer peer(DEMO_CERT_FILE, DEMO_KEY_FILE);
         peer.play(pieces, true);
-        DatabaseProvider::setOrigins(QStringLiteral("https://127.0.0.1:1"), peer.origin());
-        const auto outcome = runSucursales();
+        useOrigins(QStringLiteral("https://127.0.0.1:1"), peer.origin());
+        const auto outcome = runSucursales(*provider_);
         QVERIFY(outcome.failure);
         QCOMPARE(outcome.failure->text, expected);
         QCOMPARE(outcome.failure->trace.first(), detail);
@@ -566,12 +559,12 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             response.set_content(clientsAnswer(1), kJson.toStdString());
         });
-        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
+        useOrigins(scripted_.origin(), scripted_.origin());
 
         QObject context;
         QList<qsizetype> completed;
         for (const QString& valor : {QStringLiteral("%largo%"), QStringLiteral("%corto%")})
-            DatabaseProvider::getClientes(
+            provider_->getClientes(
                 QStringLiteral("01"), valor, &context, [&](QList<clientes> records) { completed << records.size(); },
                 [&](const BackendFailure& failure) { QFAIL(qPrintable(failure.text)); });
         // An answer being read shows as a watcher on its context.
@@ -597,18 +590,18 @@ private slots:
             if (!isProbe(request))
                 response.set_content(answer.toStdString(), kJson.toStdString());
         });
-        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
+        useOrigins(scripted_.origin(), scripted_.origin());
         CapturedOutput console(stdout);
         QByteArray echoed;
         if (chart) {
-            const auto outcome = run<datosGraficas>([](QObject* c, auto done, auto failed) {
-                DatabaseProvider::getDatosGrafica(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Ventas"),
+            const auto outcome = run<datosGraficas>([&](QObject* c, auto done, auto failed) {
+                provider_->getDatosGrafica(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Ventas"),
                                                   QStringLiteral("20240101"), QStringLiteral("20240201"), c, done, failed);
             });
             echoed = console.text();
             QVERIFY(outcome.records);
         } else {
-            const auto outcome = runSucursales();
+            const auto outcome = runSucursales(*provider_);
             echoed = console.text();
             QVERIFY(outcome.records);
         }
@@ -640,10 +633,10 @@ private slots:
                                               return sink.write(longAnswer.data() + offset, n);
                                           });
         });
-        DatabaseProvider::setOrigins(scripted_.origin(), scripted_.origin());
+        useOrigins(scripted_.origin(), scripted_.origin());
         int completions = 0;
         auto* context = new QObject;
-        DatabaseProvider::getClientes(QStringLiteral("01"), QStringLiteral("%a%"), context,
+        provider_->getClientes(QStringLiteral("01"), QStringLiteral("%a%"), context,
                                       [&](QList<clientes>) { ++completions; }, [&](const BackendFailure&) { ++completions; });
         if (reading)
             QVERIFY(QTest::qWaitFor([&] { return bool(sent); }, 20000));
@@ -655,6 +648,15 @@ private slots:
     }
 
 private:
+    // The provider of the next requests: these origins, with the waits set last.
+    void useOrigins(const QString& primary, const QString& fallback)
+    {
+        provider_ = std::make_unique<DatabaseProvider>(primary, fallback, timeouts_);
+    }
+    void useTimeouts(BackendTimeouts timeouts) { timeouts_ = timeouts; }
+
+    std::unique_ptr<DatabaseProvider> provider_;
+    BackendTimeouts timeouts_;
     DemoServer demo_;
     ScriptedEndpoint scripted_{DEMO_CERT_FILE, DEMO_KEY_FILE};
 };

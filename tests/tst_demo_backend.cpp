@@ -12,6 +12,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -233,7 +234,9 @@ std::vector<double> probeLatencies(int port, int forMs, int periodMs)
 
 } // namespace
 
-class TstDemoBackend : public QObject {
+// The flood and latency checks: many connections and seconds of waiting each,
+// run as a ctest entry of their own, labelled "slow".
+class TstDemoBackendLoad : public QObject {
     Q_OBJECT
 
 private slots:
@@ -301,91 +304,6 @@ private slots:
               opened, median, latencies.back());
         QVERIFY(opened > 3 * 64); // the server closed them at their deadline, and they came back
         QVERIFY2(median < 100, qPrintable(QString::number(median)));
-    }
-
-    void connectionsPerAddressAreCapped()
-    {
-        // Idle connections from one address beyond the cap are closed at once;
-        // another address is still served.
-        std::vector<std::unique_ptr<QTcpSocket>> sockets;
-        for (int i = 0; i < 72; ++i) {
-            auto socket = std::make_unique<QTcpSocket>();
-            socket->bind(QHostAddress(QStringLiteral("127.0.0.3")));
-            socket->connectToHost(QStringLiteral("127.0.0.1"), quint16(port_));
-            sockets.push_back(std::move(socket));
-        }
-        const auto closed = [&] {
-            return std::count_if(sockets.begin(), sockets.end(),
-                                 [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
-        };
-        QVERIFY(QTest::qWaitFor([&] { return closed() >= 8; }, 2000));
-        QTest::qWait(300);
-        QCOMPARE(closed(), 8);
-
-        bool ok = false;
-        runBeside([&] {
-            auto c = client(port_);
-            const auto answer = c->Post("/talvoro.php", R"({"action":""})", "application/json");
-            ok = answer && answer->status == 200;
-        });
-        QVERIFY(ok);
-    }
-
-    void searchTexts_data()
-    {
-        QTest::addColumn<QString>("valor");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("error");
-        const QString longest(200, QChar(0xF1)); // "ñ": characters count, not bytes
-        QTest::newRow("longest the dialog sends") << QLatin1Char('%') + longest + QLatin1Char('%') << 200 << QString();
-        QTest::newRow("one character more") << QLatin1Char('%') + longest + QStringLiteral("a%") << 400
-                                           << QStringLiteral("demasiado largo");
-        QTest::newRow("far beyond what SQLite takes") << QString(60000, QLatin1Char('%')) << 400
-                                                     << QStringLiteral("demasiado largo");
-    }
-    void searchTexts()
-    {
-        QFETCH(QString, valor);
-        QFETCH(int, status);
-        QFETCH(QString, error);
-        const std::string body = "{\"action\":\"consultaClientesSucursales\",\"sucursales\":\"%\",\"valor\":\""
-            + valor.toStdString() + "\"}";
-        auto c = client(port_);
-        const auto answer = c->Post("/talvoro.php", body, "application/json");
-        QVERIFY(answer);
-        QCOMPARE(answer->status, status);
-        const QString text = QString::fromStdString(answer->body);
-        QVERIFY2(text.contains(error), qPrintable(text));
-        QVERIFY2(!text.contains(QStringLiteral("LIKE")), qPrintable(text));
-    }
-
-    void internalErrorsStayInside_data()
-    {
-        QTest::addColumn<QString>("body");
-        const QString filters = QStringLiteral(R"("sucursales":"%","vendedores":"%","clientes":"%",)"
-                                               R"("inicio":"20240101","termino":"20240107")");
-        QTest::newRow("comboSucursales") << QStringLiteral(R"({"action":"comboSucursales"})");
-        QTest::newRow("comboVendedoresSucursales")
-            << QStringLiteral(R"({"action":"comboVendedoresSucursales","sucursales":"%"})");
-        QTest::newRow("consultaClientesSucursales")
-            << QStringLiteral(R"({"action":"consultaClientesSucursales","sucursales":"%","valor":"%a%"})");
-        QTest::newRow("consultaVentasX") << QStringLiteral(R"({"action":"consultaVentasX",)") + filters + u'}';
-        QTest::newRow("graficas") << QStringLiteral(R"({"action":"graficas","tipo":"Venta",)") + filters + u'}';
-    }
-    void internalErrorsStayInside()
-    {
-        // A database without its tables: every query fails inside SQLite.
-        QFETCH(QString, body);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("empty.sqlite"));
-        QFile empty(path);
-        QVERIFY(empty.open(QIODevice::WriteOnly));
-        empty.close();
-        DemoDatabase database(path.toStdString(), DemoDatabase::Mode::ReadOnly);
-        const Reply reply = Protocol(std::nullopt).handle(database, body.toStdString());
-        QCOMPARE(reply.status, 500);
-        QCOMPARE(reply.body, errorBody("error interno del servidor")); // nothing of SQLite's own
-        QVERIFY2(reply.detail.find("no such table") != std::string::npos, reply.detail.c_str()); // for the log
     }
 
     void keptAliveConnectionsHoldNoWorker()
@@ -477,6 +395,106 @@ private slots:
             ok = answer && answer->status == 200;
         });
         QVERIFY(ok);
+    }
+
+private:
+    DemoServer server_;
+    int port_ = 0;
+};
+
+class TstDemoBackend : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(server_.start());
+        port_ = server_.port();
+    }
+
+    void connectionsPerAddressAreCapped()
+    {
+        // Idle connections from one address beyond the cap are closed at once;
+        // another address is still served.
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < 72; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(QStringLiteral("127.0.0.3")));
+            socket->connectToHost(QStringLiteral("127.0.0.1"), quint16(port_));
+            sockets.push_back(std::move(socket));
+        }
+        const auto closed = [&] {
+            return std::count_if(sockets.begin(), sockets.end(),
+                                 [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return closed() >= 8; }, 2000));
+        QTest::qWait(300);
+        QCOMPARE(closed(), 8);
+
+        bool ok = false;
+        runBeside([&] {
+            auto c = client(port_);
+            const auto answer = c->Post("/talvoro.php", R"({"action":""})", "application/json");
+            ok = answer && answer->status == 200;
+        });
+        QVERIFY(ok);
+    }
+
+    void searchTexts_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        const QString longest(200, QChar(0xF1)); // "ñ": characters count, not bytes
+        QTest::newRow("longest the dialog sends") << QLatin1Char('%') + longest + QLatin1Char('%') << 200 << QString();
+        QTest::newRow("one character more") << QLatin1Char('%') + longest + QStringLiteral("a%") << 400
+                                           << QStringLiteral("demasiado largo");
+        QTest::newRow("far beyond what SQLite takes") << QString(60000, QLatin1Char('%')) << 400
+                                                     << QStringLiteral("demasiado largo");
+    }
+    void searchTexts()
+    {
+        QFETCH(QString, valor);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        const std::string body = "{\"action\":\"consultaClientesSucursales\",\"sucursales\":\"%\",\"valor\":\""
+            + valor.toStdString() + "\"}";
+        auto c = client(port_);
+        const auto answer = c->Post("/talvoro.php", body, "application/json");
+        QVERIFY(answer);
+        QCOMPARE(answer->status, status);
+        const QString text = QString::fromStdString(answer->body);
+        QVERIFY2(text.contains(error), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("LIKE")), qPrintable(text));
+    }
+
+    void internalErrorsStayInside_data()
+    {
+        QTest::addColumn<QString>("body");
+        const QString filters = QStringLiteral(R"("sucursales":"%","vendedores":"%","clientes":"%",)"
+                                               R"("inicio":"20240101","termino":"20240107")");
+        QTest::newRow("comboSucursales") << QStringLiteral(R"({"action":"comboSucursales"})");
+        QTest::newRow("comboVendedoresSucursales")
+            << QStringLiteral(R"({"action":"comboVendedoresSucursales","sucursales":"%"})");
+        QTest::newRow("consultaClientesSucursales")
+            << QStringLiteral(R"({"action":"consultaClientesSucursales","sucursales":"%","valor":"%a%"})");
+        QTest::newRow("consultaVentasX") << QStringLiteral(R"({"action":"consultaVentasX",)") + filters + u'}';
+        QTest::newRow("graficas") << QStringLiteral(R"({"action":"graficas","tipo":"Venta",)") + filters + u'}';
+    }
+    void internalErrorsStayInside()
+    {
+        // A database without its tables: every query fails inside SQLite.
+        QFETCH(QString, body);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("empty.sqlite"));
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        DemoDatabase database(path.toStdString(), DemoDatabase::Mode::ReadOnly);
+        const Reply reply = Protocol(std::nullopt).handle(database, body.toStdString());
+        QCOMPARE(reply.status, 500);
+        QCOMPARE(reply.body, errorBody("error interno del servidor")); // nothing of SQLite's own
+        QVERIFY2(reply.detail.find("no such table") != std::string::npos, reply.detail.c_str()); // for the log
     }
 
     void answersSayingCloseEndTheConnection_data()
@@ -897,5 +915,19 @@ private:
     int port_ = 0;
 };
 
-QTEST_MAIN(TstDemoBackend)
+// "load" as the first argument runs the flood and latency checks; without it, the rest.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    const bool load = argc > 1 && qstrcmp(argv[1], "load") == 0;
+    if (load) {
+        argv[1] = argv[0];
+        TstDemoBackendLoad test;
+        return QTest::qExec(&test, argc - 1, argv + 1);
+    }
+    TstDemoBackend test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_demo_backend.moc"

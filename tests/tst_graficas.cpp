@@ -1,8 +1,8 @@
 // The charts screen: the week model, the creation steps and the query, escala
 // and the stretch rule, the axis labels, sorting, the chosen week, last year
-// beside this one, and the page driven from the home screen against the demo backend.
+// beside this one, on a scripted backend, and the page driven from the home
+// screen against the demo backend.
 #include "backend/database_connect.h"
-#include "base/formats.h"
 #include "export/export_table.h"
 #include "print/report.h"
 #include "screens/charts/graficas_page.h"
@@ -16,12 +16,13 @@
 #include "screens/home/summary_table.h"
 #include "shell/my_app.h"
 #include "support/demo_server.h"
-#include "support/scripted_endpoint.h"
+#include "support/scripted_backend.h"
+#include "support/scripted_source.h"
+#include "support/time_zone.h"
 #include "widgets/alert_overlay.h"
 
-#include "support/private_home.h"
+#include "support/screen_fixtures.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <QAccessible>
@@ -41,13 +42,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <ctime>
-
 using namespace chart_weeks;
 
 namespace {
-
-const QString kPrimaryPath = QStringLiteral("/phpapi/talvoro.php");
 
 QDateTime utc(int y, int m, int d)
 {
@@ -113,12 +110,6 @@ QFileDialog* saveDialog(QWidget* page)
     return dialog;
 }
 
-void setTimeZone(const char* zone)
-{
-    qputenv("TZ", zone);
-    tzset();
-}
-
 // One row per zone where our users are, and UTC.
 void addTimeZoneRows()
 {
@@ -158,25 +149,14 @@ private slots:
     {
         QVERIFY(home_.isValid());
         usePrivateHome(home_);
-        // Queries go to a scripted endpoint that records them and answers nothing useful.
-        endpoint_ = std::make_unique<ScriptedEndpoint>(DEMO_CERT_FILE, DEMO_KEY_FILE);
-        endpoint_->handle(kPrimaryPath, [this](const httplib::Request& request, httplib::Response& response) {
-            if (request.body.find(R"("action":"")") != std::string::npos)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(answerDelayMs_));
-            response.status = answerStatus_;
-            response.set_content(answerBody_, "application/json; charset=utf-8");
-        });
-        DatabaseProvider::setOrigins(endpoint_->origin(), endpoint_->origin());
+        // Queries go to a scripted backend that records them and answers no week.
+        backend_ = std::make_unique<ScriptedBackend>();
     }
 
-    void cleanup()
+    void init()
     {
-        setTimeZone("UTC");
-        answerStatus_ = 200;
-        answerBody_ = R"({"datos_grafica":[]})";
-        answerDelayMs_ = 0;
-        endpoint_->clearReceived();
+        backend_->answer("graficas", R"({"datos_grafica":[]})");
+        backend_->forget();
     }
 
     void weekAlignment_data()
@@ -231,28 +211,28 @@ private slots:
         QFETCH(QDate, rangeStart);
         QFETCH(QDate, rangeEnd);
         QFETCH(QDate, sliderEnd);
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, hoy);
         QCOMPARE(page.state().fechaMinima(), utc(2024, 1, 1));
         QCOMPARE(page.state().fechaMaxima(), QDateTime(sliderEnd, QTime(0, 0), Qt::UTC));
         QCOMPARE(page.state().rango().first, QDateTime(rangeStart, QTime(0, 0), Qt::UTC));
         QCOMPARE(page.state().rango().second, QDateTime(rangeEnd, QTime(0, 0), Qt::UTC));
 
-        QTRY_COMPARE(endpoint_->received().size(), 2);
-        const auto query = nlohmann::json::parse(endpoint_->received()[1].body.toStdString());
-        QCOMPARE(QString::fromStdString(query["action"].get<std::string>()), QStringLiteral("graficas"));
-        QCOMPARE(QString::fromStdString(query["sucursales"].get<std::string>()), QStringLiteral("01"));
-        QCOMPARE(QString::fromStdString(query["vendedores"].get<std::string>()), QStringLiteral("%"));
-        QCOMPARE(QString::fromStdString(query["tipo"].get<std::string>()), QStringLiteral("Venta"));
-        QCOMPARE(QString::fromStdString(query["inicio"].get<std::string>()), QStringLiteral("20231231"));
-        QCOMPARE(QString::fromStdString(query["termino"].get<std::string>()), rangeEnd.toString(u"yyyyMMdd"));
+        QCOMPARE(backend_->requests().size(), 1);
+        const auto query = backend_->requests().first();
+        QCOMPARE(field(query, "action"), QStringLiteral("graficas"));
+        QCOMPARE(field(query, "sucursales"), QStringLiteral("01"));
+        QCOMPARE(field(query, "vendedores"), QStringLiteral("%"));
+        QCOMPARE(field(query, "tipo"), QStringLiteral("Venta"));
+        QCOMPARE(field(query, "inicio"), QStringLiteral("20231231"));
+        QCOMPARE(field(query, "termino"), rangeEnd.toString(u"yyyyMMdd"));
     }
 
 
     void emptyAnswerKeepsLoading()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
-        page.aplicaRespuesta({});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        page.state().aplicaRespuesta({});
         QVERIFY(page.state().listaGrafica().isEmpty());
         QVERIFY(!page.state().escala());
         QCOMPARE(page.findChild<QStackedWidget*>()->currentIndex(), 0);
@@ -297,10 +277,10 @@ private slots:
 
     void sortRequests()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
         auto* header = page.findChild<QTableView*>()->horizontalHeader();
         QCOMPARE(header->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("F. Término"));
         QCOMPARE(header->sortIndicatorSection(), 0);
@@ -338,10 +318,10 @@ private slots:
 
     void chosenWeekFromTableThenLabel()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
         auto* table = page.findChild<QTableView*>();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
         QVERIFY(page.state().listaGrafica()[0]->seleccionado);
@@ -373,8 +353,8 @@ private slots:
 
     void tooltipsShowRealValues()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
-        page.aplicaRespuesta(weeks({{1000, 4000}}));
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        page.state().aplicaRespuesta(weeks({{1000, 4000}}));
         page.state().listaGrafica()[0]->valor_app_Escalado = 4000;
         QCOMPARE(page.tooltip(1, *page.state().listaGrafica()[0]).text, QStringLiteral("1,000"));
         QCOMPARE(page.tooltip(1, *page.state().listaGrafica()[0]).color, QColor::fromRgba(0xFF5C1AAB));
@@ -384,10 +364,10 @@ private slots:
 
     void legendTogglesLines()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
+        page.state().aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
         auto* chart = page.findChild<LineChartView*>();
         QToolButton* tradicional = nullptr;
         for (auto* button : page.findChildren<QToolButton*>())
@@ -417,12 +397,12 @@ private slots:
         QFETCH(QByteArray, zone);
         QFETCH(QDate, lowest);
         QFETCH(double, maximoEje);
-        setTimeZone(zone.constData());
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        const ScopedTimeZone scopedZone(zone);
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 1, 17));
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(weeks({{1, 1}, {2, 2}, {3, 3}}));
+        page.state().aplicaRespuesta(weeks({{1, 1}, {2, 2}, {3, 3}}));
         auto* slider = page.findChild<RangeSlider*>();
         QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(0, slider->height() / 2));
         QTest::mouseMove(slider, QPoint(-50, slider->height() / 2));
@@ -451,19 +431,19 @@ private slots:
     void labelsFollowTheLayout()
     {
         QFETCH(QString, action);
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(800, 700);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         if (action != QLatin1String("answer")) {
-            page.aplicaRespuesta(elevenWeeks());
+            page.state().aplicaRespuesta(elevenWeeks());
             QTest::qWait(100);
         }
         auto* chart = page.findChild<LineChartView*>();
         QToolButton* tradicional = buttonNamed(&page, QStringLiteral("Tradicional"));
         if (action == QLatin1String("answer")) {
-            page.aplicaRespuesta(elevenWeeks());
+            page.state().aplicaRespuesta(elevenWeeks());
         } else if (action == QLatin1String("legend")) {
             tradicional->click();
         } else if (action == QLatin1String("legend twice")) {
@@ -501,16 +481,16 @@ private slots:
     // A late empty answer (a second query in flight) leaves the shown weeks as they were.
     void lateEmptyAnswerKeepsWeeks()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
-        page.aplicaRespuesta(weeks({{1000, 900}, {500, 530}, {800, 700}}));
+        page.state().aplicaRespuesta(weeks({{1000, 900}, {500, 530}, {800, 700}}));
         auto* chart = page.findChild<LineChartView*>();
         const QRectF plot = chart->plotArea();
         const double x = chart->chartLayout().xOf(1);
         QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(int(x), int(plot.center().y())));
         QCOMPARE(chart->trackballIndex(), 1);
-        page.aplicaRespuesta({});
+        page.state().aplicaRespuesta({});
         chart->grab(); // draws the trackball's tooltips from the page's weeks
         QCOMPARE(chart->tooltipBoxes().size(), 2);
         QCOMPARE(page.state().listaGrafica().size(), 3);
@@ -541,10 +521,10 @@ private slots:
         QFETCH(WeekValues, values);
         QFETCH(int, week);
         QFETCH(bool, lastYear);
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
-        page.aplicaRespuesta(weeks(values));
+        page.state().aplicaRespuesta(weeks(values));
         if (lastYear)
             page.state().tocaAnioAnterior();
         QTest::qWait(50);
@@ -571,11 +551,12 @@ private slots:
         QTest::addColumn<QSize>("window");
         QTest::addColumn<double>("app");
         QTest::addColumn<double>("tradicional");
+        QTest::addColumn<QStringList>("expected"); // the labels, sorted
         for (const QSize size : {QSize(800, 600), QSize(800, 700), QSize(1280, 900)}) {
             const QByteArray name = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
-            QTest::newRow(name + " balanced") << size << 36012.5 << 57401.25;
-            QTest::newRow(name + " thin slice") << size << 1234.5 << 1234567.89;
-            QTest::newRow(name + " millions") << size << 9876543.21 << 8765432.19;
+            QTest::newRow(name + " balanced") << size << 36012.5 << 57401.25 << QStringList{"36,012.5", "57,401.25"};
+            QTest::newRow(name + " thin slice") << size << 1234.5 << 1234567.89 << QStringList{"1,234,567.89", "1,234.5"};
+            QTest::newRow(name + " millions") << size << 9876543.21 << 8765432.19 << QStringList{"8,765,432.19", "9,876,543.21"};
         }
     }
     void pieLabelsReadInFull()
@@ -583,10 +564,11 @@ private slots:
         QFETCH(QSize, window);
         QFETCH(double, app);
         QFETCH(double, tradicional);
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        QFETCH(QStringList, expected);
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(window);
         page.show();
-        page.aplicaRespuesta(weeks({{app, tradicional}}));
+        page.state().aplicaRespuesta(weeks({{app, tradicional}}));
         page.state().tocaEtiqueta(0);
         QTest::qWait(50);
         auto* pie = page.findChild<PieChartView*>();
@@ -599,9 +581,6 @@ private slots:
             boxes << layout.slices[i].labelBox;
         }
         shown.sort();
-        QStringList expected{formats::decimal(app, QStringLiteral("#,###,###.##")),
-                             formats::decimal(tradicional, QStringLiteral("#,###,###.##"))};
-        expected.sort();
         QCOMPARE(shown, expected);
         QCOMPARE(boxes.size(), 2);
         QVERIFY(!boxes[0].intersects(boxes[1]));
@@ -630,10 +609,10 @@ private slots:
     // and unchecked for a screen reader.
     void legendShowsHiddenLines()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 700);
         page.show();
-        page.aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
+        page.state().aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
         QToolButton* item = buttonNamed(&page, QStringLiteral("Tradicional"));
         const QColor orange = QColor::fromRgba(0xFFFD7613);
         const auto look = [&](int& colourPixels, int& darkest) {
@@ -681,12 +660,12 @@ private slots:
     void sliderKeysStepWeeks()
     {
         QFETCH(QByteArray, zone);
-        setTimeZone(zone.constData());
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        const ScopedTimeZone scopedZone(zone);
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(elevenWeeks());
+        page.state().aplicaRespuesta(elevenWeeks());
         auto* slider = page.findChild<RangeSlider*>();
         const auto press = [&](Qt::Key key, int times = 1) {
             for (int i = 0; i < times; ++i)
@@ -724,8 +703,8 @@ private slots:
 
     void failureShowsErrorOverTheCharts()
     {
-        answerStatus_ = 500;
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        backend_->answer("graficas", "{}", 500);
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         AlertOverlay* alert = nullptr;
@@ -736,21 +715,23 @@ private slots:
 
     void closedPageIgnoresLateAnswer()
     {
-        answerDelayMs_ = 200;
-        answerBody_ = R"({"datos_grafica":[{"fecha_inicio":"2024-01-07","fecha_termino":"2024-01-13","valor_app":"1","valor_tradicional":"2"}]})";
-        auto* page = new GraficasPage({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
-        QTest::qWait(50);
+        ScriptedSource fuente;
+        auto* page = new GraficasPage(fuente, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         delete page;
-        QTest::qWait(400); // the answer arrives for nobody
+        fuente.graficasPedidas.responde(weeks({{1, 2}})); // the answer arrives for nobody
+        ScriptedSource fallida;
+        page = new GraficasPage(fallida, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        delete page;
+        fallida.graficasPedidas.falla(QStringLiteral("Error de conexión")); // no dialog for a page that is gone
     }
 
     void exportAndCopyFollowTheTableOrder()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral(" Venta ")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral(" Venta ")},
                           nullptr, local(2024, 1, 17));
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
         page.state().ordena(2, true); // the largest "Aplicación" first
         activate(&page);
 
@@ -792,10 +773,10 @@ private slots:
 
     void chartImageAtTwiceTheDensity()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
-        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
         QToolButton* imagen = buttonNamed(&page, QStringLiteral("Guardar imagen"));
         QVERIFY(imagen);
         QCOMPARE(imagen->toolTip(), QStringLiteral("Guardar imagen (%1)")
@@ -857,8 +838,8 @@ private slots:
 
     void reloadKeepsTheView()
     {
-        answerBody_ = weeksAnswer({{0, 300, 10}, {1, 100, 30}, {2, 200, 20}, {3, 50, 40}});
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        backend_->answer("graficas", weeksAnswer({{0, 300, 10}, {1, 100, 30}, {2, 200, 20}, {3, 50, 40}}));
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 1, 24));
         page.resize(1000, 800);
         page.show();
@@ -867,7 +848,7 @@ private slots:
         page.state().ordena(3, true);                                // the largest "Tradicional" first
         page.state().ordena(3, false);                               // then the smallest first
         page.state().muestraGraficaPastel(page.state().listaGrafica()[2]);     // 14 ene 24
-        page.cambiaRango(utc(2024, 1, 7), utc(2024, 1, 20)); // weeks 1 and 2
+        page.state().cambiaRango(utc(2024, 1, 7), utc(2024, 1, 20)); // weeks 1 and 2
         const auto rango = page.state().rango();
         const auto tradicionales = [&page] {
             QList<double> values;
@@ -877,7 +858,7 @@ private slots:
         };
 
         // New figures, one week fewer: the view stays as it was.
-        answerBody_ = weeksAnswer({{0, 300, 15}, {1, 100, 5}, {2, 250, 25}});
+        backend_->answer("graficas", weeksAnswer({{0, 300, 15}, {1, 100, 5}, {2, 250, 25}}));
         activate(&page);
         QTest::keyClick(&page, Qt::Key_F5);
         QTRY_COMPARE(page.state().listaGrafica().size(), 3);
@@ -894,7 +875,7 @@ private slots:
         QCOMPARE(page.findChild<QTableView*>()->selectionModel()->selectedRows()[0].row(), 2);
 
         // The chosen week is gone: no week is chosen.
-        answerBody_ = weeksAnswer({{0, 1, 1}, {1, 2, 2}});
+        backend_->answer("graficas", weeksAnswer({{0, 1, 1}, {1, 2, 2}}));
         QTest::keyClick(&page, Qt::Key_F5);
         QTRY_COMPARE(page.state().listaGrafica().size(), 2);
         QVERIFY(page.state().periodoSeleccionado().isEmpty());
@@ -904,8 +885,8 @@ private slots:
 
     void escapeClosesTheAlertThenGoesBack()
     {
-        answerStatus_ = 500;
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        backend_->answer("graficas", "{}", 500);
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         QSignalSpy back(&page, &GraficasPage::volver);
@@ -939,10 +920,10 @@ private slots:
         QFETCH(int, current);
         QFETCH(QList<int>, keys);
         QFETCH(int, chosen);
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
         page.state().ordena(2, true); // rows 300, 200, 100: the table's order, not the chart's
         activate(&page);
         auto* table = page.findChild<QTableView*>();
@@ -954,7 +935,8 @@ private slots:
                             Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
         const auto week = page.state().listaTabla()[chosen]; // a copy: the list is a temporary
         QVERIFY(week->seleccionado);
-        QCOMPARE(page.state().periodoSeleccionado(), fechaFormat(*week->fecha_inicio));
+        const QStringList inicios{"31 dic 23", "14 ene 24", "7 ene 24"}; // the table's rows, sorted
+        QCOMPARE(page.state().periodoSeleccionado(), inicios[chosen]);
         QCOMPARE(*page.state().listaPastel()[1].valor, *week->valor_app);
         QCOMPARE(table->selectionModel()->selectedRows().value(0).row(), chosen);
     }
@@ -962,10 +944,10 @@ private slots:
     // Tab leaves the week table instead of walking its cells.
     void tabLeavesTheTable()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
         activate(&page);
         auto* table = page.findChild<QTableView*>();
         table->setFocus();
@@ -996,11 +978,11 @@ private slots:
         QFETCH(int, chosen);
         QFETCH(int, key);
         QFETCH(int, after);
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(elevenWeeks());
+        page.state().aplicaRespuesta(elevenWeeks());
         QCOMPARE(*page.state().minimoEje(), 1.0);
         if (chosen >= 0)
             page.state().tocaEtiqueta(chosen);
@@ -1011,7 +993,9 @@ private slots:
         QTest::keyClick(chart, Qt::Key(key));
         const auto week = page.state().listaGrafica()[after]; // a copy: the list is a temporary
         QVERIFY(week->seleccionado);
-        QCOMPARE(page.state().periodoSeleccionado(), fechaFormat(*week->fecha_inicio));
+        const QStringList inicios{"31 dic 23", "7 ene 24",  "14 ene 24", "21 ene 24", "28 ene 24", "4 feb 24",
+                                  "11 feb 24", "18 feb 24", "25 feb 24", "3 mar 24",  "10 mar 24"};
+        QCOMPARE(page.state().periodoSeleccionado(), inicios[after]);
         QCOMPARE(*page.state().listaPastel()[0].valor, *week->valor_tradicional);
         QCOMPARE(chart->trackballIndex(), after); // its figures beside the lines
         page.state().tocaEtiqueta(3); // chosen elsewhere: the trackball follows
@@ -1021,11 +1005,11 @@ private slots:
     // The focused chart shows it.
     void chartShowsItsFocus()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(elevenWeeks());
+        page.state().aplicaRespuesta(elevenWeeks());
         activate(&page);
         auto* chart = page.findChild<LineChartView*>();
         buttonNamed(&page, QStringLiteral("Volver"))->setFocus();
@@ -1054,12 +1038,12 @@ private slots:
         WeekValues values;
         for (int i = 0; i < count; ++i)
             values.append({100.0 + i, 300.0 + i});
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(window);
         page.show();
-        page.aplicaRespuesta(weeks(values));
-        page.cambiaRango(utc(2023, 12, 31), utc(2023, 12, 31).addDays(7 * count - 1)); // every week in view
+        page.state().aplicaRespuesta(weeks(values));
+        page.state().cambiaRango(utc(2023, 12, 31), utc(2023, 12, 31).addDays(7 * count - 1)); // every week in view
         page.state().tocaEtiqueta(chosen);
         auto* chart = page.findChild<LineChartView*>();
         const auto labels = chart->categoryLabels();
@@ -1087,12 +1071,12 @@ private slots:
     void exportHoldsTheWeeksInView()
     {
         QFETCH(QByteArray, zone);
-        setTimeZone(zone.constData());
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        const ScopedTimeZone scopedZone(zone);
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(elevenWeeks());
+        page.state().aplicaRespuesta(elevenWeeks());
         auto* slider = page.findChild<RangeSlider*>();
         QTest::keyClick(slider, Qt::Key_Right); // from 7 ene 24 to 14 ene 24
         for (int i = 0; i < 3; ++i)
@@ -1142,10 +1126,10 @@ private slots:
         QFETCH(int, hidden);
         QFETCH(QString, legend);
         QFETCH(QString, caption);
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(weeks({{app, tradicional}, {app / 2, tradicional / 2}}));
+        page.state().aplicaRespuesta(weeks({{app, tradicional}, {app / 2, tradicional / 2}}));
         QToolButton* item = nullptr;
         for (auto* button : page.findChildren<QToolButton*>())
             if (button->text().startsWith(QStringLiteral("Aplicación")))
@@ -1174,14 +1158,14 @@ private slots:
     void lastYearLines()
     {
         QFETCH(QByteArray, zone);
-        setTimeZone(zone.constData());
+        const ScopedTimeZone scopedZone(zone);
         // Weeks 0 to 59 but week 3; the largest "Tradicional" ten times the largest "Aplicación": escala 10.
         QList<std::tuple<int, double, double>> values;
         for (int n = 0; n < 60; ++n)
             if (n != 3)
                 values.append({n, 159.0 - n, 1000.0 + 10 * n});
-        answerBody_ = weeksAnswer(values);
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        backend_->answer("graficas", weeksAnswer(values));
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2025, 2, 26));
         page.resize(1000, 800);
         page.show();
@@ -1253,11 +1237,11 @@ private slots:
     void lastYearColumns()
     {
         const WeekValues values = twoYearsAndTwoWeeks();
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2025, 1, 8));
         page.resize(1280, 900);
         page.show();
-        page.aplicaRespuesta(weeks(values));
+        page.state().aplicaRespuesta(weeks(values));
         activate(&page);
         auto* table = page.findChild<QTableView*>();
         QAbstractItemModel* model = table->model();
@@ -1322,11 +1306,11 @@ private slots:
         WeekValues values; // millions, the widest figures the demo gives
         for (int n = 0; n < 155; ++n)
             values.append({1234567.89 + n, 2345678.91 + (n % 7) * 1000000.0});
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2026, 12, 15));
         page.resize(window);
         page.show();
-        page.aplicaRespuesta(weeks(values));
+        page.state().aplicaRespuesta(weeks(values));
         if (lastYear)
             page.state().tocaAnioAnterior();
         page.state().tocaFila(60); // a chosen week's texts are semi-bold
@@ -1359,12 +1343,12 @@ private slots:
     void lastYearInExports()
     {
         const WeekValues values = twoYearsAndTwoWeeks();
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2025, 1, 8));
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(weeks(values));
-        page.cambiaRango(utc(2023, 12, 31).addDays(7 * 51), utc(2023, 12, 31).addDays(7 * 54 - 1)); // weeks 51 to 53
+        page.state().aplicaRespuesta(weeks(values));
+        page.state().cambiaRango(utc(2023, 12, 31).addDays(7 * 51), utc(2023, 12, 31).addDays(7 * 54 - 1)); // weeks 51 to 53
         const auto printedColumns = [&] {
             for (const report::Block& block : page.informe().blocks)
                 if (const auto* table = std::get_if<report::Table>(&block))
@@ -1399,10 +1383,10 @@ private slots:
     // The pie says how to choose a week while none is chosen, and the chosen week's dates above it.
     void pieSaysWhatItShows()
     {
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
-        page.aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
+        page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
         auto* pie = page.findChild<PieChartView*>();
         QVERIFY(pie);
         QCOMPARE(pie->accessibleName(), QStringLiteral("Semana elegida"));
@@ -1424,12 +1408,12 @@ private slots:
     void sliderForScreenReaders()
     {
         QFETCH(QByteArray, zone);
-        setTimeZone(zone.constData());
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        const ScopedTimeZone scopedZone(zone);
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(elevenWeeks());
+        page.state().aplicaRespuesta(elevenWeeks());
         auto* slider = page.findChild<RangeSlider*>();
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(slider);
         QVERIFY(accessible);
@@ -1474,11 +1458,11 @@ private slots:
         for (int i = 0; i < 154; ++i)
             values.append({1000.0 + i, 2000.0 + i});
         values[153] = {87543.0, 119974.25}; // the week of 6 dic 26
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2026, 12, 15));
         page.resize(1000, 800);
         page.show();
-        page.aplicaRespuesta(weeks(values));
+        page.state().aplicaRespuesta(weeks(values));
         auto* chart = page.findChild<LineChartView*>();
         QAccessibleInterface* line = QAccessible::queryAccessibleInterface(chart);
         QCOMPARE(line->role(), QAccessible::Chart);
@@ -1525,15 +1509,16 @@ private slots:
         QTest::addColumn<bool>("lastYear");
         QTest::addColumn<QList<double>>("ticks");
         QTest::addColumn<int>("every"); // every n-th week labelled
+        QTest::addColumn<QString>("bold"); // the chosen week's label, the one before the last in view
         const QList<double> upTo150{0, 50000, 100000, 150000};
         const QList<double> upTo100{0, 20000, 40000, 60000, 80000, 100000};
         const QList<double> upTo250{0, 50000, 100000, 150000, 200000, 250000};
-        QTest::newRow("11 weeks, 800") << 11 << 0 << 10 << QSize(800, 600) << false << upTo100 << 1;
-        QTest::newRow("60 weeks, 800, last year") << 60 << 0 << 59 << QSize(800, 600) << true << upTo150 << 3;
-        QTest::newRow("60 weeks, 1280, last year") << 60 << 0 << 59 << QSize(1280, 900) << true << upTo150 << 2;
-        QTest::newRow("60 weeks, some in view") << 60 << 40 << 55 << QSize(800, 700) << true << upTo150 << 1;
-        QTest::newRow("155 weeks, 800") << 155 << 0 << 154 << QSize(800, 600) << false << upTo250 << 6;
-        QTest::newRow("155 weeks, 1280, last year") << 155 << 0 << 154 << QSize(1280, 900) << true << upTo250 << 4;
+        QTest::newRow("11 weeks, 800") << 11 << 0 << 10 << QSize(800, 600) << false << upTo100 << 1 << "3 mar 24";
+        QTest::newRow("60 weeks, 800, last year") << 60 << 0 << 59 << QSize(800, 600) << true << upTo150 << 3 << "9 feb 25";
+        QTest::newRow("60 weeks, 1280, last year") << 60 << 0 << 59 << QSize(1280, 900) << true << upTo150 << 2 << "9 feb 25";
+        QTest::newRow("60 weeks, some in view") << 60 << 40 << 55 << QSize(800, 700) << true << upTo150 << 1 << "12 ene 25";
+        QTest::newRow("155 weeks, 800") << 155 << 0 << 154 << QSize(800, 600) << false << upTo250 << 6 << "6 dic 26";
+        QTest::newRow("155 weeks, 1280, last year") << 155 << 0 << 154 << QSize(1280, 900) << true << upTo250 << 4 << "6 dic 26";
     }
     void screenAndPaperAgree()
     {
@@ -1544,16 +1529,17 @@ private slots:
         QFETCH(bool, lastYear);
         QFETCH(QList<double>, ticks);
         QFETCH(int, every);
+        QFETCH(QString, bold);
         WeekValues values;
         for (int i = 0; i < count; ++i)
             values.append({20000.0 + 500 * i, 90000.0 + 1000 * i});
         const QDateTime start = utc(2023, 12, 31);
-        GraficasPage page({QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2023, 12, 31).addDays(7 * (count - 1) + 3));
         page.resize(window);
         page.show();
-        page.aplicaRespuesta(weeks(values));
-        page.cambiaRango(start.addDays(7 * first), start.addDays(7 * last + 6));
+        page.state().aplicaRespuesta(weeks(values));
+        page.state().cambiaRango(start.addDays(7 * first), start.addDays(7 * last + 6));
         if (lastYear)
             page.state().tocaAnioAnterior();
         page.state().tocaEtiqueta(last - 1); // the chosen week's label is bold and always drawn
@@ -1589,7 +1575,7 @@ private slots:
         QCOMPARE(paper.last, last);
         QVERIFY(screen.categoryLabels.size() >= 2);
         QCOMPARE(int(screen.categoryLabels[1].value - screen.categoryLabels[0].value), every);
-        QVERIFY(texts(screen.categoryLabels).contains(fechaFormat(start.addDays(7 * (last - 1))) + QStringLiteral(" (bold)")));
+        QVERIFY(texts(screen.categoryLabels).contains(bold + QStringLiteral(" (bold)")));
     }
 
     // Odd charts lay out and paint without harm: the axis from zero in whole
@@ -1651,8 +1637,8 @@ private slots:
     {
         DemoServer demo;
         QVERIFY(demo.start());
-        DatabaseProvider::setOrigins(demo.origin(), demo.origin());
-        MyApp root;
+        DatabaseProvider provider(demo.origin(), demo.origin());
+        MyApp root(provider);
         root.resize(1000, 800);
         root.show();
         HomePage* home = root.homePage();
@@ -1691,7 +1677,6 @@ private slots:
         QTest::keyClick(page, Qt::Key_Escape);
         QTRY_VERIFY(!alive);
         QTRY_COMPARE(QApplication::focusWidget(), other);
-        DatabaseProvider::setOrigins(endpoint_->origin(), endpoint_->origin());
     }
 
 private:
@@ -1701,11 +1686,9 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(page));
     }
 
+    const ScopedTimeZone utc_{QByteArrayLiteral("UTC")}; // a row of zones sets its own for its test
     QTemporaryDir home_;
-    std::unique_ptr<ScriptedEndpoint> endpoint_;
-    int answerStatus_ = 200;
-    std::string answerBody_ = R"({"datos_grafica":[]})";
-    int answerDelayMs_ = 0;
+    std::unique_ptr<ScriptedBackend> backend_;
 };
 
 QTEST_MAIN(GraficasTest)

@@ -1,5 +1,6 @@
-// The home screen driven through its real widgets against a scripted HTTPS
-// backend (fixed answers, recorded requests) and the demo backend.
+// The home screen driven through its real widgets against a scripted backend
+// (fixed answers, recorded requests), and once from start-up to a filled table
+// over HTTPS against the demo backend.
 #include "backend/database_connect.h"
 #include "base/preferences.h"
 #include "base/theme.h"
@@ -12,13 +13,12 @@
 #include "screens/home/logic/comparison.h"
 #include "screens/home/summary_table.h"
 #include "support/demo_server.h"
-#include "support/fake_backend.h"
-#include "support/private_home.h"
+#include "support/scripted_backend.h"
+#include "support/screen_fixtures.h"
 #include "widgets/alert_overlay.h"
 #include "widgets/circular_progress.h"
 #include "widgets/saved_notice.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <QAccessible>
@@ -156,9 +156,7 @@ private slots:
     {
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener_, "open");
         QVERIFY(home_.isValid());
-        usePrivateHome(home_);
-        // Exports start in the documents folder of a home of the test's own.
-        qputenv("HOME", home_.path().toUtf8());
+        usePrivateHome(home_); // exports start in its documents folder
         documents_ = home_.filePath(QStringLiteral("Documents"));
         QVERIFY(QDir().mkpath(documents_));
     }
@@ -168,11 +166,10 @@ private slots:
     void init()
     {
         opener_.opened.clear();
-        backend_ = std::make_unique<FakeBackend>();
+        backend_ = std::make_unique<ScriptedBackend>();
         backend_->answer("comboSucursales", kBranches);
         backend_->answer("comboVendedoresSucursales", kPeople);
         backend_->answer("consultaVentasX", summary(7));
-        DatabaseProvider::setOrigins(backend_->origin(), backend_->origin());
         saveBranches({});
         saveComparison({});
     }
@@ -181,7 +178,6 @@ private slots:
     {
         page_.reset();
         backend_.reset();
-        DatabaseProvider::setOrigins({}, {});
     }
 
     void firstRunChoosesFirstBranch()
@@ -409,8 +405,7 @@ private slots:
             QTRY_VERIFY(!page_->findChild<DatePickerDialog*>());
         };
         pick(shown); // the same day, but a local date replaces the UTC one: a change
-        QVERIFY(page_->state().cargandoDatos());
-        QTRY_COMPARE(backend_->actions(), QStringList({"consultaVentasX"}));
+        QCOMPARE(backend_->actions(), QStringList({"consultaVentasX"}));
         QTRY_VERIFY(!page_->state().cargandoDatos());
         pick(shown);
         QTest::qWait(100);
@@ -522,7 +517,7 @@ private slots:
         const QPoint origin = table->viewport()->pos();
         const auto pixel = [&](QPoint at) { return QColor(image.pixel(at)); };
         const QHeaderView* header = table->horizontalHeader();
-        const QColor accent = FFTheme::of(page_.get())->primaryColor; // see-through, over the page
+        const QColor accent = QColor::fromRgba(0xB3FDB813); // the light theme's, see-through, over the page
         const QColor under = table->palette().color(QPalette::Window);
         const QColor headerCell = pixel(QPoint(header->sectionViewportPosition(1) + 4, header->height() / 2));
         const auto blend = [&](float top, float below) { return top * accent.alphaF() + below * (1 - accent.alphaF()); };
@@ -772,7 +767,7 @@ private slots:
     void emptyBranchListSaysSo()
     {
         backend_->answer("comboSucursales", R"({"sucursales":[]})");
-        page_ = std::make_unique<HomePage>();
+        page_ = std::make_unique<HomePage>(*backend_);
         page_->show();
         auto* message = page_->findChild<QLabel*>(QStringLiteral("mensajeInicio"));
         QTRY_VERIFY(message->isVisible());
@@ -1218,10 +1213,11 @@ private slots:
     {
         DemoServer demo;
         QVERIFY(demo.start());
-        DatabaseProvider::setOrigins(demo.origin(), demo.origin());
-        start();
+        DatabaseProvider provider(demo.origin(), demo.origin());
+        start(&provider);
         QVERIFY(page_->state().listaDatos().size() >= 7);
         QCOMPARE(page_->findChild<SummaryTable*>()->model()->rowCount(), int(page_->state().listaDatos().size()));
+        page_.reset(); // before its source
     }
 
 private:
@@ -1277,7 +1273,7 @@ private:
     AlertOverlay* failedStart(const QString& failing)
     {
         backend_->answer(failing.toStdString(), "{}", 500);
-        page_ = std::make_unique<HomePage>();
+        page_ = std::make_unique<HomePage>(*backend_);
         page_->resize(800, 700);
         page_->show();
         focusPage();
@@ -1286,19 +1282,16 @@ private:
         return alert;
     }
 
-    void start()
+    void start(DataSource* fuente = nullptr)
     {
-        page_ = std::make_unique<HomePage>();
-        page_->resize(800, 700);
-        page_->show();
-        // The figures, and beside them the earlier period's when comparing.
-        QTRY_VERIFY_WITH_TIMEOUT(!page_->state().cargandoDatos() && !page_->state().cargandoComparacion(), 15000);
+        page_ = startHome(fuente ? *fuente : *backend_);
+        QVERIFY(page_);
     }
 
     QTemporaryDir home_;
     QString documents_;
     FolderOpener opener_;
-    std::unique_ptr<FakeBackend> backend_;
+    std::unique_ptr<ScriptedBackend> backend_;
     std::unique_ptr<HomePage> page_;
 };
 

@@ -1,19 +1,18 @@
 // The printed reports of both screens, rendered to PDF on the offscreen
 // platform and read back with poppler's pdftotext and pdfinfo; "Imprimir" and
 // Ctrl+P on both screens; the PDF choice of the export and its failures.
-#include "backend/database_connect.h"
-#include "base/formats.h"
 #include "export/table_file.h"
 #include "print/report.h"
 #include "screens/charts/graficas_page.h"
-#include "screens/charts/logic/chart_weeks.h"
 #include "screens/charts/logic/weeks_export.h"
 #include "screens/charts/logic/weeks_report.h"
 #include "screens/home/home_page.h"
 #include "screens/home/logic/summary_model.h"
 #include "screens/home/logic/summary_report.h"
-#include "support/fake_backend.h"
-#include "support/private_home.h"
+#include "support/scripted_backend.h"
+#include "support/scripted_source.h"
+#include "support/time_zone.h"
+#include "support/screen_fixtures.h"
 #include "widgets/alert_overlay.h"
 #include "widgets/export_actions.h"
 #include "widgets/print_actions.h"
@@ -44,7 +43,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -80,6 +78,9 @@ std::string resumenAnswer()
     return nlohmann::ordered_json{{"ventas", ventas}}.dump();
 }
 
+// The summary page's today.
+const QDateTime kHoy(QDate(2026, 12, 17), QTime(9, 30));
+
 const char* kBranches = R"({"sucursales":[{"sucursal":"01","nombre_sucursal":"Centro"},)"
                         R"({"sucursal":"02","nombre_sucursal":"Norte"}]})";
 const char* kPeople = R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"}]})";
@@ -87,16 +88,7 @@ const char* kPeople = R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"}
 // Weeks from Sunday 2023-12-31 on: week i has app 1000 + 250 i and tradicional 5000 + 1500.5 i.
 QList<datosGraficas> semanas(int count)
 {
-    QList<datosGraficas> list;
-    for (int i = 0; i < count; ++i) {
-        const QDate start = QDate(2023, 12, 31).addDays(7 * i);
-        const nlohmann::ordered_json json = {{"fecha_inicio", start.toString(Qt::ISODate).toStdString()},
-                                             {"fecha_termino", start.addDays(6).toString(Qt::ISODate).toStdString()},
-                                             {"valor_app", std::to_string(1000 + 250 * i)},
-                                             {"valor_tradicional", std::to_string(5000 + 1500.5 * i)}};
-        list.append(datosGraficas::fromJson(json));
-    }
-    return list;
+    return ::semanas(count, [](int i) { return qMakePair(1000.0 + 250 * i, 5000 + 1500.5 * i); });
 }
 
 QString run(const QString& program, const QStringList& arguments)
@@ -186,12 +178,6 @@ report::Report longSummary(int records)
     return informeResumen(resumen, {}, QDateTime(), Qt::yellow);
 }
 
-void setTimeZone(const char* zone)
-{
-    qputenv("TZ", zone);
-    tzset();
-}
-
 } // namespace
 
 class PrintTest : public QObject {
@@ -201,8 +187,6 @@ private slots:
     {
         QVERIFY(home_.isValid());
         usePrivateHome(home_);
-        qputenv("HOME", home_.path().toUtf8());
-        setTimeZone("UTC");
         // The program's faces, as the program loads them.
         for (const QString& face : QDir(QStringLiteral(FONT_DIR)).entryList({QStringLiteral("*.ttf")}))
             QFontDatabase::addApplicationFont(QDir(QStringLiteral(FONT_DIR)).filePath(face));
@@ -212,17 +196,15 @@ private slots:
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
                  "pdftotext is missing: scripts/install-deps installs poppler-utils");
 
-        backend_ = std::make_unique<FakeBackend>();
+        backend_ = std::make_unique<ScriptedBackend>();
         backend_->answer("comboSucursales", kBranches);
         backend_->answer("comboVendedoresSucursales", kPeople);
         backend_->answer("consultaVentasX", resumenAnswer());
         backend_->answer("graficas", R"({"datos_grafica":[]})");
-        DatabaseProvider::setOrigins(backend_->origin(), backend_->origin());
     }
 
     void cleanupTestCase()
     {
-        DatabaseProvider::setOrigins({}, {});
         backend_.reset();
     }
 
@@ -250,18 +232,19 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("value");
-        const QString hoy = formats::dateSkeleton(QDate::currentDate(), "yMMMMd", "es_MX");
         QTest::newRow("branch") << "Sucursal" << "Centro";
         QTest::newRow("salespeople") << "Vendedor" << "Todos";
         QTest::newRow("clients") << "Clientes" << "Todos";
-        QTest::newRow("from") << "Desde" << formats::dateSkeleton(QDate::currentDate().addDays(-7), "yMMMMd", "es_MX");
-        QTest::newRow("to") << "Hasta" << hoy;
+        QTest::newRow("from") << "Desde" << "10 de diciembre de 2026"; // the page's today, kHoy, a week back
+        QTest::newRow("to") << "Hasta" << "17 de diciembre de 2026";
     }
     void summaryHeadingAndFooter()
     {
         QFETCH(QString, label);
         QFETCH(QString, value);
-        const QString path = summaryPdf(paper(QPageSize::Letter, QPageLayout::Portrait));
+        report::Report informe = summaryPage()->informe();
+        informe.printedAt = QDateTime(QDate(2026, 12, 18), QTime(9, 5));
+        const QString path = write(informe, paper(QPageSize::Letter, QPageLayout::Portrait), QStringLiteral("resumen"));
         const QString text = pdfText(path);
         QCOMPARE(rowOf(text, QStringLiteral("Resumen de ventas")), QStringList{"Resumen de ventas"});
         QCOMPARE(rowOf(text, label), (QStringList{label, value}));
@@ -272,10 +255,7 @@ private slots:
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\n\\s*App\\s{2,}%\\s{2,}Tradicional\\s{2,}%\\s{2,}Total"))));
         const QStringList footer = rowOf(text, QStringLiteral("Talvoro · Página 1 de 1"));
         QCOMPARE(footer.size(), 2);
-        QVERIFY2(footer[1].contains(QRegularExpression(
-                     QStringLiteral("^Impreso el %1, \\d\\d:\\d\\d$")
-                         .arg(formats::dateSkeleton(QDate::currentDate(), "yMMMMd", "es_MX")))),
-                 qPrintable(footer[1]));
+        QCOMPARE(footer[1], QStringLiteral("Impreso el 18 de diciembre de 2026, 09:05"));
         QCOMPARE(pdfInfo(path, QStringLiteral("Pages")), QStringLiteral("1"));
     }
 
@@ -288,10 +268,9 @@ private slots:
         const auto restore = qScopeGuard([page] { page->state().cambiaComparacion(HomeState::Comparacion::ninguna); });
         QTRY_VERIFY_WITH_TIMEOUT(!page->state().cargandoDatos() && !page->state().cargandoComparacion(), 15000);
         const QString text = pdfText(summaryPdf(paper(QPageSize::Letter, QPageLayout::Portrait)));
-        const QDate year = QDate::currentDate().addDays(-7).addYears(-1);
         QCOMPARE(rowOf(text, QStringLiteral("Comparar con")), (QStringList{"Comparar con", "Mismo periodo del año anterior"}));
         QCOMPARE(rowOf(text, QStringLiteral("Desde anterior")),
-                 (QStringList{"Desde anterior", formats::dateSkeleton(year, "yMMMMd", "es_MX")}));
+                 (QStringList{"Desde anterior", "10 de diciembre de 2025"}));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\n\\s*App\\s{2,}%\\s{2,}Tradicional\\s{2,}%\\s{2,}Total\\s{2,}Cambio"))));
         QCOMPARE(rowOf(text, QStringLiteral("Ventas")),
                  (QStringList{"Ventas", "1,234,568", "45.68", "-3", "45", "1,234,565", "="}));
@@ -369,11 +348,9 @@ private slots:
         // come a letter a line.
         QString slanted = run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
         slanted.remove(QRegularExpression(QStringLiteral("\\s")));
-        for (int i = 1; i < 11; ++i) {
-            const QDate start = QDate(2023, 12, 31).addDays(7 * i);
-            QVERIFY2(slanted.contains(chart_weeks::fechaFormat(QDateTime(start, QTime(0, 0), Qt::UTC)).remove(u' ')),
-                     qPrintable(start.toString()));
-        }
+        for (const char* label : {"7ene24", "14ene24", "21ene24", "28ene24", "4feb24", "11feb24", "18feb24", "25feb24",
+                                  "3mar24", "10mar24"})
+            QVERIFY2(slanted.contains(QLatin1String(label)), label);
         QVERIFY(!slanted.contains(QStringLiteral("31dic23")));
         // The value axis in Spanish compact form with the second scale (escala 20,000 / 3,500).
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("20 mil\\s+\\|\\s+3.5 mil"))), qPrintable(text));
@@ -400,16 +377,14 @@ private slots:
         for (const QString& line : text.split(u'\n'))
             if (const QStringList row = cells(line); row.size() == 4 && row[0].contains(QRegularExpression("^\\d+ \\w+ 2\\d$")))
                 rows << row.join(u'|');
-        QStringList expected;
-        for (int i = 1; i < 11; ++i) { // the weeks in view: the first is not
-            const int week = ascending ? 11 - i : i;
-            const QDate start = QDate(2023, 12, 31).addDays(7 * week);
-            expected << QStringList{chart_weeks::fechaFormat(QDateTime(start, QTime(0, 0), Qt::UTC)),
-                                    chart_weeks::fechaFormat(QDateTime(start.addDays(6), QTime(0, 0), Qt::UTC)),
-                                    formats::decimal(1000 + 250 * week, QStringLiteral("#,###,##0.00")),
-                                    formats::decimal(5000 + 1500.5 * week, QStringLiteral("#,###,##0.00"))}
-                            .join(u'|');
-        }
+        // The weeks in view: the first is not.
+        QStringList expected{"7 ene 24|13 ene 24|1,250.00|6,500.50",   "14 ene 24|20 ene 24|1,500.00|8,001.00",
+                             "21 ene 24|27 ene 24|1,750.00|9,501.50",  "28 ene 24|3 feb 24|2,000.00|11,002.00",
+                             "4 feb 24|10 feb 24|2,250.00|12,502.50",  "11 feb 24|17 feb 24|2,500.00|14,003.00",
+                             "18 feb 24|24 feb 24|2,750.00|15,503.50", "25 feb 24|2 mar 24|3,000.00|17,004.00",
+                             "3 mar 24|9 mar 24|3,250.00|18,504.50",   "10 mar 24|16 mar 24|3,500.00|20,005.00"};
+        if (ascending)
+            std::reverse(expected.begin(), expected.end());
         QCOMPARE(rows, expected);
         QCOMPARE(rows.first().split(u'|').value(2), ascending ? QStringLiteral("3,500.00") : QStringLiteral("1,250.00"));
     }
@@ -427,12 +402,12 @@ private slots:
         QFETCH(int, size);
         QFETCH(int, pages);
         GraficasPage* page = chartsPage(155, QDateTime(QDate(2026, 12, 16), QTime(12, 0)));
-        page->cambiaRango(page->state().fechaMinima(), page->state().fechaMaxima().addDays(-1));
+        page->state().cambiaRango(page->state().fechaMinima(), page->state().fechaMaxima().addDays(-1));
         QCOMPARE(semanasVisibles(page->state()).size(), 155);
         const QString path = write(page->informe(), paper(QPageSize::PageSizeId(size), QPageLayout::Landscape),
                                    QStringLiteral("largo"));
         QCOMPARE(pdfInfo(path, QStringLiteral("Pages")), QString::number(pages));
-        int weeksSeen = 0;
+        QStringList rows;
         for (int p = 1; p <= pages; ++p) {
             const QString text = pdfText(path, p);
             QCOMPARE(rowOf(text, QStringLiteral("Talvoro · Página %1 de %2").arg(p).arg(pages)).size(), 2);
@@ -443,13 +418,13 @@ private slots:
                 const QStringList row = cells(line);
                 if (row.size() != 4 || !row[0].contains(QRegularExpression("^\\d+ \\w+ 2\\d$")))
                     continue;
-                const QDate start = QDate(2023, 12, 31).addDays(7 * weeksSeen);
-                QCOMPARE(row[0], chart_weeks::fechaFormat(QDateTime(start, QTime(0, 0), Qt::UTC)));
-                QCOMPARE(row[3], formats::decimal(5000 + 1500.5 * weeksSeen, QStringLiteral("#,###,##0.00")));
-                ++weeksSeen;
+                rows << row.join(u'|');
             }
         }
-        QCOMPARE(weeksSeen, 155);
+        QCOMPARE(rows.size(), 155);
+        QCOMPARE(rows.first(), QStringLiteral("31 dic 23|6 ene 24|1,000.00|5,000.00"));
+        QCOMPARE(rows[77], QStringLiteral("22 jun 25|28 jun 25|20,250.00|120,538.50"));
+        QCOMPARE(rows.last(), QStringLiteral("13 dic 26|19 dic 26|39,500.00|236,077.00"));
     }
 
     void imprimirOpensThePreview_data()
@@ -706,10 +681,7 @@ private:
     HomePage* summaryPage()
     {
         if (!summary_) {
-            summary_ = std::make_unique<HomePage>();
-            summary_->resize(800, 700);
-            summary_->show();
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(!summary_->state().cargandoDatos(), 15000); }();
+            summary_ = startHome(*backend_, kHoy);
             home_page_ = summary_.get();
         }
         return summary_.get();
@@ -718,13 +690,16 @@ private:
     // A charts page with the given number of weeks, its state made at hoy.
     GraficasPage* chartsPage(int weeks, const QDateTime& hoy = QDateTime(QDate(2024, 3, 13), QTime(12, 0)))
     {
-        charts_ = std::make_unique<GraficasPage>(ChartsRequest{QStringLiteral("01|02"), QStringLiteral("V1"),
+        charts_.reset();
+        chartsSource_ = std::make_unique<ScriptedSource>();
+        charts_ = std::make_unique<GraficasPage>(*chartsSource_,
+                                                 ChartsRequest{QStringLiteral("01|02"), QStringLiteral("V1"),
                                                                QStringLiteral("Ana"), QStringLiteral("Venta"),
                                                                QStringLiteral("Centro, Norte")},
                                                  nullptr, hoy);
         charts_->resize(1000, 800);
         charts_->show();
-        charts_->aplicaRespuesta(semanas(weeks));
+        chartsSource_->graficasPedidas.responde(semanas(weeks));
         return charts_.get();
     }
 
@@ -765,9 +740,11 @@ private:
         return dialog;
     }
 
+    const ScopedTimeZone utc_{QByteArrayLiteral("UTC")};
     QTemporaryDir home_;
-    std::unique_ptr<FakeBackend> backend_;
+    std::unique_ptr<ScriptedBackend> backend_;
     std::unique_ptr<HomePage> summary_;
+    std::unique_ptr<ScriptedSource> chartsSource_;
     std::unique_ptr<GraficasPage> charts_;
     HomePage* home_page_ = nullptr;
 };

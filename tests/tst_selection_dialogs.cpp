@@ -1,6 +1,6 @@
 // The client and salesperson selection dialogs in their bottom sheet, driven
-// through their real widgets against a scripted HTTPS backend, alone over a
-// plain window and from the home screen.
+// through their real widgets against a scripted backend (one search against
+// the demo backend), alone over a plain window and from the home screen.
 #include "backend/database_connect.h"
 #include "base/theme.h"
 #include "screens/home/bottom_sheet.h"
@@ -13,12 +13,12 @@
 #include "screens/selection/selecciona_vendedor.h"
 #include "support/arrival_orders.h"
 #include "support/captured_output.h"
-#include "support/fake_backend.h"
-#include "support/private_home.h"
+#include "support/demo_server.h"
+#include "support/scripted_backend.h"
+#include "support/screen_fixtures.h"
 #include "support/scripted_source.h"
 #include "widgets/alert_overlay.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <QAbstractItemModelTester>
@@ -128,7 +128,7 @@ private slots:
 
     void init()
     {
-        backend_ = std::make_unique<FakeBackend>();
+        backend_ = std::make_unique<ScriptedBackend>();
         backend_->answer("comboSucursales", R"({"sucursales":[{"sucursal":"01","nombre_sucursal":"Centro"},)"
                                             R"({"sucursal":"02","nombre_sucursal":"Norte"}]})");
         backend_->answer("comboVendedoresSucursales", R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"},)"
@@ -136,7 +136,6 @@ private slots:
         backend_->answer("consultaVentasX", R"({"ventas":[]})");
         backend_->answer("consultaClientesSucursales", clientesJson({}));
         backend_->answerClientes("%acme%", kAcme);
-        DatabaseProvider::setOrigins(backend_->origin(), backend_->origin());
         QSettings().remove(QStringLiteral("sucursalesFiltro"));
         window_ = std::make_unique<QWidget>();
         window_->resize(800, 700);
@@ -150,7 +149,6 @@ private slots:
         page_.reset();
         window_.reset();
         backend_.reset();
-        DatabaseProvider::setOrigins({}, {});
     }
 
     void clientTicksAndResult_data()
@@ -183,7 +181,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QStringList, result);
         SharedList<clientes> lista{clientesDe(entries)};
-        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(*backend_, QStringLiteral("01"), lista);
         BottomSheet* sheet = open(dialog);
         drive(dialog, taps);
         QCOMPARE(escribe(lista.items), after);
@@ -313,7 +311,7 @@ private slots:
         QFETCH(bool, byButton);
         QFETCH(bool, starts);
         SharedList<clientes> lista{clientesDe("0* 1043")};
-        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01|02"), lista);
+        auto* dialog = new SeleccionaCliente(*backend_, QStringLiteral("01|02"), lista);
         open(dialog);
         QVERIFY(dialog->pista()->isVisible());
         type(dialog->campoBusqueda(), typed);
@@ -349,7 +347,7 @@ private slots:
     {
         QFETCH(bool, pasted);
         SharedList<clientes> lista{clientesDe("0")};
-        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(*backend_, QStringLiteral("01"), lista);
         open(dialog);
         const QString tooLong = QString(SeleccionaCliente::kMaximoBusqueda, u'ñ') + QStringLiteral("acme");
         if (pasted) {
@@ -381,7 +379,7 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(bool, none);
         SharedList<clientes> lista{clientesDe("0 3005* 2001")};
-        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(*backend_, QStringLiteral("01"), lista);
         open(dialog);
         auto* area = dialog->vista()->parentWidget();
         type(dialog->campoBusqueda(), typed);
@@ -410,7 +408,7 @@ private slots:
     {
         backend_->answerClientes("%acme%", "{}", 500);
         SharedList<clientes> lista{clientesDe("0* 1043*")};
-        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(*backend_, QStringLiteral("01"), lista);
         BottomSheet* sheet = open(dialog);
         type(dialog->campoBusqueda(), QStringLiteral("acme"));
         QTest::keyClick(dialog->campoBusqueda(), Qt::Key_Return);
@@ -429,6 +427,24 @@ private slots:
         QVERIFY(!sheet->isClosing());
     }
 
+    // The whole way once: typed in the dialog, searched over HTTPS in the demo backend, listed.
+    void demoBackendAnswersASearch()
+    {
+        DemoServer demo;
+        QVERIFY(demo.start());
+        DatabaseProvider provider(demo.origin(), demo.origin());
+        SharedList<clientes> lista{clientesDe("0*")};
+        auto* dialog = new SeleccionaCliente(provider, QStringLiteral("01|02|03|04"), lista);
+        const QPointer<BottomSheet> sheet = open(dialog);
+        query(dialog, QStringLiteral("pérez"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->cargando(), 15000);
+        const QStringList names = shownNames(dialog);
+        QVERIFY2(names.size() > 1, qPrintable(names.join(u',')));
+        QCOMPARE(names.first(), QStringLiteral("Todos"));
+        QVERIFY2(names.filter(QStringLiteral("Pérez")).size() > 0, qPrintable(names.join(u',')));
+        delete sheet; // before its source
+    }
+
     // Only the latest query of an open dialog may change the list.
     void supersededAnswerIsDropped_data()
     {
@@ -443,7 +459,7 @@ private slots:
         backend_->answerClientes("%gamma%", clientesJson({{3005, "GAMMA"}}));
         backend_->hold("%acme%");
         SharedList<clientes> lista{clientesDe("0*")};
-        auto* dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
+        auto* dialog = new SeleccionaCliente(*backend_, QStringLiteral("01"), lista);
         BottomSheet* sheet = open(dialog);
         query(dialog, QStringLiteral("acme"));
         QTRY_VERIFY(!backend_->requests().isEmpty()
@@ -452,7 +468,7 @@ private slots:
             QTest::keyClick(dialog->campoBusqueda(), Qt::Key_Escape);
             QVERIFY(sheet->isClosing());
             QTRY_VERIFY(!window_->findChild<BottomSheet*>());
-            dialog = new SeleccionaCliente(DataSource::backend(), QStringLiteral("01"), lista);
+            dialog = new SeleccionaCliente(*backend_, QStringLiteral("01"), lista);
             open(dialog);
         } else {
             query(dialog, QStringLiteral("beta"));
@@ -503,7 +519,7 @@ private slots:
         SharedList<clientes> listaClientes{clientesDe("0* 1043")};
         SharedList<vendedores> listaVendedores{vendedoresDe("%* V1*")};
         SelectionDialog* dialog = clients ? static_cast<SelectionDialog*>(
-                                              new SeleccionaCliente(DataSource::backend(), "01", listaClientes))
+                                              new SeleccionaCliente(*backend_, "01", listaClientes))
                                           : new SeleccionaVendedor(listaVendedores);
         BottomSheet* sheet = open(dialog);
         QTRY_COMPARE(sheet->panel()->geometry(), QRect(0, 175, 800, 525)); // risen: 75 % of 700
@@ -754,7 +770,7 @@ private:
     void startPage()
     {
         window_.reset();
-        page_ = std::make_unique<HomePage>();
+        page_ = std::make_unique<HomePage>(*backend_);
         page_->resize(800, 700);
         page_->show();
         QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
@@ -763,7 +779,7 @@ private:
     }
 
     QTemporaryDir home_;
-    std::unique_ptr<FakeBackend> backend_;
+    std::unique_ptr<ScriptedBackend> backend_;
     std::unique_ptr<QWidget> window_;
     std::unique_ptr<HomePage> page_;
 };

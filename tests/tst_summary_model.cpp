@@ -1,8 +1,10 @@
 // The summary's table model: the rows of an answer, alone and beside an
 // earlier period's, their texts, tooltips and stripes, a long comparison
-// matched on a worker thread, and the model's contract checked by Qt's tester.
-// No widget, no backend.
+// matched on a worker thread, the same texts in the export and on paper, and
+// the model's contract checked by Qt's tester. No widget, no backend.
+#include "screens/home/logic/summary_export.h"
 #include "screens/home/logic/summary_model.h"
+#include "screens/home/logic/summary_report.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -180,6 +182,60 @@ private slots:
         QCOMPARE(emparejaConceptos({datos{QStringLiteral("A"), 1, 1, 1, 50, 50}, datos{QStringLiteral("B")}}, before),
                  QList<qint32>({0, -1}));
         QCOMPARE(emparejaConceptos({datos{}}, {datos{QStringLiteral("  ")}}), QList<qint32>({0})); // a missing concept reads as a blank one
+    }
+
+    // Figures at the limits of their row's pattern read the same on screen, in
+    // the export (and so in every file and the clipboard) and on paper.
+    void limitsReadTheSameEverywhere_data()
+    {
+        QTest::addColumn<int>("registro"); // its position picks the pattern
+        QTest::addColumn<int>("columna");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<double>("antes"); // the earlier period's same figure
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("cambio");
+        const int app = SummaryModel::app, pApp = SummaryModel::porcentajeApp;
+        QTest::newRow("whole, 3 decimals") << 0 << app << 1234.567 << 1234.567 << "1,235" << "=";
+        QTest::newRow("whole, negative half") << 1 << app << -2.5 << -5.0 << "-3" << "▲ 50.0 %";
+        QTest::newRow("whole, zero") << 2 << app << 0.0 << 10.0 << "0" << "▼ 100.0 %";
+        QTest::newRow("pesos, 5 decimals") << 3 << app << 1500.12345 << 1500.12345 << "$ 1,500" << "=";
+        QTest::newRow("pesos, new") << 4 << app << 981.5 << 0.0 << "$ 982" << "nuevo";
+        QTest::newRow("decimals, 3 decimals") << 5 << app << 1234567.125 << 1234567.125 << "1,234,567.13" << "=";
+        QTest::newRow("decimals, 5 decimals") << 6 << app << 0.12345 << 0.125 << "0.12" << "▼ 1.2 %";
+        QTest::newRow("decimals, negative") << 7 << app << -15.505 << -15.505 << "-15.51" << "=";
+        QTest::newRow("decimals, zero") << 8 << app << 0.0 << 0.0 << "0" << "=";
+        QTest::newRow("share, 5 decimals") << 0 << pApp << 45.67891 << 45.67891 << "45.68" << "=";
+        QTest::newRow("share, zero") << 5 << pApp << 0.0 << 0.0 << "0" << "=";
+    }
+    void limitsReadTheSameEverywhere()
+    {
+        QFETCH(int, registro);
+        QFETCH(int, columna);
+        QFETCH(double, valor);
+        QFETCH(double, antes);
+        QFETCH(QString, texto);
+        QFETCH(QString, cambio);
+        // Every figure of the record is the value, so that "Cambio" (of the total) moves as it does.
+        const auto registroCon = [&](double v) { return datos{QStringLiteral("Concepto"), v, v, v, v, v}; };
+        QList<datos> ahora(registro + 1, datos{QStringLiteral("Otro"), 1, 1, 1, 1, 1});
+        ahora[registro] = registroCon(valor);
+        SummaryModel model(Qt::white, Qt::gray);
+        model.muestra(ahora, Comparado{{registroCon(antes)}, QStringLiteral("Periodo anterior")});
+        QVERIFY(!model.emparejando());
+
+        const ExportTable exportada = tablaResumen(model, {});
+        const report::Report informe = informeResumen(model, {}, QDateTime(), Qt::yellow);
+        const auto* impresa = std::get_if<report::Table>(&informe.blocks.last());
+        QVERIFY(impresa);
+        const int filaImpresa = registro + (registro >= 5 ? 1 : 0); // the band before the sixth record
+        const int columnaCambio = int(exportada.headers.indexOf(QStringLiteral("Cambio")));
+
+        QCOMPARE(model.index(registro, columna).data().toString(), texto);
+        QCOMPARE(exportada.rows[registro][columna].shown, texto);
+        QCOMPARE(impresa->rows[filaImpresa].cells[columna].text, texto);
+        QCOMPARE(model.index(registro, SummaryModel::cambio).data().toString(), cambio);
+        QCOMPARE(exportada.rows[registro][columnaCambio].shown, cambio);
+        QCOMPARE(impresa->rows[filaImpresa].cells[SummaryModel::cambio].text, cambio);
     }
 };
 

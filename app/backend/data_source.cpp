@@ -1,82 +1,6 @@
 #include "data_source.h"
 
-#include "base/preferences.h"
-#include "database_connect.h"
-
 #include <cstdio>
-
-namespace {
-
-const QString kSucursalesFiltro = QStringLiteral("sucursalesFiltro");
-const QString kComparacion = QStringLiteral("comparacion");
-
-QSettings* readableStore()
-{
-    QSettings& store = sharedPreferences();
-    return store.status() == QSettings::NoError ? &store : nullptr;
-}
-
-void save(const QString& key, const QVariant& value)
-{
-    QSettings& store = sharedPreferences();
-    store.setValue(key, value);
-    store.sync();
-}
-
-class BackendDataSource final : public DataSource {
-public:
-    void getSucursales(QObject* context, Done<sucursales> done, Failed failed) override
-    {
-        DatabaseProvider::getSucursales(context, std::move(done), std::move(failed));
-    }
-    void getVendedores(const QString& sucursales, QObject* context, Done<vendedores> done, Failed failed) override
-    {
-        DatabaseProvider::getVendedores(sucursales, context, std::move(done), std::move(failed));
-    }
-    void getClientes(const QString& sucursales, const QString& valor, QObject* context, Done<clientes> done,
-                     Failed failed) override
-    {
-        DatabaseProvider::getClientes(sucursales, valor, context, std::move(done), std::move(failed));
-    }
-    void getTalvoro(const QString& sucursales, const QString& vendedores, const QString& clientes,
-                    const QString& inicio, const QString& termino, QObject* context, Done<datos> done,
-                    Failed failed) override
-    {
-        DatabaseProvider::getTalvoro(sucursales, vendedores, clientes, inicio, termino, context, std::move(done),
-                                     std::move(failed));
-    }
-    void getDatosGrafica(const QString& sucursales, const QString& vendedores, const QString& tipo,
-                         const QString& inicio, const QString& termino, QObject* context,
-                         Done<datosGraficas> done, Failed failed) override
-    {
-        DatabaseProvider::getDatosGrafica(sucursales, vendedores, tipo, inicio, termino, context, std::move(done),
-                                          std::move(failed));
-    }
-
-    std::optional<QStringList> sucursalesFiltro() override
-    {
-        QSettings* store = readableStore();
-        if (!store)
-            return std::nullopt;
-        const QVariant value = store->value(kSucursalesFiltro);
-        if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QString)
-            return std::nullopt;
-        return value.toStringList();
-    }
-
-    void guardaSucursalesFiltro(const QStringList& codigos) override { save(kSucursalesFiltro, codigos); }
-
-    QString comparacion() override
-    {
-        QSettings* store = readableStore();
-        const QVariant value = store ? store->value(kComparacion) : QVariant();
-        return value.typeId() == QMetaType::QString ? value.toString() : QString();
-    }
-
-    void guardaComparacion(const QString& clave) override { save(kComparacion, clave); }
-};
-
-} // namespace
 
 void writeFailure(const BackendFailure& failure)
 {
@@ -104,10 +28,4 @@ bool RequestSeries::accepts(quint64 number, const BackendFailure& failure) const
                  static_cast<unsigned long long>(number));
     writeFailure(failure);
     return false;
-}
-
-DataSource& DataSource::backend()
-{
-    static BackendDataSource source;
-    return source;
 }

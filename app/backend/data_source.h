@@ -1,7 +1,7 @@
 // What the screens' states ask of the outside world: the backend operations
 // they start, the saved branch choice and the saved comparison. The program's
-// own source goes to the backend and the preference store; tests give a
-// scripted one.
+// one source, DatabaseProvider, goes to the backend and the preference store;
+// the shell owns it and hands it to each screen. Tests give a scripted one.
 #pragma once
 
 #include "base/app_export.h"
@@ -79,7 +79,4 @@ public:
     // "comparacion": the text saved, or empty when nothing readable is.
     virtual QString comparacion() = 0;
     virtual void guardaComparacion(const QString& clave) = 0;
-
-    // The program's own: DatabaseProvider and the per-user preference store.
-    TALVORO_APP_EXPORT static DataSource& backend();
 };

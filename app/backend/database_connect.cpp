@@ -9,41 +9,6 @@
 
 namespace {
 
-QString& primaryOrigin()
-{
-    static QString origin = QString::fromUtf8(backend_config::kPrimaryOrigin);
-    return origin;
-}
-
-QString& fallbackOrigin()
-{
-    static QString origin = QString::fromUtf8(backend_config::kFallbackOrigin);
-    return origin;
-}
-
-BackendTimeouts& timeouts()
-{
-    static BackendTimeouts current;
-    return current;
-}
-
-using request_pipeline::Parameters;
-
-// Probe, then post and read: the route every operation takes.
-template <class Record>
-void request(const char* operation, const char* action, Parameters parameters, bool echoAnswer, const char* key,
-             QObject* context, DatabaseProvider::Done<Record> done, DatabaseProvider::Failed failed)
-{
-    QByteArray body = QByteArray::fromStdString(
-        request_pipeline::envelope(DatabaseProvider::dbHost().toStdString(), action, parameters));
-    DatabaseProvider::revisaRuta(context, [=, body = std::move(body)](const QString& url) {
-        const QStringList trace{QStringLiteral("POST %1 (\"%2\")").arg(url, QLatin1String(action)),
-                                QStringLiteral("DatabaseProvider::%1").arg(QLatin1String(operation))};
-        request_pipeline::postAndRead<Record>({QUrl(url), body, request_pipeline::limits(timeouts()), trace, key, echoAnswer},
-                                              context, done, failed);
-    });
-}
-
 std::string utf8(const QString& text)
 {
     return text.toStdString();
@@ -51,14 +16,32 @@ std::string utf8(const QString& text)
 
 } // namespace
 
-QString DatabaseProvider::primaryUrl()
+DatabaseProvider::DatabaseProvider()
+    : DatabaseProvider(QString::fromUtf8(backend_config::kPrimaryOrigin),
+                       QString::fromUtf8(backend_config::kFallbackOrigin))
 {
-    return primaryOrigin() + QStringLiteral("/phpapi/talvoro.php");
 }
 
-QString DatabaseProvider::fallbackUrl()
+DatabaseProvider::DatabaseProvider(QString primaryOrigin, QString fallbackOrigin, BackendTimeouts timeouts)
+    : primaryUrl_(primaryOrigin + QStringLiteral("/phpapi/talvoro.php")),
+      fallbackUrl_(fallbackOrigin + QStringLiteral("/talvoro.php")),
+      timeouts_(timeouts)
 {
-    return fallbackOrigin() + QStringLiteral("/talvoro.php");
+}
+
+// Probe, then post and read: the route every operation takes.
+template <class Record>
+void DatabaseProvider::request(const char* operation, const char* action,
+                               std::initializer_list<std::pair<const char*, std::string>> parameters,
+                               bool echoAnswer, const char* key, QObject* context, Done<Record> done,
+                               Failed failed) const
+{
+    QByteArray body = QByteArray::fromStdString(request_pipeline::envelope(utf8(dbHost()), action, parameters));
+    revisaRuta(context, [=, limits = request_pipeline::limits(timeouts_), body = std::move(body)](const QString& url) {
+        const QStringList trace{QStringLiteral("POST %1 (\"%2\")").arg(url, QLatin1String(action)),
+                                QStringLiteral("DatabaseProvider::%1").arg(QLatin1String(operation))};
+        request_pipeline::postAndRead<Record>({QUrl(url), body, limits, trace, key, echoAnswer}, context, done, failed);
+    });
 }
 
 QString DatabaseProvider::dbHost()
@@ -66,32 +49,21 @@ QString DatabaseProvider::dbHost()
     return QString::fromUtf8(backend_config::kDbHost) + QStringLiteral(",50243");
 }
 
-void DatabaseProvider::setOrigins(const QString& primary, const QString& fallback)
-{
-    primaryOrigin() = primary.isEmpty() ? QString::fromUtf8(backend_config::kPrimaryOrigin) : primary;
-    fallbackOrigin() = fallback.isEmpty() ? QString::fromUtf8(backend_config::kFallbackOrigin) : fallback;
-}
-
-void DatabaseProvider::setTimeouts(BackendTimeouts timeouts)
-{
-    ::timeouts() = timeouts;
-}
-
-void DatabaseProvider::conecctionIntent(QObject* context, std::function<void(bool)> done)
+void DatabaseProvider::conecctionIntent(QObject* context, std::function<void(bool)> done) const
 {
     QByteArray body = QByteArray::fromStdString(request_pipeline::envelope(utf8(dbHost()), "", {}));
-    const HttpPost::Limits limits = request_pipeline::limits(timeouts(), timeouts().probe);
-    HttpPost::send(context, QUrl(primaryUrl()), std::move(body), limits, [context, done = std::move(done)](HttpAnswer answer) {
+    const HttpPost::Limits limits = request_pipeline::limits(timeouts_, timeouts_.probe);
+    HttpPost::send(context, QUrl(primaryUrl_), std::move(body), limits, [context, done = std::move(done)](HttpAnswer answer) {
         if (!answer.error.isEmpty() || answer.status != 200)
             return done(false);
         request_pipeline::readProbe(std::move(answer), context, done);
     });
 }
 
-void DatabaseProvider::revisaRuta(QObject* context, std::function<void(QString)> done)
+void DatabaseProvider::revisaRuta(QObject* context, std::function<void(QString)> done) const
 {
-    conecctionIntent(context, [done = std::move(done)](bool primaryAnswers) {
-        done(primaryAnswers ? primaryUrl() : fallbackUrl());
+    conecctionIntent(context, [primary = primaryUrl_, fallback = fallbackUrl_, done = std::move(done)](bool primaryAnswers) {
+        done(primaryAnswers ? primary : fallback);
     });
 }
 
@@ -140,29 +112,4 @@ void DatabaseProvider::getDatosGrafica(const QString& sucursales, const QString&
              {"inicio", utf8(inicio)},
              {"termino", utf8(termino)}},
             false, "datos_grafica", context, std::move(done), std::move(failed));
-}
-
-QList<sucursales> DatabaseProvider::parseSucursales(const ordered_json& answer)
-{
-    return record_reading::fromAnswer<sucursales>(answer, "sucursales");
-}
-
-QList<vendedores> DatabaseProvider::parseVendedores(const ordered_json& answer)
-{
-    return record_reading::fromAnswer<vendedores>(answer, "vendedores");
-}
-
-QList<clientes> DatabaseProvider::parseClientes(const ordered_json& answer)
-{
-    return record_reading::fromAnswer<clientes>(answer, "clientes");
-}
-
-QList<datos> DatabaseProvider::parseTalvoro(const ordered_json& answer)
-{
-    return record_reading::fromAnswer<datos>(answer, "ventas");
-}
-
-QList<datosGraficas> DatabaseProvider::parseDatosGrafica(const ordered_json& answer)
-{
-    return record_reading::fromAnswer<datosGraficas>(answer, "datos_grafica");
 }

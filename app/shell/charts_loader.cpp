@@ -104,10 +104,11 @@ ChartsModule* loadModule(QString* failure)
 
 } // namespace
 
-QWidget* open(const ChartsRequest& solicitud, const std::function<void()>& volver, QWidget* parent, QString* failure)
+QWidget* open(DataSource& fuente, const ChartsRequest& solicitud, const std::function<void()>& volver,
+              QWidget* parent, QString* failure)
 {
     ChartsModule* module = loadModule(failure);
-    return module ? module->open(solicitud, volver, parent) : nullptr;
+    return module ? module->open(fuente, solicitud, volver, parent) : nullptr;
 }
 
 void setModulePath(const QString& path)

@@ -10,9 +10,10 @@ namespace {
 
 class GraficasModule final : public ChartsModule {
 public:
-    QWidget* open(const ChartsRequest& solicitud, std::function<void()> volver, QWidget* parent) override
+    QWidget* open(DataSource& fuente, const ChartsRequest& solicitud, std::function<void()> volver,
+                  QWidget* parent) override
     {
-        auto* page = new GraficasPage(solicitud, parent);
+        auto* page = new GraficasPage(fuente, solicitud, parent);
         QObject::connect(page, &GraficasPage::volver, page, std::move(volver));
         return page;
     }

@@ -8,12 +8,15 @@
 
 #include <functional>
 
+class DataSource;
 class QWidget;
 
 class ChartsModule {
 public:
-    // The charts screen of the request, a child of parent; volver is called when the user leaves it.
-    virtual QWidget* open(const ChartsRequest& solicitud, std::function<void()> volver, QWidget* parent) = 0;
+    // The charts screen of the request, its weeks from fuente, a child of parent;
+    // volver is called when the user leaves it.
+    virtual QWidget* open(DataSource& fuente, const ChartsRequest& solicitud, std::function<void()> volver,
+                          QWidget* parent) = 0;
 
 protected:
     ~ChartsModule() = default; // the module's own, alive as long as the module is loaded

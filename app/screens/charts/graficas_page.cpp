@@ -113,10 +113,10 @@ protected:
 
 } // namespace
 
-GraficasPage::GraficasPage(const ChartsRequest& solicitud, QWidget* parent, QDateTime hoy)
+GraficasPage::GraficasPage(DataSource& fuente, const ChartsRequest& solicitud, QWidget* parent, QDateTime hoy)
     : QWidget(parent),
       textoSucursales(solicitud.textoSucursales),
-      state_(new ChartsState(DataSource::backend(), solicitud.filtroSucursales, solicitud.filtroVendedores,
+      state_(new ChartsState(fuente, solicitud.filtroSucursales, solicitud.filtroVendedores,
                              solicitud.textoVendedores, solicitud.concepto, std::move(hoy), this))
 {
     charts_accessibility::install();
@@ -136,11 +136,6 @@ GraficasPage::GraficasPage(const ChartsRequest& solicitud, QWidget* parent, QDat
     connect(state_, &ChartsState::fallo, this, [this](const BackendFailure& failure) { errorCompletion(failure, this); });
     redraw();
     state_->consultaDatos();
-}
-
-QString GraficasPage::fechaFormat(const QDateTime& fecha)
-{
-    return chart_weeks::fechaFormat(fecha);
 }
 
 chart::Tooltip GraficasPage::tooltip(int canal, const datosGraficas& semana) const
@@ -517,14 +512,8 @@ void GraficasPage::instalaAtajos()
 
 ExportTable GraficasPage::tablaExportable() const
 {
-    const ChartsState& state = *state_;
-    return tablaSemanas(state.listaTablaEnRango(),
-                        {{QStringLiteral("Concepto"), ExportCell::text(state.concepto())},
-                         {QStringLiteral("Sucursal"), ExportCell::text(chart_drawing::textoSucursal(state, textoSucursales))},
-                         {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
-                         {QStringLiteral("Desde"), celdaFecha(state.rango().first)},
-                         {QStringLiteral("Hasta"), celdaFecha(state.rango().second)}},
-                        anioAnteriorDeTabla(state));
+    return tablaSemanas(state_->listaTablaEnRango(), encabezadoGraficas(*state_, textoSucursales),
+                        anioAnteriorDeTabla(*state_));
 }
 
 QString GraficasPage::tituloRango() const

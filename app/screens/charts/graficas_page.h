@@ -33,18 +33,15 @@ class GraficasPage : public QWidget {
 public:
     using Semana = ChartsState::Semana;
 
-    // hoy: the moment the state is made (injectable for tests).
-    explicit GraficasPage(const ChartsRequest& solicitud, QWidget* parent = nullptr,
-                          QDateTime hoy = QDateTime::currentDateTime());
+    // The weeks come from fuente, which outlives the page; hoy: the moment the
+    // state is made (injectable for tests).
+    GraficasPage(DataSource& fuente, const ChartsRequest& solicitud, QWidget* parent = nullptr,
+                 QDateTime hoy = QDateTime::currentDateTime());
 
     // What the screen shows; the page keeps no copy of it.
     const ChartsState& state() const { return *state_; }
     ChartsState& state() { return *state_; }
 
-    // The query's answer and a slider move, as the state takes them.
-    void aplicaRespuesta(QList<datosGraficas> respuesta) { state_->aplicaRespuesta(std::move(respuesta)); }
-    void cambiaRango(const QDateTime& inicio, const QDateTime& fin) { state_->cambiaRango(inicio, fin); }
-    static QString fechaFormat(const QDateTime& fecha);
     chart::Tooltip tooltip(int canal, const datosGraficas& semana) const;
 
     // The home screen's branch names, for the export's heading; the branch

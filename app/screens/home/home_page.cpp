@@ -60,8 +60,8 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-HomePage::HomePage(QWidget* parent, QDateTime now)
-    : QWidget(parent), state_(new HomeState(DataSource::backend(), std::move(now), this))
+HomePage::HomePage(DataSource& fuente, QWidget* parent, QDateTime now)
+    : QWidget(parent), state_(new HomeState(fuente, std::move(now), this))
 {
     buildLayout();
     instalaAtajos();
@@ -408,28 +408,10 @@ void HomePage::instalaAtajos()
     });
 }
 
-QList<QPair<QString, ExportCell>> HomePage::filtrosMostrados() const
-{
-    const HomeState& state = *state_;
-    const auto fecha = [](QDate date) { return ExportCell::text(formats::dateSkeleton(date, "yMMMMd", "es_MX")); };
-    QList<QPair<QString, ExportCell>> filtros{{QStringLiteral("Sucursal"), ExportCell::text(state.textoSucursales())},
-                                              {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
-                                              {QStringLiteral("Clientes"), ExportCell::text(state.textoClientes())},
-                                              {QStringLiteral("Desde"), fecha(state.fechaInicio().date())},
-                                              {QStringLiteral("Hasta"), fecha(state.fechaTermino().date())}};
-    if (const auto& anterior = state.periodoAnterior()) {
-        filtros.append(
-            {QStringLiteral("Comparar con"), ExportCell::text(HomeState::etiqueta(state.comparacionMostrada()))});
-        filtros.append({QStringLiteral("Desde anterior"), fecha(anterior->desde)});
-        filtros.append({QStringLiteral("Hasta anterior"), fecha(anterior->hasta)});
-    }
-    return filtros;
-}
-
 ExportTable HomePage::tablaExportable() const
 {
     state_->modeloResumen()->terminaEmparejamiento(); // every earlier figure in the file
-    return tablaResumen(state_->resumen(), filtrosMostrados());
+    return tablaResumen(state_->resumen(), filtrosResumen(*state_));
 }
 
 QFileDialog* HomePage::exporta()
@@ -444,11 +426,8 @@ QFileDialog* HomePage::exporta()
 
 report::Report HomePage::informe() const
 {
-    QList<QPair<QString, QString>> filtros;
-    for (const auto& [label, cell] : filtrosMostrados())
-        filtros.append({label, cell.shown});
     state_->modeloResumen()->terminaEmparejamiento(); // every change on paper
-    return informeResumen(state_->resumen(), filtros, state_->actualizado(), FFTheme::of(this)->primaryColor);
+    return informeResumen(*state_, FFTheme::of(this)->primaryColor);
 }
 
 QPrintPreviewDialog* HomePage::imprime()

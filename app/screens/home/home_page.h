@@ -17,7 +17,6 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class SummaryTable;
-struct ExportCell;
 struct ExportTable;
 namespace report {
 struct Report;
@@ -28,8 +27,9 @@ struct Report;
 class HomePage : public QWidget {
     Q_OBJECT
 public:
-    // now: the moment the state is created (injectable for tests).
-    explicit HomePage(QWidget* parent = nullptr, QDateTime now = QDateTime::currentDateTime());
+    // The figures and the saved choices come from fuente, which outlives the
+    // page; now: the moment the state is created (injectable for tests).
+    explicit HomePage(DataSource& fuente, QWidget* parent = nullptr, QDateTime now = QDateTime::currentDateTime());
 
     // What the screen shows; the page keeps no copy of it.
     const HomeState& state() const { return *state_; }
@@ -67,8 +67,6 @@ private:
     void redraw();
     void abreCalendario(HomeState::Campo campo);
     void instalaAtajos();
-    // The filters as the screen names them, and the earlier period while comparing.
-    QList<QPair<QString, ExportCell>> filtrosMostrados() const;
 
     HomeState* state_;
 

@@ -93,6 +93,15 @@ AnioAnterior anioAnteriorDeTabla(const ChartsState& state)
     return [&state](const datosGraficas& semana) { return state.anioAnterior(semana); };
 }
 
+QList<QPair<QString, ExportCell>> encabezadoGraficas(const ChartsState& state, const QString& textoSucursales)
+{
+    return {{QStringLiteral("Concepto"), ExportCell::text(state.concepto())},
+            {QStringLiteral("Sucursal"), ExportCell::text(chart_drawing::textoSucursal(state, textoSucursales))},
+            {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
+            {QStringLiteral("Desde"), celdaFecha(state.rango().first)},
+            {QStringLiteral("Hasta"), celdaFecha(state.rango().second)}};
+}
+
 report::Report informeGraficas(const ChartsState& state, const QString& textoSucursales, QColor tradicional,
                                QColor aplicacion)
 {
@@ -100,11 +109,10 @@ report::Report informeGraficas(const ChartsState& state, const QString& textoSuc
     informe.title = isolated(state.concepto());
     informe.orientation = QPageLayout::Landscape;
     informe.blocks << report::Text{informe.title, {23, QFont::Bold, false}};
-    informe.blocks << report::Fields{{{QStringLiteral("Sucursal"), chart_drawing::textoSucursal(state, textoSucursales)},
-                                      {QStringLiteral("Vendedor"), state.textoVendedores()},
-                                      {QStringLiteral("Desde"), fechaFormat(state.rango().first)},
-                                      {QStringLiteral("Hasta"), fechaFormat(state.rango().second)}},
-                                     {13, QFont::Normal, false}};
+    QList<QPair<QString, QString>> filtros; // the concept is the title
+    for (const auto& [label, cell] : encabezadoGraficas(state, textoSucursales).mid(1))
+        filtros.append({label, cell.shown});
+    informe.blocks << report::Fields{filtros, {13, QFont::Normal, false}};
 
     // Beside the chart, the chosen week's pie under its dates, each slice named with its value.
     const chart_drawing::Colores colores{tradicional, aplicacion};

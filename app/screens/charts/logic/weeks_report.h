@@ -22,6 +22,11 @@ void paintGraficaImpresa(QPainter& painter, const QRectF& area, const chart::Lin
 // "Año anterior" is on; none while it is off.
 AnioAnterior anioAnteriorDeTabla(const ChartsState& state);
 
+// The heading of the weeks' export: "Concepto", "Sucursal" (the home screen's
+// branch names, the filter's codes while those are empty), "Vendedor", and the
+// range in view, "Desde" and "Hasta". The printed report heads with the same texts.
+QList<QPair<QString, ExportCell>> encabezadoGraficas(const ChartsState& state, const QString& textoSucursales);
+
 // The concept, the filters and the range in view as the heading; the line
 // chart of the range with its legend and axis labels, beside it the pie of the
 // chosen week under its dates; then the week table of the range, in the

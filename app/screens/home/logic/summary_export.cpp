@@ -45,6 +45,23 @@ ExportCell puntos(const std::optional<double>& ahora, const std::optional<double
 
 } // namespace
 
+QList<QPair<QString, ExportCell>> filtrosResumen(const HomeState& state)
+{
+    const auto fecha = [](QDate date) { return ExportCell::text(formats::dateSkeleton(date, "yMMMMd", "es_MX")); };
+    QList<QPair<QString, ExportCell>> filtros{{QStringLiteral("Sucursal"), ExportCell::text(state.textoSucursales())},
+                                              {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
+                                              {QStringLiteral("Clientes"), ExportCell::text(state.textoClientes())},
+                                              {QStringLiteral("Desde"), fecha(state.fechaInicio().date())},
+                                              {QStringLiteral("Hasta"), fecha(state.fechaTermino().date())}};
+    if (const auto& anterior = state.periodoAnterior()) {
+        filtros.append(
+            {QStringLiteral("Comparar con"), ExportCell::text(HomeState::etiqueta(state.comparacionMostrada()))});
+        filtros.append({QStringLiteral("Desde anterior"), fecha(anterior->desde)});
+        filtros.append({QStringLiteral("Hasta anterior"), fecha(anterior->hasta)});
+    }
+    return filtros;
+}
+
 ExportTable tablaResumen(const SummaryModel& resumen, QList<QPair<QString, ExportCell>> filtros)
 {
     ExportTable table;

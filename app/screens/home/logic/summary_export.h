@@ -2,7 +2,13 @@
 #pragma once
 
 #include "export/export_table.h"
+#include "home_state.h"
 #include "summary_model.h"
+
+// The heading of the summary's export and of its printed report: the filters
+// as the screen names them ("Sucursal", "Vendedor", "Clientes", "Desde",
+// "Hasta"), and while comparing "Comparar con", "Desde anterior" and "Hasta anterior".
+QList<QPair<QString, ExportCell>> filtrosResumen(const HomeState& state);
 
 // "Concepto", "App", "% App", "Tradicional", "% Tradicional", "Total": one row
 // per record row of the table, with the screen's texts and the full values;

@@ -1,5 +1,7 @@
 #include "summary_report.h"
 
+#include "summary_export.h"
+
 namespace {
 
 // The screen's column shares and sizes, and those with "Cambio".
@@ -48,4 +50,12 @@ report::Report informeResumen(const SummaryModel& resumen, const QList<QPair<QSt
     }
     informe.blocks << tabla;
     return informe;
+}
+
+report::Report informeResumen(const HomeState& state, QColor encabezado)
+{
+    QList<QPair<QString, QString>> filtros;
+    for (const auto& [label, cell] : filtrosResumen(state))
+        filtros.append({label, cell.shown});
+    return informeResumen(state.resumen(), filtros, state.actualizado(), encabezado);
 }

@@ -1,6 +1,7 @@
 // The sales summary as a printed report, one page wide, portrait.
 #pragma once
 
+#include "home_state.h"
 #include "print/report.h"
 #include "summary_model.h"
 
@@ -12,3 +13,7 @@
 // and "Cambio" while comparing.
 report::Report informeResumen(const SummaryModel& resumen, const QList<QPair<QString, QString>>& filtros,
                               const QDateTime& actualizado, QColor encabezado);
+
+// The summary that the home screen shows, under the heading of its export
+// (filtrosResumen) and the time its figures arrived.
+report::Report informeResumen(const HomeState& state, QColor encabezado);
