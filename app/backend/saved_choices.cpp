@@ -1,6 +1,6 @@
 #include "saved_choices.h"
 
-#include "base/theme.h"
+#include "base/preferences.h"
 
 namespace {
 
@@ -9,17 +9,15 @@ const QString kComparacion = QStringLiteral("comparacion");
 
 QSettings* readableStore()
 {
-    FFTheme::initialize();
-    QSettings* store = FFTheme::preferences();
-    return store && store->status() == QSettings::NoError ? store : nullptr;
+    QSettings& store = sharedPreferences();
+    return store.status() == QSettings::NoError ? &store : nullptr;
 }
 
 void save(const QString& key, const QVariant& value)
 {
-    FFTheme::initialize();
-    QSettings* store = FFTheme::preferences();
-    store->setValue(key, value);
-    store->sync();
+    QSettings& store = sharedPreferences();
+    store.setValue(key, value);
+    store.sync();
 }
 
 } // namespace
