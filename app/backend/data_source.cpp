@@ -9,6 +9,7 @@ namespace {
 
 const QString kSucursalesFiltro = QStringLiteral("sucursalesFiltro");
 const QString kComparacion = QStringLiteral("comparacion");
+const QString kDesglose = QStringLiteral("desglose");
 
 QSettings* readableStore()
 {
@@ -23,6 +24,14 @@ void save(const QString& key, const QVariant& value)
     QSettings* store = FFTheme::preferences();
     store->setValue(key, value);
     store->sync();
+}
+
+// A text saved under key, or empty when the store holds none it can read.
+QString savedText(const QString& key)
+{
+    QSettings* store = readableStore();
+    const QVariant value = store ? store->value(key) : QVariant();
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
 class BackendDataSource final : public DataSource {
@@ -68,14 +77,11 @@ public:
 
     void guardaSucursalesFiltro(const QStringList& codigos) override { save(kSucursalesFiltro, codigos); }
 
-    QString comparacion() override
-    {
-        QSettings* store = readableStore();
-        const QVariant value = store ? store->value(kComparacion) : QVariant();
-        return value.typeId() == QMetaType::QString ? value.toString() : QString();
-    }
-
+    QString comparacion() override { return savedText(kComparacion); }
     void guardaComparacion(const QString& clave) override { save(kComparacion, clave); }
+
+    QString desglose() override { return savedText(kDesglose); }
+    void guardaDesglose(const QString& clave) override { save(kDesglose, clave); }
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // What the screens' states ask of the outside world: the backend operations
-// they start, the saved branch choice and the saved comparison. The program's
-// own source goes to the backend and the preference store; tests give a
-// scripted one.
+// they start, the saved branch choice, the saved comparison and the saved
+// split of a breakdown. The program's own source goes to the backend and the
+// preference store; tests give a scripted one.
 #pragma once
 
 #include "records/clientesModel.h"
@@ -78,6 +78,9 @@ public:
     // "comparacion": the text saved, or empty when nothing readable is.
     virtual QString comparacion() = 0;
     virtual void guardaComparacion(const QString& clave) = 0;
+    // "desglose": how a breakdown was last split, or empty when nothing readable is saved.
+    virtual QString desglose() = 0;
+    virtual void guardaDesglose(const QString& clave) = 0;
 
     // The program's own: DatabaseProvider and the per-user preference store.
     static DataSource& backend();

@@ -1,6 +1,7 @@
 #include "my_app.h"
 
 #include "charts_loader.h"
+#include "screens/breakdown/desglose_page.h"
 #include "screens/home/home_page.h"
 #include "widgets/herramientas.h"
 
@@ -18,6 +19,12 @@ MyApp::MyApp(QWidget* parent)
             push(page);
         else
             Herramientas::mensaje(failure, QStringLiteral("Error"), true, home_);
+    });
+    // The breakdown asks where the home screen asks.
+    connect(home_, &HomePage::desgloseSolicitado, this, [this](const BreakdownRequest& solicitud) {
+        auto* page = new DesglosePage(home_->state().fuente(), solicitud, this);
+        connect(page, &DesglosePage::volver, this, &MyApp::pop);
+        push(page);
     });
 }
 

@@ -7,6 +7,7 @@
 namespace icons {
 QIcon search(QColor color);
 QIcon areaChart(QColor color);
+QIcon desglose(QColor color); // bars of different lengths, one under the other
 QIcon back(QColor color);
 QIcon exportar(QColor color);
 QIcon imagen(QColor color);
