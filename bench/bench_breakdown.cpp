@@ -88,7 +88,8 @@ int main(int argc, char** argv)
     DataSource::backend().guardaDesglose(QStringLiteral("vendedor"));
     std::printf("by salesperson: %lld rows, comparing (each row and its earlier period), %d rounds each\n",
                 static_cast<long long>(s->vendedores.size()), kRounds);
-    std::printf("%9s %9s %16s %16s %22s\n", "in flight", "requests", "median tap->last", "slowest", "longest stall cpu/wall");
+    std::printf("%9s %9s %16s %16s %22s\n", "in flight", "requests", "median tap->last", "slowest",
+                "longest stall cpu/wall");
     for (const int enCurso : {1, 4, 8}) {
         std::vector<qint64> times;
         double stallCpu = 0;

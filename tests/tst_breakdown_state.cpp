@@ -248,6 +248,38 @@ private slots:
         QCOMPARE(tablaDesglose(e.modelo, {}).rows.size(), e.modelo.rowCount());
     }
 
+    // The file and the page: the bars' column left out, figures as numbers in the concept's
+    // spreadsheet format, the sum last; on paper the heading, the table and the bars.
+    void exportAndReport()
+    {
+        Escena e(solicitud(2, 0, true));
+        e.state.inicia();
+        e.fuente.resumenesPedidos.responde(respuesta(1000));
+        e.fuente.resumenesPedidos.responde(respuesta(800));
+        e.fuente.resumenesPedidos.responde(respuesta(3000));
+        e.fuente.resumenesPedidos.responde(respuesta(0));
+        const ExportTable table = tablaDesglose(e.modelo, {{"Concepto", ExportCell::text("Venta")}});
+        QCOMPARE(table.headers, (QStringList{"Sucursal", "App", "% App", "Tradicional", "% Tradicional", "Total",
+                                             "% del total", "Total anterior", "Cambio"}));
+        QCOMPARE(table.rows.size(), 3);
+        const QList<ExportCell>& first = table.rows[0];
+        QCOMPARE(first[0].shown, QStringLiteral("Sucursal 2"));
+        QCOMPARE(first[5].kind, ExportCell::Kind::Number);
+        QCOMPARE(first[5].number, 3000.0);
+        QCOMPARE(first[5].sheetFormat, QStringLiteral("$ #,##0"));
+        QCOMPARE(first[6].shown, QStringLiteral("75"));
+        QCOMPARE(first[8].shown, QStringLiteral("nuevo"));
+        QCOMPARE(table.rows[2][0].shown, QStringLiteral("Suma"));
+        QCOMPARE(table.rows[2][8].shown, QStringLiteral("▲ 400.0 %"));
+        QCOMPARE(table.rows[2][8].number, 400.0);
+
+        const report::Report informe = informeDesglose(e.modelo, e.state, {{"Sucursal", "Todas"}}, Qt::yellow);
+        QCOMPARE(informe.title, QStringLiteral("Desglose de Venta por sucursal"));
+        QCOMPARE(informe.blocks.size(), 4); // title, heading, table, bars
+        QCOMPARE(std::get<report::Table>(informe.blocks[2]).rows.size(), 3);
+        QVERIFY(std::get<report::Drawing>(informe.blocks[3]).paint);
+    }
+
     // Leaving stops the queue: nothing more is sent, and answers that arrive after change nothing.
     void leavingMidway()
     {

@@ -1,10 +1,12 @@
 // The breakdown screen over the demo backend, opened from the home screen as
 // the user opens it: the branch rows of a concept that adds up sum to the home
 // screen's figure, the salespeople's too; the toggles, the concept switcher,
-// the table and its bars as a reader meets them; the heading of the export;
-// and back to the row's button.
+// the table and its bars as a reader meets them; the heading of the export
+// and the printed page; and back to the row's button. Then the bars' layout.
 #include "backend/database_connect.h"
+#include "chart/bar_chart.h"
 #include "screens/breakdown/desglose_page.h"
+#include "screens/breakdown/logic/breakdown_export.h"
 #include "screens/home/home_page.h"
 #include "screens/home/summary_table.h"
 #include "shell/my_app.h"
@@ -14,12 +16,12 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 
@@ -145,7 +147,8 @@ private slots:
         for (int i = 0; i < tabla->childCount(); ++i)
             if (tabla->child(i)->role() == QAccessible::ColumnHeader)
                 headers << tabla->child(i)->text(QAccessible::Name);
-        QVERIFY2(headers.contains(QStringLiteral("Barra del total")) && headers.contains(QStringLiteral("% Tradicional")),
+        QVERIFY2(headers.contains(QStringLiteral("Barra del total"))
+                     && headers.contains(QStringLiteral("% Tradicional")),
                  qPrintable(headers.join(u',')));
 
         const ExportTable export_ = page->tablaExportable();
@@ -158,9 +161,54 @@ private slots:
         QCOMPARE(export_.headers.contains(QStringLiteral("Barra del total")), false);
         QCOMPARE(export_.rows.size(), modelo.rowCount());
 
+        // On paper: the title, the heading, every row and the sum.
+        QByteArray bytes;
+        const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12),
+                                 QPageLayout::Millimeter);
+        QVERIFY(!report::pdf(page->informe(), letter, &bytes));
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(bytes);
+        file.close();
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file.fileName(), QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished());
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(printed.contains(tituloDesglose(page->state())), qPrintable(printed.left(400)));
+        for (const QString& expected : {QStringLiteral("Clientes"), modelo.texto(0, 0), QStringLiteral("Suma")})
+            QVERIFY2(printed.contains(expected), qPrintable(expected));
+
         QTest::keyClick(page, Qt::Key_Escape);
         QTRY_VERIFY(!alive);
         QTRY_COMPARE(QApplication::focusWidget(), table->botonDesglose(0));
+    }
+
+    // The bars read against one scale: a segment's width is its share of it, a negative one is
+    // none, an earlier figure's outline may stand out beyond the bar, and the value follows
+    // whichever is longer.
+    void barLayout()
+    {
+        chart::BarChart chart;
+        chart.bars = {{"A", {{30, Qt::blue}, {10, Qt::green}}, 50.0, "40", ""},
+                      {"B", {{-5, Qt::blue}, {20, Qt::green}}, std::nullopt, "15", ""}};
+        const chart::BarFonts fonts{QFont(), QFont()};
+        const chart::BarLayout layout = chart::layOutBars(chart, QRectF(0, 0, 600, 100), fonts, 20);
+        QCOMPARE(layout.scale, 50.0);
+        const auto& a = layout.bars[0];
+        const auto& b = layout.bars[1];
+        const double unit = a.outline.width() / 50;
+        QVERIFY(unit > 0);
+        QCOMPARE(a.segments[0].width(), 30 * unit);
+        QCOMPARE(a.segments[1].left(), a.segments[0].right());
+        QCOMPARE(b.segments[0].width(), 0.0);
+        QCOMPARE(b.segments[1].width(), 20 * unit);
+        QCOMPARE(b.row.top(), 20.0);
+        QVERIFY(a.valueBox.left() > a.outline.right());
+        QVERIFY(b.valueBox.left() > b.segments[1].right() && b.valueBox.left() < a.valueBox.left());
+        QVERIFY(a.nameBox.right() <= a.segments[0].left());
+        chart.scale = 100.0; // the screen's rows each draw one bar against the scale of all
+        QCOMPARE(chart::layOutBars(chart, QRectF(0, 0, 600, 100), fonts, 20).bars[0].outline.width() * 2,
+                 a.outline.width());
     }
 
 private:

@@ -848,7 +848,8 @@ private slots:
             reached << (accessible ? accessible->text(QAccessible::Name) : QString());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        for (const char* name : {"Sucursal", "Vendedor", "Clientes", "Desde", "Hasta", "Gráficas de Ventas", "Desglose de Ventas", "Gráficas de C6", "Consultar"})
+        for (const char* name : {"Sucursal", "Vendedor", "Clientes", "Desde", "Hasta", "Gráficas de Ventas",
+                                 "Desglose de Ventas", "Gráficas de C6", "Consultar"})
             QVERIFY2(reached.contains(QString::fromUtf8(name)), qPrintable(reached.join(u',')));
         // In the order of the screen: the table's buttons between the dates and "Consultar".
         QVERIFY2(reached.indexOf(QStringLiteral("Hasta")) < reached.indexOf(QStringLiteral("Gráficas de Ventas"))

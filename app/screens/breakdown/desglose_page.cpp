@@ -35,6 +35,20 @@ namespace {
 using Columna = BreakdownModel::Columna;
 
 constexpr int kRowHeight = 34;
+constexpr int kCellPadding = 4;
+constexpr int kSlack = 4; // measured and painted widths round apart
+constexpr int kLeastBars = 80;
+constexpr int kFewestBars = 48;
+constexpr int kBarsWithValue = 180; // narrower, the bar goes without its value: "Total" gives it
+constexpr int kWidestName = 190; // a longer name is cut, whole in its tooltip and for readers
+
+QFont cellFont(const QFont& base, bool bold)
+{
+    QFont f = base;
+    f.setPixelSize(13);
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
 
 QFont sized(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -72,9 +86,13 @@ public:
         else if (index.row() % 2 == 1)
             painter->fillRect(option.rect, view_->palette().color(QPalette::AlternateBase));
         const QColor ink = view_->palette().color(QPalette::WindowText);
-        if (columna == Columna::barra && !suma) {
+        if (columna == Columna::barra) {
+            if (suma) // the sum has no bar: it would dwarf every row's
+                return;
             chart::BarChart chart;
             chart.bars = {model_->barra(index.row())};
+            if (option.rect.width() < kBarsWithValue)
+                chart.bars[0].valueText.clear();
             chart.scale = model_->escalaBarras();
             chart.outlineColor = ink;
             const chart::BarFonts fonts{sized(view_->font(), 13), sized(view_->font(), 13)};
@@ -91,12 +109,13 @@ public:
                 color = c;
         }
         painter->save();
-        painter->setFont(sized(view_->font(), 14, columna == Columna::nombre || suma ? QFont::Bold : QFont::Normal));
+        painter->setFont(cellFont(view_->font(), columna == Columna::nombre || suma));
         painter->setPen(color);
-        const QRect text = option.rect.adjusted(6, 0, -6, 0);
+        const QRect text = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
         const Qt::Alignment alignment = columna == Columna::nombre ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
-        painter->drawText(text, alignment,
-                          QFontMetrics(painter->font()).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        const QString shown = QFontMetrics(painter->font()).elidedText(index.data().toString(), Qt::ElideRight,
+                                                                       text.width());
+        painter->drawText(text, alignment, shown);
         painter->restore();
     }
 
@@ -130,7 +149,7 @@ DesglosePage::DesglosePage(DataSource& fuente, const BreakdownRequest& solicitud
     tabla_->horizontalHeader()->setSortIndicator(modelo_->columna(Columna::total), Qt::DescendingOrder);
     tabla_->setSortingEnabled(true);
     tabla_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    tabla_->horizontalHeader()->setFont(sized(font(), 14, QFont::Bold));
+    tabla_->horizontalHeader()->setFont(sized(font(), 13, QFont::Bold));
     tabla_->verticalHeader()->hide();
     tabla_->verticalHeader()->setDefaultSectionSize(kRowHeight);
     tabla_->setShowGrid(false);
@@ -143,16 +162,17 @@ DesglosePage::DesglosePage(DataSource& fuente, const BreakdownRequest& solicitud
     tabla_->setFocusPolicy(Qt::StrongFocus);
     column->addWidget(tabla_, 1);
 
-    // A row that moves keeps the row under the pointer where it was: the table does not jump under it.
+    // A row that moves keeps the row under the pointer where it was, once that row's figures are
+    // in: the table does not jump under what the user reads.
     auto ancla = std::make_shared<std::pair<int, int>>(-1, 0); // the state's row, its place in the viewport
     connect(modelo_, &QAbstractItemModel::rowsAboutToBeMoved, tabla_, [this, ancla] {
         ancla->first = -1;
         if (!tabla_->viewport()->underMouse())
             return;
         const int row = tabla_->rowAt(tabla_->viewport()->mapFromGlobal(QCursor::pos()).y());
-        if (row >= 0) {
-            *ancla = {modelo_->filaDe(row), tabla_->rowViewportPosition(row)};
-        }
+        const int fila = row >= 0 ? modelo_->filaDe(row) : -1;
+        if (fila >= 0 && state_->estado(fila) == BreakdownState::Estado::lista)
+            *ancla = {fila, tabla_->rowViewportPosition(row)};
     });
     connect(modelo_, &QAbstractItemModel::rowsMoved, tabla_, [this, ancla] {
         if (ancla->first < 0)
@@ -166,6 +186,7 @@ DesglosePage::DesglosePage(DataSource& fuente, const BreakdownRequest& solicitud
     });
     connect(modelo_, &QAbstractItemModel::modelReset, this, &DesglosePage::ajustaColumnas);
     connect(state_, &BreakdownState::progresoCambio, this, &DesglosePage::redrawProgreso);
+    connect(state_, &BreakdownState::progresoCambio, this, &DesglosePage::ajustaColumnas); // wider figures came
     connect(state_, &BreakdownState::conceptoCambio, this, &DesglosePage::redraw);
     connect(state_, &BreakdownState::filasCambiaron, this, &DesglosePage::redraw);
     instalaAtajos();
@@ -182,25 +203,37 @@ void DesglosePage::resizeEvent(QResizeEvent* event)
 
 void DesglosePage::ajustaColumnas()
 {
-    // Shares and least widths: the name and the bars widest, the shares narrowest.
-    const auto medida = [](Columna c) -> std::pair<double, int> {
-        switch (c) {
-        case Columna::nombre: return {2.0, 130};
-        case Columna::barra: return {2.4, 150};
-        case Columna::porcentajeApp:
-        case Columna::porcentajeTradicional:
-        case Columna::participacion: return {0.7, 58};
-        default: return {1.0, 84};
-        }
-    };
-    double shares = 0;
-    for (Columna c : modelo_->columnas())
-        shares += medida(c).first;
-    const int width = tabla_->viewport()->width();
+    // Every figure in full: each column at least as wide as its widest text, the sum's in bold;
+    // what is left goes to the names and the bars. Too narrow a window scrolls sideways.
+    const QFontMetrics normal(cellFont(font(), false)), bold(cellFont(font(), true));
+    const QFontMetrics header(tabla_->horizontalHeader()->font());
+    const int nombre = modelo_->columna(Columna::nombre), barra = modelo_->columna(Columna::barra);
+    QList<int> widths(modelo_->columnCount());
+    int used = 0;
     for (int column = 0; column < modelo_->columnCount(); ++column) {
-        const auto [share, least] = medida(modelo_->columnas()[column]);
-        tabla_->setColumnWidth(column, std::max(least, int(width * share / shares)));
+        int widest = header.horizontalAdvance(modelo_->encabezado(column)) + 16; // the sort arrow's room
+        if (column == barra)
+            widest = kLeastBars;
+        for (int row = 0; row < modelo_->rowCount() && column != barra; ++row) {
+            const bool suma = modelo_->filaDe(row) < 0;
+            widest = std::max(widest, (column == nombre || suma ? bold : normal)
+                                          .horizontalAdvance(modelo_->texto(row, column)) + 2 * kCellPadding + kSlack);
+        }
+        if (column == nombre)
+            widest = std::min(widest, kWidestName);
+        widths[column] = widest;
+        used += widest;
     }
+    // The room left: two parts to the bars, one to the names; short of room, the bars give some up.
+    const int room = tabla_->viewport()->width() - used;
+    if (room < 0 && barra >= 0)
+        widths[barra] = std::max(kFewestBars, widths[barra] + room);
+    if (room > 0 && barra >= 0)
+        widths[barra] += room * 2 / 3;
+    if (room > 0 && nombre >= 0)
+        widths[nombre] += room - room * 2 / 3;
+    for (int column = 0; column < widths.size(); ++column)
+        tabla_->setColumnWidth(column, widths[column]);
     tabla_->horizontalHeader()->setSortIndicator(modelo_->columna(modelo_->columnaOrden()), modelo_->orden());
 }
 
@@ -275,9 +308,10 @@ QWidget* DesglosePage::buildControls()
         toggle->setCursor(Qt::PointingHandCursor);
         toggle->setFont(sized(font(), 14, QFont::DemiBold));
         toggle->setMinimumHeight(36);
-        toggle->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 14px; border: 1px solid %1; border-radius: 6px; }"
-                                             "QPushButton:checked { background: %1; }")
-                                  .arg(theme->primaryColor.name()));
+        toggle->setStyleSheet(
+            QStringLiteral("QPushButton { padding: 4px 14px; border: 1px solid %1; border-radius: 6px; }"
+                           "QPushButton:checked { background: %1; }")
+                .arg(theme->primaryColor.name()));
         activateOnReturn(toggle);
         por_->addButton(toggle, int(por));
         row->addWidget(toggle);

@@ -2,6 +2,7 @@
 
 #include "screens/home/logic/summary_model.h"
 #include "summary_table_accessible.h"
+#include "widgets/export_actions.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/styles.h"
@@ -9,8 +10,8 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -192,9 +193,11 @@ QToolButton* SummaryTable::botonDesglose(int registro) const
 
 int SummaryTable::registroEnFoco() const
 {
-    for (auto it = botones_.cbegin(); it != botones_.cend(); ++it)
-        if ((it.value() && it.value()->hasFocus()) || (desgloses_.value(it.key()) && desgloses_.value(it.key())->hasFocus()))
+    for (auto it = botones_.cbegin(); it != botones_.cend(); ++it) {
+        const QToolButton* desglose = desgloses_.value(it.key());
+        if ((it.value() && it.value()->hasFocus()) || (desglose && desglose->hasFocus()))
             return it.key();
+    }
     return -1;
 }
 
@@ -314,7 +317,7 @@ void SummaryTable::colocaBotones(int desde, int hasta)
     QList<int> order = botones_.keys();
     std::sort(order.begin(), order.end());
     for (int row : order) {
-        for (QWidget* button : {static_cast<QWidget*>(botones_.value(row)), static_cast<QWidget*>(desgloses_.value(row))}) {
+        for (QToolButton* button : {botones_.value(row).data(), desgloses_.value(row).data()}) {
             if (previous != this)
                 QWidget::setTabOrder(previous, button);
             previous = button;
@@ -333,7 +336,7 @@ QWidget* SummaryTable::nuevosBotones(int registro)
     connect(graficas, &QToolButton::clicked, this, [this, registro] { emit graficasPulsadas(registro); });
     QToolButton* desglose = nuevoBoton(pair, registro, QStringLiteral("desglose"), QStringLiteral("Desglose de "),
                                        icons::desglose(Qt::white));
-    desglose->setToolTip(desglose->toolTip() + QStringLiteral(" (Ctrl+D)"));
+    desglose->setToolTip(export_actions::conAtajo(desglose->toolTip(), QKeySequence(Qt::CTRL | Qt::Key_D)));
     connect(desglose, &QToolButton::clicked, this, [this, registro] { emit desglosePulsado(registro); });
     row->addWidget(graficas);
     row->addWidget(desglose);

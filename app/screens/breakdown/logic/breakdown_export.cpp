@@ -74,7 +74,8 @@ report::Report informeDesglose(const BreakdownModel& modelo, const BreakdownStat
     informe.blocks << report::Text{informe.title, {23, QFont::Bold, false}};
     informe.blocks << report::Fields{filtros, {13, QFont::Normal, false}};
     if (!state.terminado())
-        informe.blocks << report::Text{QStringLiteral("Filas cargadas: ") + state.progreso(), {12, QFont::Normal, true}};
+        informe.blocks << report::Text{QStringLiteral("Filas cargadas: ") + state.progreso(),
+                                       {12, QFont::Normal, true}};
 
     report::Table tabla;
     const QList<int> columnas = columnasExportadas(modelo);

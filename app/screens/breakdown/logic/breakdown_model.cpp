@@ -291,7 +291,8 @@ chart::Bar BreakdownModel::barra(int row) const
     if (!d)
         return bar;
     if (isSum(state_.concepto()))
-        bar.segments = {{d->valor_app.value_or(0), colores_.app}, {d->valor_tradicional.value_or(0), colores_.tradicional}};
+        bar.segments = {{d->valor_app.value_or(0), colores_.app},
+                        {d->valor_tradicional.value_or(0), colores_.tradicional}};
     else
         bar.segments = {{d->valor_total.value_or(0), colores_.total}};
     if (state_.comparando())
@@ -337,8 +338,8 @@ QString BreakdownModel::encabezado(int column) const
     case Columna::porcentajeTradicional: return QStringLiteral("%");
     case Columna::tradicional: return QStringLiteral("Tradicional");
     case Columna::total: return QStringLiteral("Total");
-    case Columna::participacion: return QStringLiteral("% del total");
-    case Columna::totalAnterior: return QStringLiteral("Total anterior");
+    case Columna::participacion: return QStringLiteral("% total");
+    case Columna::totalAnterior: return QStringLiteral("Anterior");
     case Columna::cambio: return QStringLiteral("Cambio");
     case Columna::barra: return QString(); // the bars speak for themselves
     }
@@ -352,6 +353,8 @@ QString BreakdownModel::encabezadoLeido(int column) const
     switch (columnas_[column]) {
     case Columna::porcentajeApp: return QStringLiteral("% App");
     case Columna::porcentajeTradicional: return QStringLiteral("% Tradicional");
+    case Columna::participacion: return QStringLiteral("% del total");
+    case Columna::totalAnterior: return QStringLiteral("Total anterior");
     case Columna::barra: return QStringLiteral("Barra del total");
     default: return encabezado(column);
     }
