@@ -50,7 +50,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The columns at their shares of the table's width, none narrower than its figures need.
+    // Each column as wide as its widest text; the room left to the bars and the names.
     void ajustaColumnas();
     QWidget* buildHeader();
     QWidget* buildControls();
