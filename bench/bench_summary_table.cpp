@@ -13,6 +13,7 @@
 //   bench_summary_table [RECORDS]
 #include "screens/home/logic/home_state.h"
 #include "screens/home/summary_table.h"
+#include "stall_meter.h"
 #include "support/scripted_source.h"
 
 #include <QApplication>
@@ -73,65 +74,6 @@ qint64 jsonBytes(const QList<datos>& list)
                      .toUtf8()
                      .size();
     return bytes;
-}
-
-// Milliseconds of processor time this thread has used.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-// The longest gap of a 1 ms timer while it runs: on the wall clock, and in the
-// processor time the thread spent within it, which a busy machine's other
-// processes cannot lengthen.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        timer_.setTimerType(Qt::PreciseTimer);
-    }
-    void start()
-    {
-        wall_ = 0;
-        cpu_ = 0;
-        clock_.start();
-        cpuMark_ = threadCpuMs();
-        timer_.start(1);
-    }
-    void stop()
-    {
-        tick();
-        timer_.stop();
-    }
-    qint64 wall() const { return wall_; }
-    double cpu() const { return cpu_; }
-
-private:
-    void tick()
-    {
-        wall_ = std::max(wall_, clock_.restart());
-        const double now = threadCpuMs();
-        cpu_ = std::max(cpu_, now - cpuMark_);
-        cpuMark_ = now;
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 wall_ = 0;
-    double cpu_ = 0;
-    double cpuMark_ = 0;
-};
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
 }
 
 } // namespace

@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(unnamedControls(root), QStringList());
     }
 
-    // The chart button stays a push button, inside its row's concept cell.
+    // The chart and breakdown buttons stay push buttons, inside their row's concept cell.
     void chartButtonInItsRow()
     {
         start();
@@ -281,6 +281,14 @@ private slots:
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0][0].value<ChartsRequest>().concepto, QStringLiteral("C5"));
+
+        QAccessibleInterface* desglose = find(conceptCell, QAccessible::PushButton, QStringLiteral("Desglose de C5"));
+        QVERIFY(desglose);
+        QCOMPARE(conceptCell->indexOfChild(desglose), 1);
+        QSignalSpy desgloses(page_.get(), &HomePage::desgloseSolicitado);
+        desglose->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(desgloses.size(), 1);
+        QCOMPARE(desgloses[0][0].value<BreakdownRequest>().concepto, QStringLiteral("C5"));
     }
 
     // The open menu is in the tree, under its drop-down, its entries check

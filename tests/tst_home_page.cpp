@@ -584,8 +584,8 @@ private slots:
         QTRY_COMPARE(table->height(), table->horizontalHeader()->height() + table->verticalHeader()->length());
     }
 
-    // A long answer: the table scrolls inside the page, only the rows near sight hold a
-    // chart button, and Tab goes on from button to button into the rows below.
+    // A long answer: the table scrolls inside the page, only the rows near sight hold their
+    // buttons, and Tab goes on from button to button into the rows below.
     void longAnswerScrollsWithFewButtons()
     {
         backend_->answer("consultaVentasX", summary(2000));
@@ -593,9 +593,9 @@ private slots:
         auto* table = page_->findChild<SummaryTable*>();
         QCOMPARE(table->model()->rowCount(), 2000);
         QTRY_VERIFY(table->height() <= page_->height());
-        const auto buttons = [table] {
+        const auto buttons = [table] { // the rows holding real buttons
             int shown = 0;
-            for (auto* button : table->viewport()->findChildren<QToolButton*>())
+            for (auto* button : table->viewport()->findChildren<QToolButton*>(QStringLiteral("graficas")))
                 shown += button->isVisible();
             return shown;
         };
@@ -603,6 +603,8 @@ private slots:
         focusPage();
         table->botonGraficas(0)->setFocus();
         for (int row = 1; row <= 40; ++row) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // the row's breakdown button first
+            QCOMPARE(QApplication::focusWidget(), table->botonDesglose(row - 1));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QToolButton* button = table->botonGraficas(row);
             QVERIFY2(button && QApplication::focusWidget() == button, qPrintable(QString::number(row)));
@@ -835,12 +837,13 @@ private slots:
         QApplication::setActiveWindow(window);
         page_->findChild<BranchDropDown*>()->setFocus();
         QStringList reached;
-        for (int i = 0; i < 20 && QApplication::focusWidget(); ++i) {
+        for (int i = 0; i < 30 && QApplication::focusWidget(); ++i) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
             reached << (accessible ? accessible->text(QAccessible::Name) : QString());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        for (const char* name : {"Sucursal", "Vendedor", "Clientes", "Desde", "Hasta", "Gráficas de Ventas", "Gráficas de C6", "Consultar"})
+        for (const char* name : {"Sucursal", "Vendedor", "Clientes", "Desde", "Hasta", "Gráficas de Ventas",
+                                 "Desglose de Ventas", "Gráficas de C6", "Consultar"})
             QVERIFY2(reached.contains(QString::fromUtf8(name)), qPrintable(reached.join(u',')));
         // In the order of the screen: the table's buttons between the dates and "Consultar".
         QVERIFY2(reached.indexOf(QStringLiteral("Hasta")) < reached.indexOf(QStringLiteral("Gráficas de Ventas"))

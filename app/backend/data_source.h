@@ -1,7 +1,8 @@
 // What the screens' states ask of the outside world: the backend operations
-// they start, the saved branch choice and the saved comparison. The program's
-// one source, DatabaseProvider, goes to the backend and the preference store;
-// the shell owns it and hands it to each screen. Tests give a scripted one.
+// they start, the saved branch choice, the saved comparison and the saved
+// split of a breakdown. The program's one source, DatabaseProvider, goes to the
+// backend and the preference store; the shell owns it and hands it to each
+// screen. Tests give a scripted one.
 #pragma once
 
 #include "base/app_export.h"
@@ -79,4 +80,7 @@ public:
     // "comparacion": the text saved, or empty when nothing readable is.
     virtual QString comparacion() = 0;
     virtual void guardaComparacion(const QString& clave) = 0;
+    // "desglose": how a breakdown was last split, or empty when nothing readable is saved.
+    virtual QString desglose() = 0;
+    virtual void guardaDesglose(const QString& clave) = 0;
 };

@@ -6,6 +6,7 @@ namespace {
 
 const QString kSucursalesFiltro = QStringLiteral("sucursalesFiltro");
 const QString kComparacion = QStringLiteral("comparacion");
+const QString kDesglose = QStringLiteral("desglose");
 
 QSettings* readableStore()
 {
@@ -18,6 +19,14 @@ void save(const QString& key, const QVariant& value)
     QSettings& store = sharedPreferences();
     store.setValue(key, value);
     store.sync();
+}
+
+// A text saved under key, or empty when the store holds none it can read.
+QString savedText(const QString& key)
+{
+    QSettings* store = readableStore();
+    const QVariant value = store ? store->value(key) : QVariant();
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
 } // namespace
@@ -40,12 +49,20 @@ void SavedChoicesSource::guardaSucursalesFiltro(const QStringList& codigos)
 
 QString SavedChoicesSource::comparacion()
 {
-    QSettings* store = readableStore();
-    const QVariant value = store ? store->value(kComparacion) : QVariant();
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    return savedText(kComparacion);
 }
 
 void SavedChoicesSource::guardaComparacion(const QString& clave)
 {
     save(kComparacion, clave);
+}
+
+QString SavedChoicesSource::desglose()
+{
+    return savedText(kDesglose);
+}
+
+void SavedChoicesSource::guardaDesglose(const QString& clave)
+{
+    save(kDesglose, clave);
 }

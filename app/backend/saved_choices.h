@@ -18,4 +18,7 @@ public:
     // "comparacion": the text saved, or empty when nothing readable is.
     QString comparacion() override;
     void guardaComparacion(const QString& clave) override;
+    // "desglose": how a breakdown was last split, or empty when nothing readable is.
+    QString desglose() override;
+    void guardaDesglose(const QString& clave) override;
 };

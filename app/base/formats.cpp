@@ -74,6 +74,20 @@ QString formatWith(icu::DateFormat* format, QDate date)
 
 } // namespace
 
+QString patronValor(int indiceRegistro)
+{
+    return indiceRegistro < 3 ? QStringLiteral("#,###,###")
+         : indiceRegistro < 5 ? QStringLiteral("$ #,###,###")
+                              : QStringLiteral("#,###,###.##");
+}
+
+QString formatoHoja(int indiceRegistro)
+{
+    return indiceRegistro < 3 ? QStringLiteral("#,##0")
+         : indiceRegistro < 5 ? QStringLiteral("$ #,##0")
+                              : QStringLiteral("#,##0.00");
+}
+
 QString decimal(double value, const QString& pattern)
 {
     const auto* formatter = numberFormatter(pattern);

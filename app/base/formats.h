@@ -14,6 +14,14 @@ namespace formats {
 // rounded away from zero, and no sign on a value that rounds to zero.
 TALVORO_APP_EXPORT QString decimal(double value, const QString& pattern);
 
+// A summary record's value pattern by its position: "#,###,###" for the
+// first three, "$ #,###,###" for the next two, "#,###,###.##" from the sixth
+// on. Every screen that shows a concept's figures formats them so.
+QString patronValor(int indiceRegistro);
+// Its spreadsheet form: "#,##0", "$ #,##0", then "#,##0.00". Whole-number
+// rows keep no decimals; "#,##0.##" would leave a bare "." after whole numbers.
+QString formatoHoja(int indiceRegistro);
+
 // The compact long form of a locale: "500 mil", "2,5 millones".
 TALVORO_APP_EXPORT QString compactLong(double value, const char* locale);
 

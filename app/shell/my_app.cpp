@@ -2,6 +2,7 @@
 
 #include "backend/database_connect.h"
 #include "charts_loader.h"
+#include "screens/breakdown/desglose_page.h"
 #include "screens/home/home_page.h"
 #include "widgets/herramientas.h"
 
@@ -28,6 +29,12 @@ MyApp::MyApp(std::unique_ptr<DataSource> propia, DataSource* otra, QWidget* pare
             push(page);
         else
             Herramientas::mensaje(failure, QStringLiteral("Error"), true, home_);
+    });
+    // The breakdown asks where the home screen asks.
+    connect(home_, &HomePage::desgloseSolicitado, this, [this](const BreakdownRequest& solicitud) {
+        auto* page = new DesglosePage(fuente_, solicitud, this);
+        connect(page, &DesglosePage::volver, this, &MyApp::pop);
+        push(page);
     });
 }
 

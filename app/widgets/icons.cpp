@@ -49,6 +49,15 @@ QIcon areaChart(QColor color)
     });
 }
 
+QIcon desglose(QColor color)
+{
+    return drawn(color, [](QPainter& p, QColor c) {
+        p.fillRect(QRectF(3, 4, 18, 4), c);
+        p.fillRect(QRectF(3, 10, 12, 4), c);
+        p.fillRect(QRectF(3, 16, 7, 4), c);
+    });
+}
+
 QIcon back(QColor color)
 {
     return drawn(color, [](QPainter& p, QColor c) {

@@ -13,5 +13,6 @@ TALVORO_APP_EXPORT QIcon back(QColor color);
 TALVORO_APP_EXPORT QIcon exportar(QColor color);
 TALVORO_APP_EXPORT QIcon imagen(QColor color);
 TALVORO_APP_EXPORT QIcon imprimir(QColor color);
+TALVORO_APP_EXPORT QIcon desglose(QColor color); // bars of different lengths, one under the other
 QIcon calendario(QColor color);
 } // namespace icons

@@ -88,8 +88,9 @@ public:
     // "sucursalesFiltro": nothing saved, or unreadable, while empty.
     std::optional<QStringList> guardado;
     int escrituras = 0;
-    // "comparacion", as saved.
+    // "comparacion" and "desglose", as saved.
     QString comparacionGuardada;
+    QString desgloseGuardado;
 
     void getSucursales(QObject* contexto, Done<sucursales> done, Failed failed) override
     {
@@ -126,4 +127,6 @@ public:
     }
     QString comparacion() override { return comparacionGuardada; }
     void guardaComparacion(const QString& clave) override { comparacionGuardada = clave; }
+    QString desglose() override { return desgloseGuardado; }
+    void guardaDesglose(const QString& clave) override { desgloseGuardado = clave; }
 };

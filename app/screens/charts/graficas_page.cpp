@@ -19,6 +19,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/print_actions.h"
+#include "widgets/round_button.h"
 #include "widgets/styles.h"
 
 #include <QHBoxLayout>
@@ -204,17 +205,7 @@ QWidget* GraficasPage::buildHeader(bool conRango)
     // Between the range's dates, where the header has room for them at 800 px even
     // beside the salespeople; round like the back button, the tooltips naming their shortcuts.
     const auto accion = [&](const QIcon& icon, const QString& name, const QKeySequence& keys) {
-        auto* button = new QToolButton(rangeBlock);
-        button->setIcon(icon);
-        button->setIconSize(QSize(20, 20));
-        button->setFixedSize(40, 40);
-        button->setToolTip(export_actions::conAtajo(name, keys));
-        button->setAccessibleName(name);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setStyleSheet(styles::roundButton(theme->primaryColor, 20));
-        activateOnReturn(button);
-        return button;
+        return roundButton(icon, name, keys, theme->primaryColor, rangeBlock);
     };
     exportar_ = accion(icons::exportar(Qt::black), QStringLiteral("Exportar"), QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(exportar_, &QToolButton::clicked, this, &GraficasPage::exporta);

@@ -166,6 +166,14 @@ void HomePage::buildLayout()
             emit graficasSolicitadas({state_->sucursalesString(), state_->filtroVendedores(),
                                       state_->textoVendedores(), *concepto, state_->textoSucursales()});
     });
+    connect(table_, &SummaryTable::desglosePulsado, this, [this](int record) {
+        if (!state_->concepto(record))
+            return;
+        // Back from the breakdown, the keyboard stands on this row's button.
+        if (QToolButton* button = table_->botonDesglose(record))
+            button->setFocus(Qt::OtherFocusReason);
+        emit desgloseSolicitado(solicitudDesglose(record));
+    });
     column->addWidget(table_);
     notaVendedores_ = new QLabel(content);
     notaVendedores_->setObjectName(QStringLiteral("notaVendedores"));
@@ -400,12 +408,52 @@ void HomePage::instalaAtajos()
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this, &HomePage::exporta);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &HomePage::copia);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this, &HomePage::imprime);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this), &QShortcut::activated, this, [this] {
+        if (const int record = table_->registroEnFoco(); record >= 0)
+            emit table_->desglosePulsado(record);
+    });
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {
         if (state_->falloInicio())
             reintentar_->click();
         else if (!state_->cargandoInicio()) // "Consultar" is not there yet
             state_->consultaDatos();
     });
+}
+
+BreakdownRequest HomePage::solicitudDesglose(int registro) const
+{
+    const HomeState& state = *state_;
+    BreakdownRequest s;
+    s.concepto = state.concepto(registro).value_or(QString());
+    for (const datos& d : state.listaDatos())
+        s.conceptos << d.concepto.value_or(QString()).trimmed();
+    for (const sucursales& sucursal : state.listaSucursales())
+        if (sucursal.seleccionada)
+            s.sucursales.append({sucursal.sucursal.value_or(QString()).trimmed(),
+                                 sucursal.nombre_sucursal.value_or(QString()).trimmed()});
+    QStringList elegidos;
+    const bool todos = state.filtroVendedores().trimmed() == QLatin1String("%");
+    for (const QString& codigo : state.filtroVendedores().split(u'|', Qt::SkipEmptyParts))
+        elegidos << codigo.trimmed();
+    for (const vendedores& v : state.listaVendedores()) {
+        const QString codigo = v.persona.value_or(QString()).trimmed();
+        if (codigo != QLatin1String("%") && (todos || elegidos.contains(codigo)))
+            s.vendedores.append({codigo, v.nombre_vendedor.value_or(QString()).trimmed()});
+    }
+    s.filtroSucursales = state.sucursalesString();
+    s.filtroVendedores = state.filtroVendedores();
+    s.filtroClientes = state.filtroClientes();
+    s.textoSucursales = state.textoSucursales();
+    s.textoVendedores = state.textoVendedores();
+    s.textoClientes = state.textoClientes();
+    s.desde = state.fechaInicio().date();
+    s.hasta = state.fechaTermino().date();
+    if (const auto& anterior = state.periodoAnterior()) {
+        s.desdeAnterior = anterior->desde;
+        s.hastaAnterior = anterior->hasta;
+        s.nombreAnterior = HomeState::etiqueta(state.comparacionMostrada());
+    }
+    return s;
 }
 
 ExportTable HomePage::tablaExportable() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/breakdown_request.h"
 #include "records/charts_request.h"
 #include "screens/home/logic/home_state.h"
 
@@ -51,9 +52,14 @@ public:
     // "Imprimir" and Ctrl+P: the print preview (nothing during start-up).
     QPrintPreviewDialog* imprime();
 
+    // What a record row's breakdown is asked with: the filters and periods in force.
+    BreakdownRequest solicitudDesglose(int registro) const;
+
 signals:
     // A row's chart button: the filters, their texts and the row's concept.
     void graficasSolicitadas(const ChartsRequest& solicitud);
+    // A row's breakdown button, its context menu or Ctrl+D on it.
+    void desgloseSolicitado(const BreakdownRequest& solicitud);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -2,12 +2,16 @@
 
 #include "screens/home/logic/summary_model.h"
 #include "summary_table_accessible.h"
+#include "widgets/export_actions.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/styles.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -84,7 +88,7 @@ public:
 
     QRect conceptText(const QRect& cell) const
     {
-        return cell.marginsRemoved(kConceptMargins).adjusted(kButtonSize + buttonGap(view_), 0, 0, 0);
+        return cell.marginsRemoved(kConceptMargins).adjusted(2 * (kButtonSize + buttonGap(view_)), 0, 0, 0);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -124,12 +128,13 @@ public:
         return {option.rect.width(), height + band};
     }
 
-    // The chart button: at the cell's left, in the middle of the row's content.
+    // The buttons: at the cell's left, in the middle of the row's content.
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override
     {
         const QRect cell = content(option, index).marginsRemoved(kConceptMargins);
-        editor->setGeometry(cell.left(), cell.top() + (cell.height() - kButtonSize) / 2, kButtonSize, kButtonSize);
+        editor->setGeometry(cell.left(), cell.top() + (cell.height() - kButtonSize) / 2,
+                            2 * kButtonSize + buttonGap(view_), kButtonSize);
     }
 
 private:
@@ -181,6 +186,21 @@ QToolButton* SummaryTable::botonGraficas(int registro) const
     return botones_.value(registro).data();
 }
 
+QToolButton* SummaryTable::botonDesglose(int registro) const
+{
+    return desgloses_.value(registro).data();
+}
+
+int SummaryTable::registroEnFoco() const
+{
+    for (auto it = botones_.cbegin(); it != botones_.cend(); ++it) {
+        const QToolButton* desglose = desgloses_.value(it.key());
+        if ((it.value() && it.value()->hasFocus()) || (desglose && desglose->hasFocus()))
+            return it.key();
+    }
+    return -1;
+}
+
 QSize SummaryTable::sizeHint() const
 {
     // As high as the rows, measured or not; scrolling beyond the page's height.
@@ -192,6 +212,7 @@ void SummaryTable::alCambiarFilas()
 {
     // The view deletes the old rows' buttons itself.
     botones_.clear();
+    desgloses_.clear();
     medidas_ = QList<bool>(modelo_->rowCount(), false);
     ajustaColumnas();
     actualizaVisibles();
@@ -266,21 +287,28 @@ void SummaryTable::colocaBotones(int desde, int hasta)
     hasta = std::min(modelo_->rowCount() - 1, hasta);
     for (auto it = botones_.begin(); it != botones_.end();) {
         QToolButton* button = it.value();
-        const bool keep = button && ((it.key() >= desde && it.key() <= hasta) || button->hasFocus());
+        QToolButton* desglose = desgloses_.value(it.key());
+        const bool enFoco = (button && button->hasFocus()) || (desglose && desglose->hasFocus());
+        const bool keep = button && ((it.key() >= desde && it.key() <= hasta) || enFoco);
         if (!keep) {
             if (button) {
+                QWidget* pair = button->parentWidget();
                 setIndexWidget(modelo_->index(it.key(), SummaryModel::concepto), nullptr);
-                button->hide();
-                button->deleteLater();
+                pair->hide();
+                pair->deleteLater();
             }
+            desgloses_.remove(it.key());
             it = botones_.erase(it);
         } else {
             ++it;
         }
     }
     for (int row = desde; row <= hasta; ++row)
-        if (!botones_.value(row))
-            botones_.insert(row, nuevoBoton(row));
+        if (!botones_.value(row)) {
+            QWidget* pair = nuevosBotones(row);
+            setIndexWidget(modelo_->index(row, SummaryModel::concepto), pair);
+            pair->removeEventFilter(itemDelegate()); // buttons, not an editor: Tab and Return are theirs
+        }
 
     // In the Tab chain in row order, right after the control before the table.
     QWidget* previous = previousInFocusChain();
@@ -289,32 +317,68 @@ void SummaryTable::colocaBotones(int desde, int hasta)
     QList<int> order = botones_.keys();
     std::sort(order.begin(), order.end());
     for (int row : order) {
-        QToolButton* button = botones_.value(row);
-        if (previous != this)
-            QWidget::setTabOrder(previous, button);
-        previous = button;
+        for (QToolButton* button : {botones_.value(row).data(), desgloses_.value(row).data()}) {
+            if (previous != this)
+                QWidget::setTabOrder(previous, button);
+            previous = button;
+        }
     }
 }
 
-QToolButton* SummaryTable::nuevoBoton(int registro)
+QWidget* SummaryTable::nuevosBotones(int registro)
 {
-    auto* button = new QToolButton(viewport());
-    button->setObjectName(QStringLiteral("graficas"));
-    const QString tooltip = QStringLiteral("Gráficas de ") + modelo_->texto(registro, SummaryModel::concepto);
+    auto* pair = new QWidget(viewport());
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(buttonGap(this));
+    QToolButton* graficas = nuevoBoton(pair, registro, QStringLiteral("graficas"), QStringLiteral("Gráficas de "),
+                                       icons::areaChart(Qt::white));
+    connect(graficas, &QToolButton::clicked, this, [this, registro] { emit graficasPulsadas(registro); });
+    QToolButton* desglose = nuevoBoton(pair, registro, QStringLiteral("desglose"), QStringLiteral("Desglose de "),
+                                       icons::desglose(Qt::white));
+    desglose->setToolTip(export_actions::conAtajo(desglose->toolTip(), QKeySequence(Qt::CTRL | Qt::Key_D)));
+    connect(desglose, &QToolButton::clicked, this, [this, registro] { emit desglosePulsado(registro); });
+    row->addWidget(graficas);
+    row->addWidget(desglose);
+    botones_.insert(registro, graficas);
+    desgloses_.insert(registro, desglose);
+    pair->setFocusPolicy(Qt::NoFocus);
+    return pair;
+}
+
+QToolButton* SummaryTable::nuevoBoton(QWidget* parent, int registro, const QString& nombre, const QString& prefijo,
+                                      const QIcon& icon)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(nombre);
+    const QString tooltip = prefijo + modelo_->texto(registro, SummaryModel::concepto);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(icons::areaChart(Qt::white));
+    button->setIcon(icon);
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(kButtonSize, kButtonSize);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
     activateOnReturn(button);
-    connect(button, &QToolButton::clicked, this, [this, registro] { emit graficasPulsadas(registro); });
-    setIndexWidget(modelo_->index(registro, SummaryModel::concepto), button);
-    // A button, not an editor: Tab and Return are its own.
-    button->removeEventFilter(itemDelegate());
     button->installEventFilter(this);
     return button;
+}
+
+void SummaryTable::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int registro = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos().y()) : registroEnFoco();
+    if (registro < 0 || registro >= modelo_->registros())
+        return;
+    const QString concepto = modelo_->texto(registro, SummaryModel::concepto);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("menuFila"));
+    menu.setAccessibleName(concepto);
+    connect(menu.addAction(QStringLiteral("Gráficas de ") + concepto), &QAction::triggered, this,
+            [this, registro] { emit graficasPulsadas(registro); });
+    QAction* desglose = menu.addAction(QStringLiteral("Desglose de ") + concepto);
+    desglose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(desglose, &QAction::triggered, this, [this, registro] { emit desglosePulsado(registro); });
+    menu.exec(event->globalPos());
 }
 
 bool SummaryTable::eventFilter(QObject* watched, QEvent* event)
@@ -322,7 +386,7 @@ bool SummaryTable::eventFilter(QObject* watched, QEvent* event)
     // A button reached by Tab brings its row in sight.
     if (event->type() == QEvent::FocusIn)
         for (auto it = botones_.cbegin(); it != botones_.cend(); ++it)
-            if (it.value() == watched) {
+            if (it.value() == watched || desgloses_.value(it.key()) == watched) {
                 scrollTo(modelo_->index(it.key(), SummaryModel::concepto));
                 break;
             }

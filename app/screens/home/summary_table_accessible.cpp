@@ -12,12 +12,12 @@ namespace {
 
 class TableAccessible;
 
-// The chart button of a row out of sight, which has no widget: named and
-// pressed as the real one is.
+// A row's chart or breakdown button out of sight, which has no widget: named
+// and pressed as the real one is.
 class ChartButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    ChartButtonAccessible(SummaryTable* table, int row, QAccessibleInterface* cell)
-        : table_(table), row_(row), cell_(cell)
+    ChartButtonAccessible(SummaryTable* table, int row, bool desglose, QAccessibleInterface* cell)
+        : table_(table), row_(row), desglose_(desglose), cell_(cell)
     {
     }
 
@@ -43,7 +43,8 @@ public:
     {
         if (!isValid() || (t != QAccessible::Name && t != QAccessible::Description))
             return {};
-        return QStringLiteral("Gráficas de ") + table_->modelo()->texto(row_, SummaryModel::concepto);
+        return (desglose_ ? QStringLiteral("Desglose de ") : QStringLiteral("Gráficas de "))
+            + table_->modelo()->texto(row_, SummaryModel::concepto);
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -54,25 +55,31 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid())
+        if (name != pressAction() || !isValid())
+            return;
+        if (desglose_)
+            emit table_->desglosePulsado(row_);
+        else
             emit table_->graficasPulsadas(row_);
     }
 
 private:
     QPointer<SummaryTable> table_;
     int row_;
+    bool desglose_;
     QAccessibleInterface* cell_;
 };
 
 // A column header (row -1) or a record's cell; the concept heads its row and
-// holds the row's chart button.
+// holds the row's chart and breakdown buttons.
 class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
     CellAccessible(SummaryTable* table, int row, int column) : table_(table), row_(row), column_(column) {}
     ~CellAccessible() override
     {
-        if (button_)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(button_));
+        for (QAccessibleInterface* button : buttons_)
+            if (button)
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(button));
     }
 
     bool isValid() const override
@@ -83,28 +90,34 @@ public:
     QWindow* window() const override { return table_ ? table_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(table_.data()); }
 
-    int childCount() const override { return row_ >= 0 && column_ == SummaryModel::concepto ? 1 : 0; }
+    int childCount() const override { return row_ >= 0 && column_ == SummaryModel::concepto ? 2 : 0; }
+    // 0 the chart button, 1 the breakdown button.
     QAccessibleInterface* child(int index) const override
     {
-        if (index != 0 || childCount() == 0 || !table_)
+        if (index < 0 || index >= childCount() || !table_)
             return nullptr;
         // The real button while the row is near sight, else its stand-in.
-        if (QToolButton* real = table_->botonGraficas(row_))
+        if (QToolButton* real = index == 0 ? table_->botonGraficas(row_) : table_->botonDesglose(row_))
             return QAccessible::queryAccessibleInterface(real);
-        if (!button_) {
-            button_ = new ChartButtonAccessible(table_, row_, const_cast<CellAccessible*>(this));
-            QAccessible::registerAccessibleInterface(button_);
+        if (!buttons_[index]) {
+            buttons_[index] = new ChartButtonAccessible(table_, row_, index == 1, const_cast<CellAccessible*>(this));
+            QAccessible::registerAccessibleInterface(buttons_[index]);
         }
-        return button_;
+        return buttons_[index];
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return child && child == this->child(0) ? 0 : -1;
+        for (int i = 0; child && i < childCount(); ++i)
+            if (child == this->child(i))
+                return i;
+        return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        QAccessibleInterface* button = child(0);
-        return button && button->rect().contains(x, y) ? button : nullptr;
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* button = child(i); button && button->rect().contains(x, y))
+                return button;
+        return nullptr;
     }
 
     QAccessible::Role role() const override
@@ -168,7 +181,7 @@ private:
     QPointer<SummaryTable> table_;
     int row_;
     int column_;
-    mutable QAccessibleInterface* button_ = nullptr;
+    mutable QAccessibleInterface* buttons_[2] = {nullptr, nullptr};
 };
 
 // The records' rows under their column headers, each row headed by its concept:

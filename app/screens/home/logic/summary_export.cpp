@@ -8,18 +8,6 @@ namespace {
 
 const QString kDecimales = QStringLiteral("#,##0.00");
 
-// The spreadsheet's form of the row's pattern: "#,###,###", "$ #,###,###",
-// then "#,###,###.##" from the sixth record on. Whole-number rows keep no
-// decimals; "#,##0.##" would leave a bare "." after whole numbers.
-QString formatoValor(int indiceRegistro)
-{
-    if (indiceRegistro < 3)
-        return QStringLiteral("#,##0");
-    if (indiceRegistro < 5)
-        return QStringLiteral("$ #,##0");
-    return kDecimales;
-}
-
 // A change kept as the number the screen rounds it to, so that a sheet can sort by it;
 // a concept that sold nothing before reads "nuevo".
 ExportCell cambio(const std::optional<double>& ahora, const std::optional<double>& antes)
@@ -77,7 +65,7 @@ ExportTable tablaResumen(const SummaryModel& resumen, QList<QPair<QString, Expor
     table.rows.reserve(resumen.registros());
     for (int i = 0; i < resumen.registros(); ++i) {
         const datos& d = resumen.registro(i);
-        const QString formato = formatoValor(i);
+        const QString formato = formats::formatoHoja(i);
         const auto cifra = [&](int column, const std::optional<double>& v, const QString& format) {
             return ExportCell::value(v, resumen.texto(i, column), format);
         };

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kEnteros = QStringLiteral("#,###,###");
-const QString kMoneda = QStringLiteral("$ #,###,###");
 const QString kDecimales = QStringLiteral("#,###,###.##");
 
 // Each figure column's field of the record.
@@ -59,11 +57,6 @@ QStringView conceptoRecortado(const datos& d)
 }
 
 } // namespace
-
-QString patronValor(int indiceRegistro)
-{
-    return indiceRegistro < 3 ? kEnteros : indiceRegistro < 5 ? kMoneda : kDecimales;
-}
 
 QList<qint32> emparejaConceptos(const QList<datos>& actuales, const QList<datos>& anteriores)
 {

@@ -6,6 +6,7 @@
 // length is taken in at once. No widget.
 #pragma once
 
+#include "base/formats.h"
 #include "comparison.h"
 #include "records/datosModel.h"
 
@@ -21,9 +22,7 @@ struct Comparado {
     QString nombre;
 };
 
-// A record's value pattern by its position: "#,###,###" for the first three,
-// "$ #,###,###" for the next two, "#,###,###.##" from the sixth on.
-QString patronValor(int indiceRegistro);
+using formats::patronValor;
 
 // For each record, the index of the first record of the same trimmed concept
 // in the earlier answer, or -1. Linear in both answers; safe on any thread.
