@@ -257,19 +257,19 @@ void GraficasPage::buildLayout()
     auto* legend = new QHBoxLayout;
     legend->addStretch(1);
     const QColor colors[2] = {theme->tertiaryColor, theme->secondaryColor};
-    const char* names[kLeyendas] = {"Tradicional", "Aplicación", "Año anterior"};
-    for (int i = 0; i < kLeyendas; ++i) {
+    const char* names[kItemsLeyenda] = {"Tradicional", "Aplicación", "Año anterior"};
+    for (int i = 0; i < kItemsLeyenda; ++i) {
         leyenda_[i] = new QToolButton(content);
         leyenda_[i]->setText(QString::fromUtf8(names[i]));
         leyenda_[i]->setAccessibleName(QString::fromUtf8(names[i]));
         leyenda_[i]->setCheckable(true);
-        leyenda_[i]->setChecked(i != leyendaAnioAnterior);
+        leyenda_[i]->setChecked(i != itemAnioAnterior);
         leyenda_[i]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         leyenda_[i]->setAutoRaise(true);
         leyenda_[i]->setFont(sized(font(), 15, QFont::Bold));
         leyenda_[i]->setFocusPolicy(Qt::StrongFocus);
         // A hidden line's item reads as off: grey swatch and grey text.
-        const QList<QColor> tones = i == leyendaAnioAnterior
+        const QList<QColor> tones = i == itemAnioAnterior
                                         ? QList<QColor>{chart::lighterTone(colors[0]), chart::lighterTone(colors[1])}
                                         : QList<QColor>{colors[i]};
         QIcon icon;
@@ -285,7 +285,7 @@ void GraficasPage::buildLayout()
         muestraEstado(leyenda_[i]->isChecked());
         connect(leyenda_[i], &QToolButton::toggled, leyenda_[i], muestraEstado);
         activateOnReturn(leyenda_[i]);
-        if (i != leyendaAnioAnterior)
+        if (i != itemAnioAnterior)
             connect(leyenda_[i], &QToolButton::clicked, state_, [this, i] { state_->tocaLeyenda(i); });
         else
             connect(leyenda_[i], &QToolButton::clicked, state_, &ChartsState::tocaAnioAnterior);
@@ -452,13 +452,13 @@ void GraficasPage::redrawChart()
 {
     const ChartsState& state = *state_;
     chart_->setChart(chart_drawing::graficaSemanas(state, colores()));
-    leyenda_[leyendaTradicional]->setChecked(state.verTradicional());
-    leyenda_[leyendaAplicacion]->setChecked(state.verAplicacion());
-    leyenda_[leyendaAnioAnterior]->setChecked(state.verAnioAnterior());
+    leyenda_[itemTradicional]->setChecked(state.verTradicional());
+    leyenda_[itemAplicacion]->setChecked(state.verAplicacion());
+    leyenda_[itemAnioAnterior]->setChecked(state.verAnioAnterior());
     // A stretched line says so: its factor in the legend, both scales named over the value labels.
     const QString leyenda = leyendaAplicacion(state.verTradicional(), state.verAplicacion(), state.escala().value_or(0));
-    leyenda_[leyendaAplicacion]->setText(leyenda);
-    leyenda_[leyendaAplicacion]->setAccessibleName(leyenda);
+    leyenda_[itemAplicacion]->setText(leyenda);
+    leyenda_[itemAplicacion]->setAccessibleName(leyenda);
 }
 
 chart_drawing::Colores GraficasPage::colores() const

@@ -92,8 +92,8 @@ private:
     QLabel* rangoFin_ = nullptr;
     RangeSlider* slider_ = nullptr;
     // The legend's items: the lines' (by ChartsState::tocaLeyenda's index), then last year's.
-    enum Leyenda { leyendaTradicional, leyendaAplicacion, leyendaAnioAnterior, kLeyendas };
-    QToolButton* leyenda_[kLeyendas] = {};
+    enum ItemLeyenda { itemTradicional, itemAplicacion, itemAnioAnterior, kItemsLeyenda };
+    QToolButton* leyenda_[kItemsLeyenda] = {};
     LineChartView* chart_ = nullptr;
     QBoxLayout* bottom_ = nullptr; // the table and the pie
     QTableView* table_ = nullptr;
