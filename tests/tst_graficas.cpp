@@ -554,9 +554,9 @@ private slots:
         QTest::addColumn<QStringList>("expected"); // the labels, sorted
         for (const QSize size : {QSize(800, 600), QSize(800, 700), QSize(1280, 900)}) {
             const QByteArray name = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
-            QTest::newRow(name + " balanced") << size << 36012.5 << 57401.25 << QStringList{"36,012.5", "57,401.25"};
-            QTest::newRow(name + " thin slice") << size << 1234.5 << 1234567.89 << QStringList{"1,234,567.89", "1,234.5"};
-            QTest::newRow(name + " millions") << size << 9876543.21 << 8765432.19 << QStringList{"8,765,432.19", "9,876,543.21"};
+            QTest::newRow((name + " balanced").constData()) << size << 36012.5 << 57401.25 << QStringList{"36,012.5", "57,401.25"};
+            QTest::newRow((name + " thin slice").constData()) << size << 1234.5 << 1234567.89 << QStringList{"1,234,567.89", "1,234.5"};
+            QTest::newRow((name + " millions").constData()) << size << 9876543.21 << 8765432.19 << QStringList{"8,765,432.19", "9,876,543.21"};
         }
     }
     void pieLabelsReadInFull()
@@ -1294,8 +1294,8 @@ private slots:
         QTest::addColumn<bool>("beside"); // the pie beside the table, or under it
         for (const QSize size : {QSize(800, 600), QSize(800, 700), QSize(1280, 900)}) {
             const QByteArray name = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
-            QTest::newRow(name + " off") << size << false << true;
-            QTest::newRow(name + " on") << size << true << (size.width() > 800);
+            QTest::newRow((name + " off").constData()) << size << false << true;
+            QTest::newRow((name + " on").constData()) << size << true << (size.width() > 800);
         }
     }
     void lastYearTableReadsInFull()

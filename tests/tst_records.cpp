@@ -119,7 +119,7 @@ private slots:
     {
         QFETCH(QString, json);
         QFETCH(QString, expected);
-        check(convert<sucursales>(json.toUtf8()), expected);
+        check(convert<sucursales>(json.toUtf8().constData()), expected);
     }
 
     void vendedoresFromJson_data()
@@ -133,7 +133,7 @@ private slots:
     {
         QFETCH(QString, json);
         QFETCH(QString, expected);
-        check(convert<vendedores>(json.toUtf8()), expected);
+        check(convert<vendedores>(json.toUtf8().constData()), expected);
     }
 
     void clientesFromJson_data()
@@ -155,7 +155,7 @@ private slots:
     {
         QFETCH(QString, json);
         QFETCH(QString, expected);
-        check(convert<clientes>(json.toUtf8()), expected);
+        check(convert<clientes>(json.toUtf8().constData()), expected);
     }
 
     void datosFromJson_data()
@@ -189,7 +189,7 @@ private slots:
     {
         QFETCH(QString, json);
         QFETCH(QString, expected);
-        check(convert<datos>(json.toUtf8()), expected);
+        check(convert<datos>(json.toUtf8().constData()), expected);
     }
 
     void datosGraficasFromJson_data()
@@ -232,7 +232,7 @@ private slots:
     {
         QFETCH(QString, json);
         QFETCH(QString, expected);
-        check(convert<datosGraficas>(json.toUtf8()), expected);
+        check(convert<datosGraficas>(json.toUtf8().constData()), expected);
     }
 
     void isoDateTexts_data()
