@@ -86,25 +86,24 @@ QList<ChartsState::Semana> semanasVisibles(const ChartsState& state)
     return semanas;
 }
 
-AnioAnterior anioAnteriorDeTabla(const ChartsState& state)
+std::optional<AnioAnterior> anioAnteriorDeTabla(const ChartsState& state)
 {
     if (!state.verAnioAnterior())
-        return {};
-    return [&state](const datosGraficas& semana) { return state.anioAnterior(semana); };
+        return std::nullopt;
+    return AnioAnterior{[&state](const datosGraficas& semana) { return state.anioAnterior(semana); },
+                        state.sumaCanales(), [&state](const datosGraficas& semana) { return state.enCurso(semana); }};
 }
 
-report::Report informeGraficas(const ChartsState& state, const QString& textoSucursales, QColor tradicional,
-                               QColor aplicacion)
+report::Report informeGraficas(const ChartsState& state, QColor tradicional, QColor aplicacion)
 {
     report::Report informe;
     informe.title = isolated(state.concepto());
     informe.orientation = QPageLayout::Landscape;
     informe.blocks << report::Text{informe.title, {23, QFont::Bold, false}};
-    informe.blocks << report::Fields{{{QStringLiteral("Sucursal"), chart_drawing::textoSucursal(state, textoSucursales)},
-                                      {QStringLiteral("Vendedor"), state.textoVendedores()},
-                                      {QStringLiteral("Desde"), fechaFormat(state.rango().first)},
-                                      {QStringLiteral("Hasta"), fechaFormat(state.rango().second)}},
-                                     {13, QFont::Normal, false}};
+    QList<QPair<QString, QString>> campos = chart_drawing::filtros(state);
+    campos << qMakePair(QStringLiteral("Desde"), fechaFormat(state.rango().first))
+           << qMakePair(QStringLiteral("Hasta"), fechaFormat(state.rango().second));
+    informe.blocks << report::Fields{campos, {13, QFont::Normal, false}};
 
     // Beside the chart, the chosen week's pie under its dates, each slice named with its value.
     const chart_drawing::Colores colores{tradicional, aplicacion};
