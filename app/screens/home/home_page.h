@@ -14,6 +14,7 @@ class QFileDialog;
 class QLabel;
 class QPrintPreviewDialog;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class SummaryTable;
@@ -65,6 +66,8 @@ private:
     QWidget* buildPeriodMenu(QWidget* parent);
     QComboBox* buildComparisonChoice(QWidget* parent);
     void redraw();
+    void ajustaAlturaTabla();
+    void ajustaComparacion();
     void abreCalendario(HomeState::Campo campo);
     void instalaAtajos();
     // The filters as the screen names them, and the earlier period while comparing.
@@ -73,6 +76,7 @@ private:
     HomeState* state_;
 
     QStackedWidget* pages_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* startupSpinner_ = nullptr;
     QLabel* startupMessage_ = nullptr;
     QPushButton* reintentar_ = nullptr;
