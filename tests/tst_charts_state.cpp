@@ -495,8 +495,8 @@ private slots:
         QTest::newRow("on: asked, answered") << QStringList{"on", "answer"} << 1 << true << 0;
         QTest::newRow("on, off, on: asked once") << QStringList{"on", "answer", "off", "on"} << 1 << true << 0;
         QTest::newRow("on twice before the answer") << QStringList{"on", "off", "on", "answer"} << 1 << true << 0;
-        QTest::newRow("a failure asks again next time")
-            << QStringList{"on", "fail", "off", "on", "answer"} << 2 << true << 1;
+        QTest::newRow("a failure: said once, asked again by a reload")
+            << QStringList{"on", "fail", "off", "on", "reload", "answer"} << 2 << true << 1;
         QTest::newRow("a reload asks again") << QStringList{"on", "answer", "reload", "answer"} << 2 << true << 0;
     }
     void yearBeforeTheFirstWeek()

@@ -96,11 +96,11 @@ QString cifrasSemana(const datosGraficas& semana)
              formats::decimal(semana.valor_app.value_or(0), cifras));
 }
 
-QList<CanalAnterior> canalesAnteriores(bool sumaCanales)
+const QList<CanalAnterior>& canalesAnteriores(bool sumaCanales)
 {
-    if (sumaCanales)
-        return {CanalAnterior::Ambos};
-    return {CanalAnterior::Aplicacion, CanalAnterior::Tradicional};
+    static const QList<CanalAnterior> juntos{CanalAnterior::Ambos};
+    static const QList<CanalAnterior> aparte{CanalAnterior::Aplicacion, CanalAnterior::Tradicional};
+    return sumaCanales ? juntos : aparte;
 }
 
 namespace {

@@ -52,7 +52,7 @@ QString cifrasSemana(const datosGraficas& semana);
 // average, a share, distinct clients) has no meaningful sum of its channels,
 // so each channel is compared apart, in the table's own order.
 enum class CanalAnterior { Ambos, Aplicacion, Tradicional };
-QList<CanalAnterior> canalesAnteriores(bool sumaCanales);
+const QList<CanalAnterior>& canalesAnteriores(bool sumaCanales);
 // A week's figure for such a pair: one channel's value, or both added.
 double valorCanal(const datosGraficas& semana, CanalAnterior canal);
 // The pair's titles: "Año anterior" and "Cambio" for both channels together,

@@ -27,9 +27,14 @@ bool mismoDia(const std::optional<QDateTime>& fecha, const QDateTime& otra)
 } // namespace
 
 ChartsState::ChartsState(DataSource& fuente, ChartsRequest solicitud, QDateTime hoy, QObject* parent)
-    : QObject(parent), fuente_(fuente), solicitud_(std::move(solicitud)), hoy_(std::move(hoy))
+    : QObject(parent),
+      fuente_(fuente),
+      solicitud_(std::move(solicitud)),
+      sumaCanales_(isSum(solicitud_.concepto)),
+      hoy_(std::move(hoy))
 {
     const QDate today = hoy_.date();
+    hoyDia_ = today;
     fechaMinima_ = fechaUtc(2024, 1, 1);
     fechaMaxima_ = fechaUtc(today.year(), today.month(), today.day());
     QDateTime inicio = fechaUtc(today.year(), today.month() - 2, today.day());
@@ -51,11 +56,6 @@ bool ChartsState::clientesFiltrados() const
 {
     const QString filtro = solicitud_.filtroClientes.trimmed();
     return !filtro.isEmpty() && filtro != QLatin1String("%");
-}
-
-bool ChartsState::sumaCanales() const
-{
-    return isSum(solicitud_.concepto);
 }
 
 QList<ChartsState::Semana> ChartsState::listaGrafica() const
@@ -138,10 +138,8 @@ void ChartsState::consultaAnioAnterior()
                 aplicaAnioAnterior(std::move(respuesta));
         },
         [this, turno](const BackendFailure& failure) {
-            if (!consultasAnteriores_.accepts(turno, failure))
-                return;
-            anterioresPedidos_ = false; // "Año anterior" turned on again asks again
-            emit fallo(failure);
+            if (consultasAnteriores_.accepts(turno, failure)) // asked again by a reload (F5), not by each toggle
+                emit fallo(failure);
         });
 }
 
@@ -285,7 +283,7 @@ const datosGraficas* ChartsState::anioAnterior(const datosGraficas& semana) cons
 
 bool ChartsState::enCurso(const datosGraficas& semana) const
 {
-    return semanaEnCurso(semana, hoy_.date());
+    return semanaEnCurso(semana, hoyDia_);
 }
 
 void ChartsState::elige(const Semana* semana)

@@ -35,7 +35,7 @@ public:
     // The home screen filters by client, which the charts cannot: the headings say so.
     bool clientesFiltrados() const;
     // Whether the concept's channels add up to a figure of their own (see concept_kind.h).
-    bool sumaCanales() const;
+    bool sumaCanales() const { return sumaCanales_; }
 
     // The weeks in the answer's order; the chart and the table show them in orders of their own.
     const QList<Semana>& semanas() const { return semanas_; }
@@ -78,7 +78,8 @@ public:
     // Starts the query of every week from 2023-12-31 to the current week.
     void consultaDatos();
     // Starts the query of the 52 weeks before the first one, for last year's
-    // lines and columns alone; "Año anterior" asks for them once.
+    // lines and columns alone; "Año anterior" asks for them once, and a
+    // reload again.
     void consultaAnioAnterior();
     // Its answer: the weeks last year's figures of the first year come from.
     void aplicaAnioAnterior(QList<datosGraficas> respuesta);
@@ -129,6 +130,7 @@ private:
     RequestSeries consultas_{QStringLiteral("gráficas")}; // a reload's answer makes older ones moot
     RequestSeries consultasAnteriores_{QStringLiteral("gráficas del año anterior")};
     const ChartsRequest solicitud_;
+    const bool sumaCanales_;
 
     QList<Semana> semanas_;
     QList<qsizetype> ordenTabla_;   // table row -> index into semanas_
@@ -139,6 +141,7 @@ private:
     bool ordenada_ = false;         // the table was sorted at least once
     QList<datosGPastel> listaPastel_;
     QDateTime hoy_;
+    QDate hoyDia_; // hoy's calendar day, read once: every cell asks whether its week holds it
     QDateTime fechaMinima_;
     QDateTime fechaMaxima_;
     std::optional<double> minimoEje_;

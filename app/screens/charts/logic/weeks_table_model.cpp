@@ -13,6 +13,10 @@ WeeksTableModel::WeeksTableModel(const ChartsState& state, QObject* parent)
     regular_.setPixelSize(15);
     semiBold_ = regular_;
     semiBold_.setWeight(QFont::DemiBold);
+    regularItalic_ = regular_;
+    regularItalic_.setItalic(true);
+    semiBoldItalic_ = semiBold_;
+    semiBoldItalic_.setItalic(true);
     // The state has already changed when it says so; the rows are read from it afresh.
     const auto reset = [this] {
         beginResetModel();
@@ -89,11 +93,10 @@ QVariant WeeksTableModel::data(const QModelIndex& index, int role) const
         break;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (column >= 2 ? Qt::AlignRight : Qt::AlignLeft));
-    case Qt::FontRole: {
-        QFont font = semana.seleccionado ? semiBold_ : regular_;
-        font.setItalic(enCurso); // a part of a week
-        return font;
-    }
+    case Qt::FontRole: // a part of a week in italics
+        if (enCurso)
+            return semana.seleccionado ? semiBoldItalic_ : regularItalic_;
+        return semana.seleccionado ? semiBold_ : regular_;
     case Qt::ForegroundRole: {
         // "Cambio" in green or red, as on the home screen.
         const auto anterior = esCambio ? cifraAnterior(semana, column) : std::nullopt;

@@ -32,4 +32,6 @@ private:
     const ChartsState& state_;
     QFont regular_;
     QFont semiBold_;
+    QFont regularItalic_;
+    QFont semiBoldItalic_;
 };
