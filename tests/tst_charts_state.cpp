@@ -7,6 +7,7 @@
 #include "support/arrival_orders.h"
 #include "support/captured_output.h"
 #include "support/scripted_source.h"
+#include "support/time_zone.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -51,8 +52,9 @@ QList<int> numeros(const QList<ChartsState::Semana>& lista)
 
 struct Charts {
     ScriptedSource fuente;
-    ChartsState state{fuente, QStringLiteral("01|02"), QStringLiteral("V1"), QStringLiteral("Ana"),
-                      QStringLiteral("Venta"), QDateTime(QDate(2024, 3, 13), QTime(12, 0), Qt::LocalTime)};
+    ChartsState state{fuente,
+                      {QStringLiteral("01|02"), QStringLiteral("V1"), QStringLiteral("Ana"), QStringLiteral("Venta")},
+                      QDateTime(QDate(2024, 3, 13), QTime(12, 0), Qt::LocalTime)};
 
     // The query answered with these weeks.
     void carga(QList<datosGraficas> semanas)
@@ -470,13 +472,122 @@ private slots:
         const datosGraficas* anterior = hasEarlier ? &antes : nullptr;
         const std::optional<double> before = hasEarlier ? std::optional(tradicionalBefore) : std::nullopt;
         QCOMPARE(chart_weeks::tooltipAnioAnterior(tradicional, before), tooltip);
-        const auto cells = chart_weeks::totalAnterior(ahora, anterior);
+        const auto cells = chart_weeks::cifraAnterior(ahora, anterior, chart_weeks::CanalAnterior::Ambos, false);
         QCOMPARE(cells.has_value(), hasEarlier);
         if (cells) {
-            QCOMPARE(cells->total, total);
-            QCOMPARE(cells->cambio.text, change);
+            QCOMPARE(cells->valor, total);
+            QCOMPARE(cells->textoCambio(), change);
         }
         QCOMPARE(chart_weeks::cifrasAnioAnterior(ahora, anterior), spoken);
+    }
+
+    // With "Año anterior" on, the first year's weeks find theirs in a second
+    // query of the 52 weeks before the first week, asked once; the weeks shown
+    // and the range stay as they were.
+    void yearBeforeTheFirstWeek_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "on", "off", "reload", "answer", "fail"
+        QTest::addColumn<int>("queries");        // of the year before
+        QTest::addColumn<bool>("found");         // week 0 finds its week of a year before
+        QTest::addColumn<int>("failures");
+        QTest::newRow("off: nothing asked") << QStringList{} << 0 << false << 0;
+        QTest::newRow("on: asked, answered") << QStringList{"on", "answer"} << 1 << true << 0;
+        QTest::newRow("on, off, on: asked once") << QStringList{"on", "answer", "off", "on"} << 1 << true << 0;
+        QTest::newRow("on twice before the answer") << QStringList{"on", "off", "on", "answer"} << 1 << true << 0;
+        QTest::newRow("a failure: said once, asked again by a reload")
+            << QStringList{"on", "fail", "off", "on", "reload", "answer"} << 2 << true << 1;
+        QTest::newRow("a reload asks again") << QStringList{"on", "answer", "reload", "answer"} << 2 << true << 0;
+    }
+    void yearBeforeTheFirstWeek()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, queries);
+        QFETCH(bool, found);
+        QFETCH(int, failures);
+        Charts c;
+        c.carga(respuesta({0, 1, 51}));
+        const auto rango = c.state.rango();
+        QSignalSpy fallo(&c.state, &ChartsState::fallo);
+        CapturedOutput console(stderr);
+        // The year before: weeks -52 to -1, the week before week 0 missing.
+        QList<datosGraficas> anteriores;
+        for (int n = -52; n < -1; ++n)
+            anteriores.append(semana(n, 10 + n, 100 + n));
+        for (const QString& step : steps) {
+            if (step == QLatin1String("on") || step == QLatin1String("off"))
+                c.state.tocaAnioAnterior();
+            else if (step == QLatin1String("reload"))
+                c.state.recarga();
+            else if (step == QLatin1String("fail"))
+                c.fuente.graficasPedidas.falla(QStringLiteral("Error de conexión"));
+            else
+                // The main query's answer first, when a reload asked for it too.
+                while (c.fuente.graficasPedidas.cuenta() > 0) {
+                    const qsizetype n = c.fuente.graficasPedidas.pedidos.size() - c.fuente.graficasPedidas.cuenta();
+                    const bool anterior = c.fuente.graficasPedidas.argumentos[n][3] == QLatin1String("20230101");
+                    c.fuente.graficasPedidas.responde(anterior ? anteriores : respuesta({0, 1, 51}));
+                }
+        }
+        QList<QStringList> delAnio;
+        for (const QStringList& args : c.fuente.graficasPedidas.argumentos.mid(1))
+            if (args[3] == QLatin1String("20230101"))
+                delAnio << args;
+        QCOMPARE(delAnio.size(), queries);
+        for (const QStringList& args : delAnio)
+            QCOMPARE(args, QStringList({"01|02", "V1", "Venta", "20230101", "20231230"}));
+        const datosGraficas* anterior = c.state.anioAnterior(*c.state.semanaGrafica(0));
+        QCOMPARE(anterior != nullptr, found);
+        if (anterior) {
+            QCOMPARE(anterior->fecha_inicio->date(), QDate(2023, 1, 1));
+            QCOMPARE(*anterior->valor_app, -42.0);
+            QCOMPARE(*anterior->valor_app_Escalado, -42.0 * *c.state.escala()); // stretched with its line
+        }
+        QCOMPARE(c.state.anioAnterior(*c.state.semanaGrafica(1)) != nullptr, found);
+        QVERIFY(!c.state.anioAnterior(*c.state.semanaGrafica(2))); // week 51: its week -1 is missing
+        QCOMPARE(c.state.cuenta(), 3);
+        QCOMPARE(c.state.rango(), rango);
+        QCOMPARE(fallo.size(), failures);
+    }
+
+    // The week that holds today compares nothing: its figures stop today. Which
+    // week that is and its last day follow the local calendar.
+    void weekInProgress_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("week"); // the week still running, from 2026-12-06 on
+        QTest::addColumn<QString>("text");
+        // Sunday 2026-12-20 03:00 UTC: Saturday evening west of UTC.
+        QTest::newRow("America/Mexico_City") << QByteArray("America/Mexico_City") << 1
+                                             << "Semana en curso, hasta el sáb 19";
+        QTest::newRow("America/Tijuana") << QByteArray("America/Tijuana") << 1 << "Semana en curso, hasta el sáb 19";
+        QTest::newRow("UTC") << QByteArray("UTC") << 2 << "Semana en curso, hasta el dom 20";
+    }
+    void weekInProgress()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, week);
+        QFETCH(QString, text);
+        ScopedTimeZone scoped(zone);
+        const QDateTime hoy = QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2026, 12, 20), QTime(3, 0), Qt::UTC)
+                                                                .toSecsSinceEpoch());
+        ScriptedSource fuente;
+        ChartsState state(fuente, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"),
+                                   QStringLiteral("Venta")}, hoy);
+        const int first = int(QDate(2023, 12, 31).daysTo(QDate(2026, 12, 6)) / 7);
+        state.consultaDatos();
+        fuente.graficasPedidas.responde(respuesta({first, first + 1, first + 2}));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(state.enCurso(*state.semanaGrafica(i)), i == week);
+        QCOMPARE(chart_weeks::avisoEnCurso(state.hoy().date()), text);
+        // Its change reads "en curso", in both channels and together.
+        state.tocaAnioAnterior();
+        const datosGraficas& running = *state.semanaGrafica(week);
+        const datosGraficas earlier = semana(first + week - 52, 1, 1);
+        using chart_weeks::CanalAnterior;
+        for (const CanalAnterior canal : {CanalAnterior::Ambos, CanalAnterior::Aplicacion, CanalAnterior::Tradicional})
+            QCOMPARE(chart_weeks::cifraAnterior(running, &earlier, canal, state.enCurso(running))->textoCambio(),
+                     QStringLiteral("en curso"));
+        QCOMPARE(chart_weeks::tooltipAnioAnterior(2, 1, true), QStringLiteral("Año anterior 1 · en curso"));
     }
 
     void reloadKeepsTheView_data()
@@ -507,7 +618,9 @@ private slots:
         QList<double> values;
         for (int n : again)
             values << QList<double>{100, 200, 400, 300, 500}[n];
-        c.fuente.graficasPedidas.responde(respuesta(again, values));
+        // The reload's own query; last year's are asked beside it.
+        const auto& pedidas = c.fuente.graficasPedidas.argumentos;
+        c.fuente.graficasPedidas.responde(pedidas.lastIndexOf(pedidas.first()), respuesta(again, values));
         QVERIFY(!c.state.verTradicional());
         QVERIFY(c.state.verAnioAnterior());
         QCOMPARE(c.state.columnaOrden(), 2);

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -1231,13 +1232,33 @@ private slots:
         QVERIFY(noLastYear(TradicionalAnterior) && noLastYear(AplicacionAnterior));
     }
 
-    // While "Año anterior" is on the week table has "Año anterior" and
-    // "Cambio" for both channels together; they do not sort, and a week of the
-    // first year has no figure there. The item is reached and worked by keyboard.
+    // While "Año anterior" is on the week table has last year's figure and
+    // "Cambio": for a concept that adds up, both channels together; for an
+    // average, each channel apart, since two averages do not add. They do not
+    // sort, and a week of the first year has no figure there. The item is
+    // reached and worked by keyboard.
+    void lastYearColumns_data()
+    {
+        QTest::addColumn<QString>("concepto");
+        QTest::addColumn<QStringList>("titles");  // from the fifth column on, as shown
+        QTest::addColumn<QStringList>("spoken");  // the same, as read out
+        QTest::addColumn<QStringList>("week52");  // its cells there
+        QTest::newRow("sum") << "Venta" << QStringList{"Año anterior", "Cambio"} << QStringList{"Año anterior", "Cambio"}
+                             << QStringList{"1,000.00", "▲ 20.0 %"};
+        QTest::newRow("average") << "Ticket promedio"
+                                 << QStringList{"Año ant.\nApl.", "Cambio\nApl.", "Año ant.\nTrad.", "Cambio\nTrad."}
+                                 << QStringList{"Aplicación año anterior", "Cambio Aplicación",
+                                                "Tradicional año anterior", "Cambio Tradicional"}
+                                 << QStringList{"100.00", "▲ 20.0 %", "900.00", "▲ 20.0 %"};
+    }
     void lastYearColumns()
     {
+        QFETCH(QString, concepto);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, spoken);
+        QFETCH(QStringList, week52);
         const WeekValues values = twoYearsAndTwoWeeks();
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), concepto},
                           nullptr, local(2025, 1, 8));
         page.resize(1280, 900);
         page.show();
@@ -1261,11 +1282,13 @@ private slots:
         QVERIFY(page.state().verAnioAnterior());
         QVERIFY(accessible->state().checked);
 
-        QCOMPARE(model->columnCount(), 6);
-        QCOMPARE(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Año anterior"));
-        QCOMPARE(model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Cambio"));
-        QCOMPARE(model->index(52, 4).data().toString(), QStringLiteral("1,000.00"));
-        QCOMPARE(model->index(52, 5).data().toString(), QStringLiteral("▲ 20.0 %"));
+        QCOMPARE(model->columnCount(), 4 + titles.size());
+        for (int c = 4; c < model->columnCount(); ++c) {
+            QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), titles[c - 4]);
+            QCOMPARE(model->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString(), spoken[c - 4]);
+            QCOMPARE(model->index(52, c).data().toString(), week52[c - 4]);
+        }
+        QCOMPARE(model->index(52, 5).data(Qt::AccessibleTextRole).toString(), QStringLiteral("sube 20.0 %"));
         QCOMPARE(model->index(52, 5).data(Qt::ForegroundRole).value<QColor>(), change_text::color(change_text::Trend::up, false));
         QVERIFY(!model->index(52, 4).data(Qt::ForegroundRole).isValid());
         QVERIFY(model->index(52, 5).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
@@ -1291,22 +1314,28 @@ private slots:
     {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("lastYear");
+        QTest::addColumn<QString>("concepto");
         QTest::addColumn<bool>("beside"); // the pie beside the table, or under it
         for (const QSize size : {QSize(800, 600), QSize(800, 700), QSize(1280, 900)}) {
             const QByteArray name = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
-            QTest::newRow((name + " off").constData()) << size << false << true;
-            QTest::newRow((name + " on").constData()) << size << true << (size.width() > 800);
+            QTest::newRow((name + " off").constData()) << size << false << "Venta" << true;
+            QTest::newRow((name + " on").constData()) << size << true << "Venta" << (size.width() > 800);
+            // Each channel apart: eight columns.
+            QTest::newRow((name + " on, average").constData()) << size << true << "Ticket promedio" << (size.width() > 800);
         }
     }
     void lastYearTableReadsInFull()
     {
         QFETCH(QSize, window);
         QFETCH(bool, lastYear);
+        QFETCH(QString, concepto);
         QFETCH(bool, beside);
-        WeekValues values; // millions, the widest figures the demo gives
+        // Millions, the widest figures the demo gives; its averages are thousands.
+        const double scale = concepto == QLatin1String("Venta") ? 1 : 0.001;
+        WeekValues values;
         for (int n = 0; n < 155; ++n)
-            values.append({1234567.89 + n, 2345678.91 + (n % 7) * 1000000.0});
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+            values.append({(1234567.89 + n) * scale, (2345678.91 + (n % 7) * 1000000.0) * scale});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), concepto},
                           nullptr, local(2026, 12, 15));
         page.resize(window);
         page.show();
@@ -1318,12 +1347,14 @@ private slots:
             QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
         auto* table = page.findChild<QTableView*>();
         auto* header = table->horizontalHeader();
-        QCOMPARE(header->count(), lastYear ? 6 : 4);
+        QCOMPARE(header->count(), !lastYear ? 4 : concepto == QLatin1String("Venta") ? 6 : 8);
         QTRY_COMPARE(table->horizontalScrollBar()->maximum(), 0); // the view lays its items out on a later pass
         QVERIFY(header->length() <= table->viewport()->width());
         for (int c = 0; c < header->count(); ++c) {
             const QFontMetrics title(table->model()->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>());
-            const int needed = title.horizontalAdvance(table->model()->headerData(c, Qt::Horizontal).toString());
+            int needed = 0; // the widest of the title's lines
+            for (const QString& line : table->model()->headerData(c, Qt::Horizontal).toString().split(u'\n'))
+                needed = std::max(needed, title.horizontalAdvance(line));
             QVERIFY2(header->sectionSize(c) >= needed, qPrintable(QString::number(c)));
             QVERIFY2(header->sectionSize(c) >= static_cast<QAbstractItemView*>(table)->sizeHintForColumn(c),
                      qPrintable(QString::number(c)));
@@ -1367,8 +1398,10 @@ private slots:
         QCOMPARE(table.rows[0][5].kind, ExportCell::Kind::Empty);
         QCOMPARE(table.rows[1][4].kind, ExportCell::Kind::Number);
         QCOMPARE(table.rows[1][4].number, 1000.0);
-        QCOMPARE(table.rows[1][5].kind, ExportCell::Kind::Text);
+        QCOMPARE(table.rows[1][5].kind, ExportCell::Kind::Number);
+        QCOMPARE(table.rows[1][5].number, 20.0);
         QCOMPARE(table.rows[1][5].shown, QStringLiteral("▲ 20.0 %"));
+        QCOMPARE(table.rows[2][5].shown, QStringLiteral("en curso")); // the week of 8 January, today
         QCOMPARE(printedColumns(), 6);
 
         QGuiApplication::clipboard()->clear();
@@ -1377,7 +1410,130 @@ private slots:
                  QStringLiteral("F. Inicio\tF. Término\tAplicación\tTradicional\tAño anterior\tCambio\n"
                                 "22 dic 24\t28 dic 24\t100.00\t900.00\t\t\n"
                                 "29 dic 24\t4 ene 25\t120.00\t1,080.00\t1,000.00\t▲ 20.0 %\n"
-                                "5 ene 25\t11 ene 25\t120.00\t1,080.00\t1,000.00\t▲ 20.0 %\n"));
+                                "5 ene 25\t11 ene 25\t120.00\t1,080.00\t1,000.00\ten curso\n"));
+    }
+
+    // The week that holds today is marked as part of a week: in the table (its
+    // end, its tooltip, italics, "en curso" for a change), in the trackball's
+    // tooltips and in the chart (open markers), and in the chosen week's words.
+    void weekInProgressMarked()
+    {
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2025, 1, 8)); // a Wednesday, in week 53
+        page.resize(1280, 900);
+        page.show();
+        page.state().aplicaRespuesta(weeks(twoYearsAndTwoWeeks()));
+        page.state().tocaAnioAnterior();
+        QAbstractItemModel* model = page.findChild<QTableView*>()->model();
+        const QString aviso = QStringLiteral("Semana en curso, hasta el mié 8");
+        QCOMPARE(model->index(53, 1).data().toString(), QStringLiteral("en curso"));
+        QCOMPARE(model->index(53, 1).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("11 ene 25, semana en curso, hasta el mié 8"));
+        QCOMPARE(model->index(53, 3).data(Qt::ToolTipRole).toString(), aviso);
+        QVERIFY(model->index(53, 3).data(Qt::FontRole).value<QFont>().italic());
+        QCOMPARE(model->index(53, 4).data().toString(), QStringLiteral("1,000.00"));
+        QCOMPARE(model->index(53, 5).data().toString(), QStringLiteral("en curso"));
+        QVERIFY(!model->index(53, 5).data(Qt::ForegroundRole).isValid());
+        // The week before is whole.
+        QCOMPARE(model->index(52, 1).data().toString(), QStringLiteral("4 ene 25"));
+        QVERIFY(!model->index(52, 1).data(Qt::ToolTipRole).isValid());
+        QVERIFY(!model->index(52, 3).data(Qt::FontRole).value<QFont>().italic());
+
+        const datosGraficas& running = *page.state().semanaGrafica(53);
+        QCOMPARE(page.tooltip(0, running).detail, aviso + QStringLiteral(" · Año anterior 900 · en curso"));
+        QCOMPARE(page.tooltip(0, *page.state().semanaGrafica(52)).detail, QStringLiteral("Año anterior 900 · ▲ 20.0 %"));
+        auto* chart = page.findChild<LineChartView*>();
+        QCOMPARE(chart->chart().partial, 53);
+        page.state().tocaEtiqueta(53);
+        QVERIFY(chart->chosenWeekText().contains(aviso));
+
+        // Open markers: the running week's point shows the card's white inside its ring.
+        const chart::Layout& layout = chart->chartLayout();
+        const QImage image = chart->grab().toImage();
+        const double x = layout.xOf(53) * image.devicePixelRatio();
+        const double y = layout.yOf(1080) * image.devicePixelRatio();
+        QCOMPARE(image.pixelColor(QPoint(qRound(x), qRound(y))), QColor(Qt::white));
+    }
+
+    // The charts do not filter by client: while the home screen does, every
+    // heading of the screen says so (its header, the export, the printed
+    // report, the saved picture); without a client filter none does.
+    void clientFilterNamedAsNotApplied_data()
+    {
+        QTest::addColumn<QString>("filtroClientes");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("every client") << "%" << false;
+        QTest::newRow("two clients") << "10001|10002" << true;
+    }
+    void clientFilterNamedAsNotApplied()
+    {
+        QFETCH(QString, filtroClientes);
+        QFETCH(bool, named);
+        const QString note = QStringLiteral("todos (las gráficas no se filtran por cliente)");
+        ChartsRequest solicitud{QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"),
+                                QStringLiteral("Venta"), QStringLiteral("Centro")};
+        solicitud.filtroClientes = filtroClientes;
+        GraficasPage page(*backend_, solicitud, nullptr, local(2024, 3, 13));
+        page.resize(800, 600);
+        page.show();
+        page.state().aplicaRespuesta(elevenWeeks());
+        auto* header = page.findChild<QLabel*>(QStringLiteral("notaClientes"));
+        QCOMPARE(header && header->isVisible(), named);
+        if (named)
+            QCOMPARE(header->text(), QStringLiteral("Clientes: ") + note);
+
+        const auto about = page.tablaExportable().about;
+        const bool exported = std::any_of(about.cbegin(), about.cend(), [&](const auto& line) {
+            return line.first == QLatin1String("Clientes") && line.second.shown == note;
+        });
+        QCOMPARE(exported, named);
+        bool printed = false;
+        for (const report::Block& block : page.informe().blocks)
+            if (const auto* fields = std::get_if<report::Fields>(&block))
+                printed = fields->lines.contains(qMakePair(QStringLiteral("Clientes"), note));
+        QCOMPARE(printed, named);
+        // The picture's heading: one line more than without the filter.
+        ChartsRequest sinFiltro = solicitud;
+        sinFiltro.filtroClientes = QStringLiteral("%");
+        GraficasPage plain(*backend_, sinFiltro, nullptr, local(2024, 3, 13));
+        plain.resize(800, 600);
+        plain.show();
+        plain.state().aplicaRespuesta(elevenWeeks());
+        const int line = QFontMetrics(page.font()).lineSpacing();
+        QCOMPARE(page.imagenGrafica().height() > plain.imagenGrafica().height() + line, named);
+    }
+
+    // After a sort the table shows its first rows, and Home and End go to the
+    // first and the last week, choosing it.
+    void sortShowsTheFirstRows()
+    {
+        WeekValues values;
+        for (int n = 0; n < 155; ++n)
+            values.append({100.0 + n, 900.0});
+        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+                          nullptr, local(2026, 12, 15));
+        page.resize(800, 600);
+        page.show();
+        page.state().aplicaRespuesta(weeks(values));
+        auto* table = page.findChild<QTableView*>();
+        QTRY_VERIFY(table->verticalScrollBar()->maximum() > 0);
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        auto* header = table->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+        QVERIFY(page.state().ordenAscendente()); // the newest first
+        QCoreApplication::processEvents();
+        QCOMPARE(table->verticalScrollBar()->value(), 0);
+        QCOMPARE(table->rowAt(0), 0);
+
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_End);
+        QCOMPARE(table->currentIndex().row(), 154);
+        QVERIFY(page.state().semanaTabla(154)->seleccionado);
+        QCOMPARE(table->rowAt(table->viewport()->height() - 2), 154);
+        QTest::keyClick(table, Qt::Key_Home);
+        QCOMPARE(table->currentIndex().row(), 0);
+        QVERIFY(page.state().semanaTabla(0)->seleccionado);
+        QCOMPARE(table->verticalScrollBar()->value(), 0);
     }
 
     // The pie says how to choose a week while none is chosen, and the chosen week's dates above it.
@@ -1649,9 +1805,15 @@ private slots:
         GraficasPage* page = nullptr;
         QTRY_VERIFY((page = root.findChild<GraficasPage*>()));
         QCOMPARE(page->state().concepto(), home->state().listaDatos()[0].concepto->trimmed());
-        QCOMPARE(page->textoSucursales, home->state().textoSucursales()); // named in the exported heading
+        QCOMPARE(page->state().textoSucursales(), home->state().textoSucursales()); // named in the exported heading
         QTRY_VERIFY_WITH_TIMEOUT(!page->state().listaGrafica().isEmpty(), 15000);
         QVERIFY(page->state().listaGrafica().size() >= 52);
+        // The first week's last year comes from the demo's 2023, asked for when "Año anterior" is turned on.
+        const datosGraficas& primera = *page->state().semanaGrafica(0);
+        QVERIFY(!page->state().anioAnterior(primera));
+        page->state().tocaAnioAnterior();
+        QTRY_VERIFY_WITH_TIMEOUT(page->state().anioAnterior(primera), 15000);
+        QCOMPARE(page->state().anioAnterior(primera)->fecha_inicio->date(), QDate(2023, 1, 1));
         QCOMPARE(page->state().listaGrafica().first()->cFecha_Inicio.value(), QStringLiteral("31 dic 2023"));
         QVERIFY(*page->state().maximoEje() >= 0);
         QVERIFY(page->isVisible());

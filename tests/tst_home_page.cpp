@@ -42,8 +42,11 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -548,8 +551,13 @@ private slots:
         QCOMPARE(opened.size(), 1);
         const auto solicitud = opened[0][0].value<ChartsRequest>();
         QCOMPARE(QStringList({solicitud.filtroSucursales, solicitud.filtroVendedores, solicitud.textoVendedores,
-                              solicitud.concepto, solicitud.textoSucursales}),
-                 QStringList({"01", "%", "Todos", "Ventas", page_->state().textoSucursales()}));
+                              solicitud.concepto, solicitud.textoSucursales, solicitud.filtroClientes}),
+                 QStringList({"01", "%", "Todos", "Ventas", page_->state().textoSucursales(), "%"}));
+        // A client filter goes with it, for the charts to say they do not apply it.
+        page_->state().aplicaClientes({QStringLiteral("10001|10002"), QStringLiteral("Ana, Luis")});
+        QTest::mouseClick(table->botonGraficas(0), Qt::LeftButton);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[1][0].value<ChartsRequest>().filtroClientes, QStringLiteral("10001|10002"));
     }
 
     // A long concept wraps and its row grows to hold every line of it; short ones keep 48 pixels.
@@ -1036,6 +1044,65 @@ private slots:
         QCOMPARE(table.rows[5][1].sheetFormat, QStringLiteral("#,##0.00")); // the sixth record, after the band
     }
 
+    // At 800 × 700 the whole screen is in sight without scrolling; at 800 × 600
+    // the buttons and the notes under the table still are, the table scrolling
+    // itself. "Comparar con" shows its whole choice, shortened where narrow,
+    // the whole name in its tooltip and for screen readers.
+    void screenInSight_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("comparacion");
+        QTest::addColumn<bool>("tableWhole"); // every row without scrolling
+        for (const QString& comparacion : {QString(), QStringLiteral("anio")}) {
+            const QByteArray name = comparacion.isEmpty() ? "" : " comparing";
+            QTest::newRow("800x600" + name) << QSize(800, 600) << comparacion << false;
+            QTest::newRow("800x700" + name) << QSize(800, 700) << comparacion << true;
+            QTest::newRow("1280x900" + name) << QSize(1280, 900) << comparacion << true;
+        }
+    }
+    void screenInSight()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QString, comparacion);
+        QFETCH(bool, tableWhole);
+        if (!comparacion.isEmpty())
+            saveComparison(comparacion);
+        start();
+        page_->resize(window);
+        for (QWidget* widget : page_->findChildren<QWidget*>())
+            QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        QStringList inSight{"consultar", "exportar", "imprimir", "notaActualizacion"};
+        if (!comparacion.isEmpty())
+            inSight << "notaComparacion";
+        for (const QString& name : inSight) {
+            auto* widget = page_->findChild<QWidget*>(name);
+            QVERIFY2(widget && widget->isVisible(), qPrintable(name));
+            const QRect box(widget->mapTo(page_.get(), QPoint()), widget->size());
+            QVERIFY2(page_->rect().contains(box), qPrintable(name));
+        }
+        for (auto* scroll : page_->findChildren<QScrollArea*>())
+            if (scroll->isVisible())
+                QCOMPARE(scroll->verticalScrollBar()->maximum(), 0); // the page itself never scrolls
+        auto* table = page_->findChild<SummaryTable*>();
+        QCOMPARE(table->verticalScrollBar()->maximum() == 0, tableWhole);
+
+        auto* choice = page_->findChild<QComboBox*>(QStringLiteral("comparacion"));
+        QStyleOptionComboBox option;
+        option.initFrom(choice);
+        const QRect field = choice->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, choice);
+        for (int i = 0; i < choice->count(); ++i)
+            QVERIFY2(choice->fontMetrics().horizontalAdvance(choice->itemText(i)) <= field.width(),
+                     qPrintable(choice->itemText(i)));
+        const QString whole = HomeState::etiqueta(comparacion.isEmpty() ? HomeState::Comparacion::ninguna
+                                                                        : HomeState::Comparacion::anio);
+        QCOMPARE(choice->accessibleDescription(), whole);
+        QCOMPARE(choice->toolTip(), whole);
+        QCOMPARE(choice->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("Mismo periodo del año anterior"));
+        QCOMPARE(choice->itemText(2), window.width() > 800 ? QStringLiteral("Mismo periodo del año anterior")
+                                                           : QStringLiteral("Año anterior"));
+    }
+
     void exportButtonFitsTheFooter()
     {
         start();
@@ -1122,7 +1189,7 @@ private slots:
         choice->setFocus();
         QTest::keyClick(choice, Qt::Key_Down);
         QTest::keyClick(choice, Qt::Key_Down);
-        QCOMPARE(choice->currentText(), QStringLiteral("Mismo periodo del año anterior"));
+        QCOMPARE(choice->accessibleDescription(), QStringLiteral("Mismo periodo del año anterior"));
         QTRY_COMPARE(table->model()->columnCount(), 7);
         const QDate today = QDate::currentDate();
         // One step per key: the period before, then a year earlier, each with its summary beside it.

@@ -337,6 +337,70 @@ private slots:
         QCOMPARE(cell(sheet, 5, 2)[QStringLiteral("format")].toString(), QStringLiteral("#,##0.00"));
     }
 
+    // Last year's columns in the weeks workbook: the change a number formatted as
+    // it reads, as the summary's is ("nuevo" and the week still running stay text);
+    // a concept that does not add up compares each channel apart, never their sum.
+    void weeksWorkbookLastYear_data()
+    {
+        QTest::addColumn<bool>("suma");
+        QTest::addColumn<QStringList>("headers"); // from the fifth column on
+        QTest::addColumn<QStringList>("rows");    // tab-separated, from the fifth column on
+        QTest::addColumn<QList<double>>("changes"); // the change cells' numbers, week by week, NaN for text
+        const double text = qQNaN();
+        QTest::newRow("sum: both channels together")
+            << true << QStringList{"Año anterior", "Cambio"}
+            << QStringList{"2,217.18\t▲ 10.0 %", "0.00\tnuevo", "2,217.18\ten curso"}
+            << QList<double>{10.0, text, text};
+        // A ticket of 1,469.71 a year before in "Tradicional" is not 2,999.50 with "Aplicación" added.
+        QTest::newRow("average: each channel apart")
+            << false << QStringList{"Aplicación año anterior", "Cambio Aplicación", "Tradicional año anterior",
+                                    "Cambio Tradicional"}
+            << QStringList{"1,529.79\t▼ 21.6 %\t1,469.71\t▼ 15.7 %", "0.00\tnuevo\t0.00\tnuevo",
+                           "1,529.79\ten curso\t1,469.71\ten curso"}
+            << QList<double>{-21.6, text, text};
+    }
+    void weeksWorkbookLastYear()
+    {
+        QFETCH(bool, suma);
+        QFETCH(QStringList, headers);
+        QFETCH(QStringList, rows);
+        QFETCH(QList<double>, changes);
+        // Week by week: compared, compared with a year of nothing in one channel, still running.
+        const auto ahora = semana(QDate(2026, 12, 6), 1200, 1238.9);
+        const auto antes = suma ? semana(QDate(2025, 12, 7), 1200, 1017.18) : semana(QDate(2025, 12, 7), 1529.79, 1469.71);
+        const auto sinNada = semana(QDate(2025, 12, 14), 0, 0);
+        const auto nueva = semana(QDate(2026, 12, 13), 50, 60);
+        const auto enCurso = semana(QDate(2026, 12, 20), 10, 20);
+        AnioAnterior anioAnterior;
+        anioAnterior.sumaCanales = suma;
+        anioAnterior.semana = [&](const datosGraficas& s) {
+            return &s == nueva.get() ? sinNada.get() : antes.get();
+        };
+        anioAnterior.enCurso = [&](const datosGraficas& s) { return &s == enCurso.get(); };
+        const ExportTable table = tablaSemanas({ahora, nueva, enCurso}, {}, anioAnterior);
+        QCOMPARE(table.headers.mid(4), headers);
+        const QStringList lines = table_text::tabSeparated(table).split(u'\n').mid(1, 3);
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            QCOMPARE(lines[r].split(u'\t').mid(4).join(u'\t'), rows[r]);
+
+        const QString path = dir_.filePath(QStringLiteral("semanas-anterior.xlsx"));
+        QVERIFY(!table_file::write(table, {path, table_file::Format::Xlsx}));
+        const QJsonObject sheet = readBack(path);
+        QVERIFY(!sheet.isEmpty());
+        const int header = 0;
+        QCOMPARE(cell(sheet, header, 5)[QStringLiteral("value")].toString(), headers[1]);
+        for (qsizetype r = 0; r < changes.size(); ++r) {
+            const QJsonObject cambio = cell(sheet, header + 1 + int(r), 5);
+            if (qIsNaN(changes[r])) {
+                QCOMPARE(cambio[QStringLiteral("type")].toString(), QStringLiteral("s"));
+                continue;
+            }
+            QCOMPARE(cambio[QStringLiteral("type")].toString(), QStringLiteral("n"));
+            QCOMPARE(cambio[QStringLiteral("value")].toDouble(), changes[r]);
+            QCOMPARE(cambio[QStringLiteral("format")].toString(), QStringLiteral("\"▲ \"0.0\" %\";\"▼ \"0.0\" %\";\"=\""));
+        }
+    }
+
     // Printed on Letter, one page wide, the header on every page; across when wider than tall.
     void workbookPrintsOnePageWide_data()
     {

@@ -30,6 +30,14 @@ Change change(double now, double before)
                        : Change{Trend::down, QStringLiteral("▼ ") + magnitude + QStringLiteral(" %")};
 }
 
+std::optional<double> sheetPercent(double now, double before)
+{
+    const Change moved = change(now, before);
+    if (moved.trend == Trend::nuevo)
+        return std::nullopt;
+    return moved.trend == Trend::same ? 0 : std::round(percent(now, before) * 10) / 10;
+}
+
 QString spoken(const QString& changeText)
 {
     if (changeText == QLatin1String("="))

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QString>
 
+#include <optional>
+
 namespace change_text {
 
 // How a figure moved against an earlier one: ▲ green, ▼ red.
@@ -22,6 +24,12 @@ struct Change {
 double percent(double now, double before);
 // That percentage to one decimal as text, or "nuevo" when before is 0.
 TALVORO_APP_EXPORT Change change(double now, double before);
+// The change as a spreadsheet keeps it, so that a sheet can sort by it: the
+// percentage rounded as the text shows it, 0 for "=", none for "nuevo".
+TALVORO_APP_EXPORT std::optional<double> sheetPercent(double now, double before);
+// The spreadsheet format that shows that number as the change text does.
+inline const QString kSheetFormat = QStringLiteral("\"▲ \"0.0\" %\";\"▼ \"0.0\" %\";\"=\"");
+
 // A change text as it is read out: "sube 12.3 %", "baja 4.0 %", "sin cambio",
 // "nuevo"; any other text as it stands.
 QString spoken(const QString& changeText);

@@ -356,6 +356,16 @@ void paintPlot(QPainter& painter, const LineChart& chart, const Layout& layout, 
                     drawMarkers(painter, line.marker == Marker::None ? Marker::Dot : line.marker, line.color, run);
             }
         }
+        if (chart.partial >= layout.first && chart.partial <= layout.last) {
+            for (const Line& line : chart.lines) {
+                const std::optional<double> value = line.values.value(chart.partial);
+                if (!line.visible || line.marker == Marker::None || !value)
+                    continue;
+                painter.setPen(QPen(line.color, 2));
+                painter.setBrush(Qt::white); // open, as the card shows through
+                painter.drawEllipse(QPointF(layout.xOf(chart.partial), layout.yOf(*value)), kMarker * 0.7, kMarker * 0.7);
+            }
+        }
         painter.restore();
     }
     painter.restore();

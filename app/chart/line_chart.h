@@ -51,6 +51,9 @@ struct LineChart {
     int first = -1;
     int last = -1;
     QString bold; // the categories with this text have bold labels
+    // A category whose figures are not complete yet: the marked lines' points
+    // there are drawn open, whatever the pitch; -1 for none.
+    int partial = -1;
     // A value label's text; the number itself when unset.
     std::function<QString(double value)> valueLabel;
     QString caption; // a small line above the value labels; empty for none

@@ -12,4 +12,7 @@ struct ChartsRequest {
     // The branches' names, for the export's heading; the branch filter's
     // codes stand in while it is empty.
     QString textoSucursales = {};
+    // The home screen's client filter ("%" for every client). The charts'
+    // query has no client parameter: a filter here is only named as not applied.
+    QString filtroClientes = QStringLiteral("%");
 };

@@ -94,7 +94,7 @@ private:
     QString text_;
 };
 
-// The week table: a keyboard move to a row (arrows, pages, Ctrl+Home/End) or
+// The week table: a keyboard move to a row (arrows, pages, Home and End) or
 // Enter or Space on it chooses its week, as a tap on the row does.
 class WeeksTable : public QTableView {
 public:
@@ -104,6 +104,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        // Rows are weeks and the columns only their figures: Home and End go
+        // to the first and the last week, as Ctrl+Home and Ctrl+End do.
+        if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && event->modifiers() == Qt::NoModifier) {
+            QKeyEvent toRow(event->type(), event->key(), Qt::ControlModifier, event->text());
+            keyPressEvent(&toRow);
+            event->setAccepted(toRow.isAccepted());
+            return;
+        }
         QTableView::keyPressEvent(event);
         static const QList<int> choosing{Qt::Key_Up,     Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
                                          Qt::Key_End,    Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Space};
@@ -115,10 +123,7 @@ protected:
 } // namespace
 
 GraficasPage::GraficasPage(DataSource& fuente, const ChartsRequest& solicitud, QWidget* parent, QDateTime hoy)
-    : QWidget(parent),
-      textoSucursales(solicitud.textoSucursales),
-      state_(new ChartsState(fuente, solicitud.filtroSucursales, solicitud.filtroVendedores,
-                             solicitud.textoVendedores, solicitud.concepto, std::move(hoy), this))
+    : QWidget(parent), state_(new ChartsState(fuente, solicitud, std::move(hoy), this))
 {
     charts_accessibility::install();
     buildLayout(); // the table's model follows the state before the page does
@@ -132,6 +137,7 @@ GraficasPage::GraficasPage(DataSource& fuente, const ChartsRequest& solicitud, Q
         redrawSeleccion();
     };
     connect(state_, &ChartsState::ordenCambio, this, redrawVista);
+    connect(state_, &ChartsState::ordenCambio, table_, &QTableView::scrollToTop); // the sort's first weeks in view
     connect(state_, &ChartsState::anioAnteriorCambio, this, redrawVista); // the table's columns changed too
     connect(state_, &ChartsState::seleccionCambio, this, &GraficasPage::redrawSeleccion);
     connect(state_, &ChartsState::fallo, this, [this](const BackendFailure& failure) { errorCompletion(failure, this); });
@@ -146,13 +152,16 @@ chart::Tooltip GraficasPage::tooltip(int canal, const datosGraficas& semana) con
         return canal == 0 ? s.valor_tradicional.value_or(0) : s.valor_app.value_or(0);
     };
     const double valor = valorDe(semana);
-    QString anioAnterior;
+    const bool enCurso = state_->enCurso(semana);
+    QStringList detalle;
+    if (enCurso)
+        detalle << avisoEnCurso(state_->hoy().date());
     if (state_->verAnioAnterior()) {
         const datosGraficas* anterior = state_->anioAnterior(semana);
-        anioAnterior = tooltipAnioAnterior(valor, anterior ? std::optional(valorDe(*anterior)) : std::nullopt);
+        detalle << tooltipAnioAnterior(valor, anterior ? std::optional(valorDe(*anterior)) : std::nullopt, enCurso);
     }
     return {canal == 0 ? theme->tertiaryColor : theme->secondaryColor,
-            formats::decimal(valor, QStringLiteral("#,###,###.##")), anioAnterior};
+            formats::decimal(valor, QStringLiteral("#,###,###.##")), detalle.join(QStringLiteral(" · "))};
 }
 
 // --- layout ---
@@ -186,6 +195,16 @@ QWidget* GraficasPage::buildHeader(bool conRango)
     titleColumn->addWidget(title);
     if (conRango && state_->filtroVendedores() != QLatin1String("%"))
         titleColumn->addWidget(new TwoLineLabel(state_->textoVendedores(), titleBlock));
+    if (conRango && state_->clientesFiltrados()) {
+        auto* clientes = new QLabel(QStringLiteral("Clientes: ") + chart_drawing::clientesNoFiltrados(), titleBlock);
+        clientes->setObjectName(QStringLiteral("notaClientes"));
+        clientes->setWordWrap(true);
+        clientes->setFont(sized(font(), 13, QFont::Normal));
+        QPalette warning = clientes->palette();
+        warning.setColor(QPalette::WindowText, styles::kWarningText);
+        clientes->setPalette(warning);
+        titleColumn->addWidget(clientes);
+    }
     row->addWidget(titleBlock, 0, Qt::AlignTop);
     row->addStretch(1);
     if (!conRango)
@@ -321,7 +340,7 @@ void GraficasPage::buildLayout()
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed); // widths from ajustaTabla
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);             // so that they know its width
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded); // only where even the whole row is too narrow
     table_->horizontalHeader()->setSortIndicatorShown(true);
     table_->horizontalHeader()->setSectionsClickable(true);
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int columna) {
@@ -353,7 +372,7 @@ void GraficasPage::resizeEvent(QResizeEvent* event)
     ajustaTabla();
     if (auto* range = findChild<QWidget*>(QStringLiteral("rango")))
         range->setFixedWidth(int(w * 0.5));
-    if (state_->filtroVendedores() != QLatin1String("%"))
+    if (state_->filtroVendedores() != QLatin1String("%") || state_->clientesFiltrados())
         for (auto* title : findChildren<QWidget*>(QStringLiteral("titulo")))
             if (title->layout()->count() > 1)
                 title->setFixedWidth(int(w * 0.35));
@@ -364,7 +383,7 @@ void GraficasPage::resizeEvent(QResizeEvent* event)
 // under it. Each column gets its widest text and an even share of the rest.
 void GraficasPage::ajustaTabla()
 {
-    constexpr int kTitleGap = 8; // between neighbouring titles
+    constexpr int kTitleGap = 6; // between neighbouring titles
     const int w = width(), h = height();
     QHeaderView* header = table_->horizontalHeader();
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
@@ -390,8 +409,10 @@ void GraficasPage::ajustaTabla()
     for (int c = 0; c < columns; ++c) {
         // The header's own hint keeps room for a sort arrow in every column; only one shows it.
         const QFontMetrics metrics(model_->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>());
-        int title = metrics.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
-                    + 2 * margin + kTitleGap;
+        int title = 0;
+        for (const QString& line : model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(u'\n'))
+            title = std::max(title, metrics.horizontalAdvance(line));
+        title += 2 * margin + kTitleGap;
         if (c == state_->columnaOrden())
             title += header->sizeHint().height() + margin;
         needs << std::max(title, anchosCeldas_[c]);
@@ -408,14 +429,15 @@ void GraficasPage::ajustaTabla()
     const int tableWidth = beside ? int(w * 0.6) : row;
     table_->setFixedSize(tableWidth, int(h * 0.32));
     pie_->setFixedSize(int(w * 0.35), int(h * 0.32));
-    const int share = columns > 0 ? (tableWidth - chrome - total) / columns : 0;
+    // Never narrower than its texts: a row too narrow for them all scrolls instead.
+    const int share = columns > 0 ? std::max(0, (tableWidth - chrome - total) / columns) : 0;
     int used = 0;
     for (int c = 0; c + 1 < columns; ++c) {
         header->resizeSection(c, needs[c] + share);
         used += needs[c] + share;
     }
     if (columns > 0)
-        header->resizeSection(columns - 1, tableWidth - chrome - used);
+        header->resizeSection(columns - 1, std::max(needs.last(), tableWidth - chrome - used));
 }
 
 void GraficasPage::redraw()
@@ -479,8 +501,11 @@ void GraficasPage::redrawSeleccion()
         chart_->setTrackball(int(elegida));
     const datosGraficas* semana = elegida >= 0 ? state_->semanaGrafica(elegida).get() : nullptr;
     QString cifras = semana ? cifrasSemana(*semana) : QStringLiteral("Ninguna semana elegida");
+    if (semana && state_->enCurso(*semana))
+        cifras += QStringLiteral(". ") + avisoEnCurso(state_->hoy().date());
     if (semana && state_->verAnioAnterior())
-        cifras += QStringLiteral(". ") + cifrasAnioAnterior(*semana, state_->anioAnterior(*semana));
+        cifras += QStringLiteral(". ")
+                  + cifrasAnioAnterior(*semana, state_->anioAnterior(*semana), state_->enCurso(*semana));
     chart_->setChosenWeekText(cifras);
 
     pie_->setPie(chart_drawing::pastelSemana(*state_, colores()));
@@ -503,8 +528,7 @@ void GraficasPage::instalaAtajos()
 
 ExportTable GraficasPage::tablaExportable() const
 {
-    return tablaSemanas(state_->listaTablaEnRango(), encabezadoGraficas(*state_, textoSucursales),
-                        anioAnteriorDeTabla(*state_));
+    return tablaSemanas(state_->listaTablaEnRango(), encabezadoGraficas(*state_), anioAnteriorDeTabla(*state_));
 }
 
 QString GraficasPage::tituloRango() const
@@ -524,9 +548,10 @@ QImage GraficasPage::imagenGrafica() const
 
     // The concept, the filters and the range, in the screen's font.
     const QFont titleFont = sized(font(), 20, QFont::Bold), lineFont = sized(font(), 15, QFont::DemiBold);
-    const QStringList lines{
-        QStringLiteral("Sucursal: %1").arg(chart_drawing::textoSucursal(*state_, textoSucursales)),
-        QStringLiteral("Vendedor: %1").arg(state_->textoVendedores()), tituloRango()};
+    QStringList lines;
+    for (const auto& [nombre, texto] : chart_drawing::filtros(*state_))
+        lines << nombre + QStringLiteral(": ") + texto;
+    lines << tituloRango();
     constexpr int kMargin = 12;
     const int titleHeight = QFontMetrics(titleFont).lineSpacing();
     const int lineHeight = QFontMetrics(lineFont).lineSpacing();
@@ -572,7 +597,7 @@ QFileDialog* GraficasPage::exporta()
 
 report::Report GraficasPage::informe() const
 {
-    return informeGraficas(*state_, textoSucursales, colores().tradicional, colores().aplicacion);
+    return informeGraficas(*state_, colores().tradicional, colores().aplicacion);
 }
 
 QPrintPreviewDialog* GraficasPage::imprime()

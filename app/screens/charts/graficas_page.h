@@ -44,10 +44,6 @@ public:
 
     chart::Tooltip tooltip(int canal, const datosGraficas& semana) const;
 
-    // The home screen's branch names, for the export's heading; the branch
-    // filter's codes stand in while it is empty.
-    const QString textoSucursales;
-
     // The weeks of the range in view, in the table's order, under the concept, the filters and the range.
     ExportTable tablaExportable() const;
     // The line chart with its axis labels and legend under a title (the concept,

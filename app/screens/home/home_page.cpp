@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 
@@ -151,10 +152,11 @@ void HomePage::buildLayout()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus); // not a Tab stop of its own
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = scroll;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(16);
+    column->setSpacing(8); // tight enough for the whole screen at 800 × 700
     column->addWidget(buildFilters());
 
     // Shown and hidden rather than stacked, so the hidden one takes no room.
@@ -164,7 +166,8 @@ void HomePage::buildLayout()
     connect(table_, &SummaryTable::graficasPulsadas, this, [this](int record) {
         if (const auto concepto = state_->concepto(record))
             emit graficasSolicitadas({state_->sucursalesString(), state_->filtroVendedores(),
-                                      state_->textoVendedores(), *concepto, state_->textoSucursales()});
+                                      state_->textoVendedores(), *concepto, state_->textoSucursales(),
+                                      state_->filtroClientes()});
     });
     connect(table_, &SummaryTable::desglosePulsado, this, [this](int record) {
         if (!state_->concepto(record))
@@ -175,6 +178,10 @@ void HomePage::buildLayout()
         emit desgloseSolicitado(solicitudDesglose(record));
     });
     column->addWidget(table_);
+    // The notes under the table, close together.
+    auto* notas = new QVBoxLayout;
+    notas->setSpacing(2);
+    column->addLayout(notas);
     notaVendedores_ = new QLabel(content);
     notaVendedores_->setObjectName(QStringLiteral("notaVendedores"));
     notaVendedores_->setWordWrap(true);
@@ -182,7 +189,7 @@ void HomePage::buildLayout()
     QPalette warning = notaVendedores_->palette();
     warning.setColor(QPalette::WindowText, styles::kWarningText);
     notaVendedores_->setPalette(warning);
-    column->addWidget(notaVendedores_);
+    notas->addWidget(notaVendedores_);
     notaActualizacion_ = new QLabel(content);
     notaActualizacion_->setObjectName(QStringLiteral("notaActualizacion"));
     QFont noteFont = notaActualizacion_->font();
@@ -190,13 +197,13 @@ void HomePage::buildLayout()
     notaActualizacion_->setFont(noteFont);
     notaVendedores_->setFont(noteFont);
     notaActualizacion_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    column->addWidget(notaActualizacion_);
+    notas->addWidget(notaActualizacion_);
     notaComparacion_ = new QLabel(content);
     notaComparacion_->setObjectName(QStringLiteral("notaComparacion"));
     notaComparacion_->setFont(noteFont);
     notaComparacion_->setWordWrap(true);
     notaComparacion_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    column->addWidget(notaComparacion_);
+    notas->addWidget(notaComparacion_);
     column->addWidget(buildFooter());
     column->addStretch(1);
     scroll->setWidget(content);
@@ -210,7 +217,7 @@ QWidget* HomePage::buildFilters()
     auto* grid = new QGridLayout(filters);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(10);
+    grid->setVerticalSpacing(4);
     const int shares[5] = {13, 41, 8, 10, 28};
     for (int c = 0; c < 5; ++c)
         grid->setColumnStretch(c, shares[c]);
@@ -324,10 +331,12 @@ QComboBox* HomePage::buildComparisonChoice(QWidget* parent)
     choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     choice->setMinimumContentsLength(8); // the column's share decides, not the longest entry
     choice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Each entry's whole name in its tooltip and for screen readers: at 800 px the closed face shows the short one.
     for (const auto comparacion :
          {HomeState::Comparacion::ninguna, HomeState::Comparacion::anterior, HomeState::Comparacion::anio}) {
         choice->addItem(HomeState::etiqueta(comparacion), int(comparacion));
         choice->setItemData(choice->count() - 1, HomeState::etiqueta(comparacion), Qt::ToolTipRole);
+        choice->setItemData(choice->count() - 1, HomeState::etiqueta(comparacion), Qt::AccessibleDescriptionRole);
     }
     connect(choice, &QComboBox::activated, state_, [this, choice](int index) {
         state_->cambiaComparacion(HomeState::Comparacion(choice->itemData(index).toInt()));
@@ -527,14 +536,47 @@ void HomePage::redraw()
     palette.setColor(QPalette::WindowText, state.falloComparacion() ? styles::kWarningText : QColor(Qt::gray));
     notaComparacion_->setPalette(palette);
     comparacion_->setCurrentIndex(comparacion_->findData(int(state.comparacion())));
-    comparacion_->setToolTip(comparacion_->currentText());
+    const QString comparacion = HomeState::etiqueta(state.comparacion());
+    comparacion_->setToolTip(comparacion);
+    comparacion_->setAccessibleDescription(comparacion);
+    ajustaAlturaTabla();
+}
+
+void HomePage::ajustaAlturaTabla()
+{
+    // The table takes the height the rest of the page leaves it and scrolls
+    // itself beyond that, so that the notes and the buttons under it stay in sight.
+    if (table_->isHidden())
+        return;
+    QLayout* column = table_->parentWidget()->layout();
+    const int width = scroll_->viewport()->width();
+    const int page = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
+    const int rest = page - table_->sizeHint().height();
+    table_->setAlturaMaxima(scroll_->viewport()->height() - rest);
+}
+
+// The comparison's whole name where the column has room for it, its short one where not.
+void HomePage::ajustaComparacion()
+{
+    QStyleOptionComboBox option;
+    option.initFrom(comparacion_);
+    const QRect text = comparacion_->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                             QStyle::SC_ComboBoxEditField, comparacion_);
+    const QFontMetrics metrics(comparacion_->font());
+    for (int i = 0; i < comparacion_->count(); ++i) {
+        const auto comparacion = HomeState::Comparacion(comparacion_->itemData(i).toInt());
+        const QString entera = HomeState::etiqueta(comparacion);
+        comparacion_->setItemText(i, metrics.horizontalAdvance(entera) <= text.width() ? entera
+                                                                                       : HomeState::etiquetaCorta(comparacion));
+    }
 }
 
 void HomePage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     tableSpinner_->setFixedHeight(int(height() * 0.63));
-    table_->setAlturaMaxima(height() - 24); // the page in sight, inside its margins
+    ajustaComparacion();
+    ajustaAlturaTabla();
     // The label's column is a tenth of the filters' width: its longest word must fit there.
     QFont f = compararLabel_->font();
     f.setPixelSize(16);

@@ -15,6 +15,7 @@ class QFileDialog;
 class QLabel;
 class QPrintPreviewDialog;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class SummaryTable;
@@ -71,12 +72,15 @@ private:
     QWidget* buildPeriodMenu(QWidget* parent);
     QComboBox* buildComparisonChoice(QWidget* parent);
     void redraw();
+    void ajustaAlturaTabla();
+    void ajustaComparacion();
     void abreCalendario(HomeState::Campo campo);
     void instalaAtajos();
 
     HomeState* state_;
 
     QStackedWidget* pages_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* startupSpinner_ = nullptr;
     QLabel* startupMessage_ = nullptr;
     QPushButton* reintentar_ = nullptr;

@@ -63,6 +63,9 @@ chart::LineChart graficaSemanas(const ChartsState& state, Colores colores)
     grafica.first = int(state.minimoEje().value_or(-1));
     grafica.last = int(state.maximoEje().value_or(-1));
     grafica.bold = state.periodoSeleccionado();
+    for (qsizetype i = 0; i < cuenta; ++i)
+        if (state.enCurso(*state.semanaGrafica(i)))
+            grafica.partial = int(i);
     grafica.valueLabel = [verTradicional, verAplicacion, escala](double valor) {
         return etiquetaValor(valor, verTradicional, verAplicacion, escala);
     };
@@ -94,9 +97,18 @@ chart::Pie pastelSemana(const ChartsState& state, Colores colores)
     return pastel;
 }
 
-QString textoSucursal(const ChartsState& state, const QString& textoSucursales)
+QList<QPair<QString, QString>> filtros(const ChartsState& state)
 {
-    return textoSucursales.isEmpty() ? state.filtroSucursales() : textoSucursales;
+    QList<QPair<QString, QString>> lista{{QStringLiteral("Sucursal"), state.textoSucursales()},
+                                         {QStringLiteral("Vendedor"), state.textoVendedores()}};
+    if (state.clientesFiltrados())
+        lista.append({QStringLiteral("Clientes"), clientesNoFiltrados()});
+    return lista;
+}
+
+QString clientesNoFiltrados()
+{
+    return QStringLiteral("todos (las gráficas no se filtran por cliente)");
 }
 
 } // namespace chart_drawing

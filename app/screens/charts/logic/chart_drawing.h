@@ -24,8 +24,9 @@ QString etiquetaValor(double valor, bool verTradicional, bool verAplicacion, dou
 
 // The weeks in the chart's order, the lines shown and stretched as the state
 // says, last year's dashed in the lighter tones with a gap wherever a week has
-// none, the range in view, the chosen week bold, the value labels and their
-// caption. No trackball and no tooltips: those are the screen's.
+// none, the range in view, the chosen week bold, the week still running with
+// open markers, the value labels and their caption. No trackball and no
+// tooltips: those are the screen's.
 chart::LineChart graficaSemanas(const ChartsState& state, Colores colores);
 
 // The channel whose figures a line's tooltip shows: 0 "Tradicional", 1 "Aplicación".
@@ -35,7 +36,12 @@ int canalDeLinea(int linea);
 // values, titled with the week's dates; the hint while no week is chosen.
 chart::Pie pastelSemana(const ChartsState& state, Colores colores);
 
-// The branches as the headings name them: the home screen's names, else the filter's codes.
-QString textoSucursal(const ChartsState& state, const QString& textoSucursales);
+// The filters as every heading of the screen names them (its header, the
+// printed report, the export, the saved picture): "Sucursal" and "Vendedor",
+// and while the home screen filters by client, "Clientes" saying that the
+// charts do not.
+QList<QPair<QString, QString>> filtros(const ChartsState& state);
+// "todos (las gráficas no se filtran por cliente)".
+QString clientesNoFiltrados();
 
 } // namespace chart_drawing

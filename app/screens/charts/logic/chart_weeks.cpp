@@ -96,33 +96,118 @@ QString cifrasSemana(const datosGraficas& semana)
              formats::decimal(semana.valor_app.value_or(0), cifras));
 }
 
-std::optional<TotalAnterior> totalAnterior(const datosGraficas& semana, const datosGraficas* anterior)
+const QList<CanalAnterior>& canalesAnteriores(bool sumaCanales)
+{
+    static const QList<CanalAnterior> juntos{CanalAnterior::Ambos};
+    static const QList<CanalAnterior> aparte{CanalAnterior::Aplicacion, CanalAnterior::Tradicional};
+    return sumaCanales ? juntos : aparte;
+}
+
+namespace {
+
+QString nombreCanal(CanalAnterior canal)
+{
+    return canal == CanalAnterior::Aplicacion ? QStringLiteral("Aplicación") : QStringLiteral("Tradicional");
+}
+
+const QString kEnCurso = QStringLiteral("en curso");
+
+} // namespace
+
+double valorCanal(const datosGraficas& semana, CanalAnterior canal)
+{
+    const double app = semana.valor_app.value_or(0), tradicional = semana.valor_tradicional.value_or(0);
+    switch (canal) {
+    case CanalAnterior::Aplicacion: return app;
+    case CanalAnterior::Tradicional: return tradicional;
+    case CanalAnterior::Ambos: break;
+    }
+    return app + tradicional;
+}
+
+QString tituloAnterior(CanalAnterior canal)
+{
+    if (canal == CanalAnterior::Ambos)
+        return QStringLiteral("Año anterior");
+    return nombreCanal(canal) + QStringLiteral(" año anterior");
+}
+
+QString tituloCambio(CanalAnterior canal)
+{
+    if (canal == CanalAnterior::Ambos)
+        return QStringLiteral("Cambio");
+    return QStringLiteral("Cambio ") + nombreCanal(canal);
+}
+
+QString tituloAnteriorCorto(CanalAnterior canal)
+{
+    switch (canal) {
+    case CanalAnterior::Aplicacion: return QStringLiteral("Año ant.\nApl.");
+    case CanalAnterior::Tradicional: return QStringLiteral("Año ant.\nTrad.");
+    case CanalAnterior::Ambos: break;
+    }
+    return tituloAnterior(canal);
+}
+
+QString tituloCambioCorto(CanalAnterior canal)
+{
+    switch (canal) {
+    case CanalAnterior::Aplicacion: return QStringLiteral("Cambio\nApl.");
+    case CanalAnterior::Tradicional: return QStringLiteral("Cambio\nTrad.");
+    case CanalAnterior::Ambos: break;
+    }
+    return tituloCambio(canal);
+}
+
+QString CifraAnterior::textoCambio() const
+{
+    return cambio ? cambio->text : kEnCurso;
+}
+
+std::optional<CifraAnterior> cifraAnterior(const datosGraficas& semana, const datosGraficas* anterior,
+                                           CanalAnterior canal, bool enCurso)
 {
     if (!anterior)
         return std::nullopt;
-    const auto total = [](const datosGraficas& s) { return s.valor_app.value_or(0) + s.valor_tradicional.value_or(0); };
-    return TotalAnterior{total(*anterior), change_text::change(total(semana), total(*anterior))};
+    const double antes = valorCanal(*anterior, canal);
+    if (enCurso)
+        return CifraAnterior{antes, std::nullopt};
+    return CifraAnterior{antes, change_text::change(valorCanal(semana, canal), antes)};
 }
 
-QString tooltipAnioAnterior(double valor, std::optional<double> anterior)
+bool semanaEnCurso(const datosGraficas& semana, QDate hoy)
+{
+    return semana.fecha_inicio && semana.fecha_termino && semana.fecha_inicio->date() <= hoy
+           && hoy <= semana.fecha_termino->date();
+}
+
+QString avisoEnCurso(QDate hoy)
+{
+    QString dia = formats::datePattern(hoy, "EEE d", "es");
+    dia.remove(u'.');
+    return QStringLiteral("Semana en curso, hasta el ") + dia;
+}
+
+QString tooltipAnioAnterior(double valor, std::optional<double> anterior, bool enCurso)
 {
     if (!anterior)
         return QStringLiteral("Sin año anterior");
     return QStringLiteral("Año anterior %1 · %2")
-        .arg(formats::decimal(*anterior, QStringLiteral("#,###,###.##")), change_text::change(valor, *anterior).text);
+        .arg(formats::decimal(*anterior, QStringLiteral("#,###,###.##")),
+             enCurso ? kEnCurso : change_text::change(valor, *anterior).text);
 }
 
-QString cifrasAnioAnterior(const datosGraficas& semana, const datosGraficas* anterior)
+QString cifrasAnioAnterior(const datosGraficas& semana, const datosGraficas* anterior, bool enCurso)
 {
     if (!anterior)
         return QStringLiteral("Sin año anterior");
-    const auto canal = [](double ahora, double antes) {
-        return formats::decimal(antes, QStringLiteral("#,###,##0.00")) + QStringLiteral(", ")
-               + change_text::change(ahora, antes).text;
+    const auto canal = [&](CanalAnterior c) {
+        const CifraAnterior cifra = *cifraAnterior(semana, anterior, c, enCurso);
+        return formats::decimal(cifra.valor, QStringLiteral("#,###,##0.00")) + QStringLiteral(", ")
+               + cifra.textoCambio();
     };
     return QStringLiteral("Año anterior: Tradicional %1; Aplicación %2")
-        .arg(canal(semana.valor_tradicional.value_or(0), anterior->valor_tradicional.value_or(0)),
-             canal(semana.valor_app.value_or(0), anterior->valor_app.value_or(0)));
+        .arg(canal(CanalAnterior::Tradicional), canal(CanalAnterior::Aplicacion));
 }
 
 QString etiquetaEje(double valor, const QString& texto, bool verTradicional, bool verAplicacion, double escala)

@@ -6,6 +6,7 @@
 #include "records/datosGraficasModel.h"
 
 #include <QDateTime>
+#include <QList>
 
 #include <memory>
 #include <optional>
@@ -46,20 +47,46 @@ QString fechasSemana(const datosGraficas& semana);
 // "Semana del 7 ene 24: Tradicional 1,200.00; Aplicación 87.50": a week's figures in words.
 QString cifrasSemana(const datosGraficas& semana);
 
-// What the table's "Año anterior" and "Cambio" show: both channels of the
-// earlier week together, and the change of the week's own two against them;
-// nothing without an earlier week.
-struct TotalAnterior {
-    double total;
-    change_text::Change cambio;
+// Whose figures a pair of the week table's last-year columns holds: a
+// concept that adds up compares both channels together; any other (an
+// average, a share, distinct clients) has no meaningful sum of its channels,
+// so each channel is compared apart, in the table's own order.
+enum class CanalAnterior { Ambos, Aplicacion, Tradicional };
+const QList<CanalAnterior>& canalesAnteriores(bool sumaCanales);
+// A week's figure for such a pair: one channel's value, or both added.
+double valorCanal(const datosGraficas& semana, CanalAnterior canal);
+// The pair's titles: "Año anterior" and "Cambio" for both channels together,
+// "Aplicación año anterior" and "Cambio Aplicación" for one of them.
+QString tituloAnterior(CanalAnterior canal);
+QString tituloCambio(CanalAnterior canal);
+// The same titles on two short lines, for the screen's narrow columns.
+QString tituloAnteriorCorto(CanalAnterior canal);
+QString tituloCambioCorto(CanalAnterior canal);
+
+// One pair of cells: last year's figure and the change against it, which a
+// week still running has none of ("en curso"): it would set part of a week
+// against a whole one.
+struct CifraAnterior {
+    double valor;
+    std::optional<change_text::Change> cambio;
+    QString textoCambio() const;
 };
-std::optional<TotalAnterior> totalAnterior(const datosGraficas& semana, const datosGraficas* anterior);
+// Nothing without an earlier week.
+std::optional<CifraAnterior> cifraAnterior(const datosGraficas& semana, const datosGraficas* anterior,
+                                           CanalAnterior canal, bool enCurso);
+
+// Whether a week holds the day hoy: its figures go only up to today.
+bool semanaEnCurso(const datosGraficas& semana, QDate hoy);
+// "Semana en curso, hasta el jue 17".
+QString avisoEnCurso(QDate hoy);
+
 // A trackball tooltip's line for last year: "Año anterior 1,100 · ▲ 10.0 %"
-// (the earlier value and the change to valor), or "Sin año anterior".
-QString tooltipAnioAnterior(double valor, std::optional<double> anterior);
+// (the earlier value and the change to valor, "en curso" for a week still
+// running), or "Sin año anterior".
+QString tooltipAnioAnterior(double valor, std::optional<double> anterior, bool enCurso = false);
 // Last year's figures in words, each channel with its change: "Año anterior:
 // Tradicional 1,000.00, ▲ 20.0 %; Aplicación 80.00, ▲ 9.4 %", or "Sin año anterior".
-QString cifrasAnioAnterior(const datosGraficas& semana, const datosGraficas* anterior);
+QString cifrasAnioAnterior(const datosGraficas& semana, const datosGraficas* anterior, bool enCurso = false);
 
 // A value-axis label with its second scale ("500 mil  |  227.3 mil") while both
 // lines show and escala > 1.1; otherwise the text as it is.

@@ -1,6 +1,7 @@
 #include "charts_state.h"
 
 #include "chart_weeks.h"
+#include "records/concept_kind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,17 +26,15 @@ bool mismoDia(const std::optional<QDateTime>& fecha, const QDateTime& otra)
 
 } // namespace
 
-ChartsState::ChartsState(DataSource& fuente, QString filtroSucursales, QString filtroVendedores,
-                         QString textoVendedores, QString concepto, QDateTime hoy, QObject* parent)
+ChartsState::ChartsState(DataSource& fuente, ChartsRequest solicitud, QDateTime hoy, QObject* parent)
     : QObject(parent),
       fuente_(fuente),
-      filtroSucursales_(std::move(filtroSucursales)),
-      filtroVendedores_(std::move(filtroVendedores)),
-      textoVendedores_(std::move(textoVendedores)),
-      concepto_(std::move(concepto)),
+      solicitud_(std::move(solicitud)),
+      sumaCanales_(isSum(solicitud_.concepto)),
       hoy_(std::move(hoy))
 {
     const QDate today = hoy_.date();
+    hoyDia_ = today;
     fechaMinima_ = fechaUtc(2024, 1, 1);
     fechaMaxima_ = fechaUtc(today.year(), today.month(), today.day());
     QDateTime inicio = fechaUtc(today.year(), today.month() - 2, today.day());
@@ -46,6 +45,17 @@ ChartsState::ChartsState(DataSource& fuente, QString filtroSucursales, QString f
     const QDate minima = fechaMinima_.date(), maxima = fechaMaxima_.date();
     fechaMinima_ = fechaUtc(minima.year(), minima.month(), minima.day() + 1);
     fechaMaxima_ = fechaUtc(maxima.year(), maxima.month(), maxima.day() + 1);
+}
+
+const QString& ChartsState::textoSucursales() const
+{
+    return solicitud_.textoSucursales.isEmpty() ? solicitud_.filtroSucursales : solicitud_.textoSucursales;
+}
+
+bool ChartsState::clientesFiltrados() const
+{
+    const QString filtro = solicitud_.filtroClientes.trimmed();
+    return !filtro.isEmpty() && filtro != QLatin1String("%");
 }
 
 QList<ChartsState::Semana> ChartsState::listaGrafica() const
@@ -102,7 +112,7 @@ void ChartsState::consultaDatos()
     // The state is the context: an answer after it is gone is dropped unseen.
     const quint64 turno = consultas_.next();
     fuente_.getDatosGrafica(
-        filtroSucursales_, filtroVendedores_, concepto_, inicio, termino, this,
+        filtroSucursales(), filtroVendedores(), concepto(), inicio, termino, this,
         [this, turno](QList<datosGraficas> respuesta) {
             if (consultas_.accepts(turno))
                 aplicaRespuesta(std::move(respuesta));
@@ -111,6 +121,41 @@ void ChartsState::consultaDatos()
             if (consultas_.accepts(turno, failure))
                 emit fallo(failure);
         });
+}
+
+void ChartsState::consultaAnioAnterior()
+{
+    // 52 weeks back from the Sunday the main query starts on, to the day before it.
+    const QDate primera = fechaMinima_.date().addDays(-1);
+    const QString inicio = primera.addDays(-364).toString(u"yyyyMMdd");
+    const QString termino = primera.addDays(-1).toString(u"yyyyMMdd");
+    anterioresPedidos_ = true;
+    const quint64 turno = consultasAnteriores_.next();
+    fuente_.getDatosGrafica(
+        filtroSucursales(), filtroVendedores(), concepto(), inicio, termino, this,
+        [this, turno](QList<datosGraficas> respuesta) {
+            if (consultasAnteriores_.accepts(turno))
+                aplicaAnioAnterior(std::move(respuesta));
+        },
+        [this, turno](const BackendFailure& failure) {
+            if (consultasAnteriores_.accepts(turno, failure)) // asked again by a reload (F5), not by each toggle
+                emit fallo(failure);
+        });
+}
+
+void ChartsState::aplicaAnioAnterior(QList<datosGraficas> respuesta)
+{
+    anteriores_.clear();
+    for (datosGraficas& semana : respuesta) {
+        if (!semana.fecha_inicio)
+            continue;
+        const QDate inicio = semana.fecha_inicio->date();
+        // Stretched with this year's "Aplicación" line, by this year's escala.
+        semana.valor_app_Escalado = semana.valor_app.value_or(0) * escala_.value_or(0);
+        if (!anteriores_.contains(inicio)) // a start given twice keeps its first week
+            anteriores_.insert(inicio, std::move(semana));
+    }
+    emit anioAnteriorCambio();
 }
 
 void ChartsState::aplicaRespuesta(QList<datosGraficas> respuesta)
@@ -146,6 +191,8 @@ void ChartsState::aplicaRespuesta(QList<datosGraficas> respuesta)
             porInicio_.insert(semana->fecha_inicio->date(), i);
     }
     escala_ = factor;
+    for (datosGraficas& anterior : anteriores_)
+        anterior.valor_app_Escalado = anterior.valor_app.value_or(0) * factor;
     ajusta(true);
 
     if (recarga_) {
@@ -217,6 +264,8 @@ void ChartsState::tocaLeyenda(int serie)
 void ChartsState::tocaAnioAnterior()
 {
     verAnioAnterior_ = !verAnioAnterior_;
+    if (verAnioAnterior_ && !anterioresPedidos_)
+        consultaAnioAnterior();
     emit anioAnteriorCambio();
 }
 
@@ -225,8 +274,16 @@ const datosGraficas* ChartsState::anioAnterior(const datosGraficas& semana) cons
     // By date, not by position: the answer may lack a week in between.
     if (!semana.fecha_inicio)
         return nullptr;
-    const auto found = porInicio_.constFind(semana.fecha_inicio->date().addDays(-364));
-    return found == porInicio_.cend() ? nullptr : semanas_[*found].get();
+    const QDate inicio = semana.fecha_inicio->date().addDays(-364);
+    if (const auto found = porInicio_.constFind(inicio); found != porInicio_.cend())
+        return semanas_[*found].get();
+    const auto found = anteriores_.constFind(inicio);
+    return found == anteriores_.cend() ? nullptr : &*found;
+}
+
+bool ChartsState::enCurso(const datosGraficas& semana) const
+{
+    return semanaEnCurso(semana, hoyDia_);
 }
 
 void ChartsState::elige(const Semana* semana)
@@ -316,4 +373,7 @@ void ChartsState::recarga()
             vista.semanaElegida = semanas_[i]->fecha_inicio;
     recarga_ = vista;
     consultaDatos();
+    anterioresPedidos_ = false;
+    if (verAnioAnterior_)
+        consultaAnioAnterior();
 }

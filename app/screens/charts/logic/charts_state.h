@@ -5,6 +5,7 @@
 #pragma once
 
 #include "backend/data_source.h"
+#include "records/charts_request.h"
 #include "records/datosGPastel.h"
 #include "records/datosGraficasModel.h"
 
@@ -22,13 +23,19 @@ public:
     using Semana = std::shared_ptr<datosGraficas>;
 
     // hoy: the moment the state is made. Nothing is queried until consultaDatos.
-    ChartsState(DataSource& fuente, QString filtroSucursales, QString filtroVendedores, QString textoVendedores,
-                QString concepto, QDateTime hoy = QDateTime::currentDateTime(), QObject* parent = nullptr);
+    ChartsState(DataSource& fuente, ChartsRequest solicitud, QDateTime hoy = QDateTime::currentDateTime(),
+                QObject* parent = nullptr);
 
-    const QString& filtroSucursales() const { return filtroSucursales_; }
-    const QString& filtroVendedores() const { return filtroVendedores_; }
-    const QString& textoVendedores() const { return textoVendedores_; }
-    const QString& concepto() const { return concepto_; }
+    const QString& filtroSucursales() const { return solicitud_.filtroSucursales; }
+    const QString& filtroVendedores() const { return solicitud_.filtroVendedores; }
+    const QString& textoVendedores() const { return solicitud_.textoVendedores; }
+    const QString& concepto() const { return solicitud_.concepto; }
+    // The branches as the headings name them: the home screen's names, else the filter's codes.
+    const QString& textoSucursales() const;
+    // The home screen filters by client, which the charts cannot: the headings say so.
+    bool clientesFiltrados() const;
+    // Whether the concept's channels add up to a figure of their own (see concept_kind.h).
+    bool sumaCanales() const { return sumaCanales_; }
 
     // The weeks in the answer's order; the chart and the table show them in orders of their own.
     const QList<Semana>& semanas() const { return semanas_; }
@@ -60,13 +67,22 @@ public:
     bool verAplicacion() const { return verAplicacion_; }
     // Last year's lines beside the shown ones, and the table's "Año anterior" and "Cambio".
     bool verAnioAnterior() const { return verAnioAnterior_; }
-    // The answer's week that starts 364 days (52 weeks) before this one, or none.
+    // The week that starts 364 days (52 weeks) before this one, from the
+    // answer or from the year before its first week, or none.
     const datosGraficas* anioAnterior(const datosGraficas& semana) const;
+    // The week holds today: its figures are only part of a week.
+    bool enCurso(const datosGraficas& semana) const;
     bool ordenAscendente() const { return ordenAscendente_; }
     int columnaOrden() const { return columnaOrden_; }
 
     // Starts the query of every week from 2023-12-31 to the current week.
     void consultaDatos();
+    // Starts the query of the 52 weeks before the first one, for last year's
+    // lines and columns alone; "Año anterior" asks for them once, and a
+    // reload again.
+    void consultaAnioAnterior();
+    // Its answer: the weeks last year's figures of the first year come from.
+    void aplicaAnioAnterior(QList<datosGraficas> respuesta);
     // The query's answer: the weeks, escala and the axis limits (and, after a
     // reload, the sort and the chosen week again). An empty answer changes nothing.
     void aplicaRespuesta(QList<datosGraficas> respuesta);
@@ -98,7 +114,8 @@ signals:
     void semanasCambiaron();
     void rangoCambio();
     void lineasCambiaron();
-    // "Año anterior" on or off: the chart's lines and the table's columns.
+    // "Año anterior" on or off, or the year before arrived: the chart's
+    // lines and the table's columns.
     void anioAnteriorCambio();
     void ordenCambio();
     void seleccionCambio();
@@ -111,18 +128,20 @@ private:
 
     DataSource& fuente_;
     RequestSeries consultas_{QStringLiteral("gráficas")}; // a reload's answer makes older ones moot
-    const QString filtroSucursales_;
-    const QString filtroVendedores_;
-    const QString textoVendedores_;
-    const QString concepto_;
+    RequestSeries consultasAnteriores_{QStringLiteral("gráficas del año anterior")};
+    const ChartsRequest solicitud_;
+    const bool sumaCanales_;
 
     QList<Semana> semanas_;
     QList<qsizetype> ordenTabla_;   // table row -> index into semanas_
     QList<qsizetype> ordenGrafica_; // chart point -> index into semanas_
     QHash<QDate, qsizetype> porInicio_; // a week's start day -> index into semanas_
+    QHash<QDate, datosGraficas> anteriores_; // the year before the first week, by start day
+    bool anterioresPedidos_ = false;         // asked for, answered or on the way
     bool ordenada_ = false;         // the table was sorted at least once
     QList<datosGPastel> listaPastel_;
     QDateTime hoy_;
+    QDate hoyDia_; // hoy's calendar day, read once: every cell asks whether its week holds it
     QDateTime fechaMinima_;
     QDateTime fechaMaxima_;
     std::optional<double> minimoEje_;

@@ -86,31 +86,32 @@ QList<ChartsState::Semana> semanasVisibles(const ChartsState& state)
     return semanas;
 }
 
-AnioAnterior anioAnteriorDeTabla(const ChartsState& state)
+std::optional<AnioAnterior> anioAnteriorDeTabla(const ChartsState& state)
 {
     if (!state.verAnioAnterior())
-        return {};
-    return [&state](const datosGraficas& semana) { return state.anioAnterior(semana); };
+        return std::nullopt;
+    return AnioAnterior{[&state](const datosGraficas& semana) { return state.anioAnterior(semana); },
+                        state.sumaCanales(), [&state](const datosGraficas& semana) { return state.enCurso(semana); }};
 }
 
-QList<QPair<QString, ExportCell>> encabezadoGraficas(const ChartsState& state, const QString& textoSucursales)
+QList<QPair<QString, ExportCell>> encabezadoGraficas(const ChartsState& state)
 {
-    return {{QStringLiteral("Concepto"), ExportCell::text(state.concepto())},
-            {QStringLiteral("Sucursal"), ExportCell::text(chart_drawing::textoSucursal(state, textoSucursales))},
-            {QStringLiteral("Vendedor"), ExportCell::text(state.textoVendedores())},
-            {QStringLiteral("Desde"), celdaFecha(state.rango().first)},
-            {QStringLiteral("Hasta"), celdaFecha(state.rango().second)}};
+    QList<QPair<QString, ExportCell>> encabezado{{QStringLiteral("Concepto"), ExportCell::text(state.concepto())}};
+    for (const auto& [etiqueta, texto] : chart_drawing::filtros(state))
+        encabezado.append({etiqueta, ExportCell::text(texto)});
+    encabezado.append({QStringLiteral("Desde"), celdaFecha(state.rango().first)});
+    encabezado.append({QStringLiteral("Hasta"), celdaFecha(state.rango().second)});
+    return encabezado;
 }
 
-report::Report informeGraficas(const ChartsState& state, const QString& textoSucursales, QColor tradicional,
-                               QColor aplicacion)
+report::Report informeGraficas(const ChartsState& state, QColor tradicional, QColor aplicacion)
 {
     report::Report informe;
     informe.title = isolated(state.concepto());
     informe.orientation = QPageLayout::Landscape;
     informe.blocks << report::Text{informe.title, {23, QFont::Bold, false}};
     QList<QPair<QString, QString>> filtros; // the concept is the title
-    for (const auto& [label, cell] : encabezadoGraficas(state, textoSucursales).mid(1))
+    for (const auto& [label, cell] : encabezadoGraficas(state).mid(1))
         filtros.append({label, cell.shown});
     informe.blocks << report::Fields{filtros, {13, QFont::Normal, false}};
 

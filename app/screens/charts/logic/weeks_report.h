@@ -20,16 +20,15 @@ void paintGraficaImpresa(QPainter& painter, const QRectF& area, const chart::Lin
 
 // Last year's weeks for the week table's export and its printed copy while
 // "Año anterior" is on; none while it is off.
-AnioAnterior anioAnteriorDeTabla(const ChartsState& state);
+std::optional<AnioAnterior> anioAnteriorDeTabla(const ChartsState& state);
 
 // The heading of the weeks' export: "Concepto", "Sucursal" (the home screen's
 // branch names, the filter's codes while those are empty), "Vendedor", and the
 // range in view, "Desde" and "Hasta". The printed report heads with the same texts.
-QList<QPair<QString, ExportCell>> encabezadoGraficas(const ChartsState& state, const QString& textoSucursales);
+QList<QPair<QString, ExportCell>> encabezadoGraficas(const ChartsState& state);
 
 // The concept, the filters and the range in view as the heading; the line
 // chart of the range with its legend and axis labels, beside it the pie of the
 // chosen week under its dates; then the week table of the range, in the
 // table's order, the chosen week in semi-bold.
-report::Report informeGraficas(const ChartsState& state, const QString& textoSucursales, QColor tradicional,
-                               QColor aplicacion);
+report::Report informeGraficas(const ChartsState& state, QColor tradicional, QColor aplicacion);

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "chart_weeks.h"
+
 #include <QAbstractTableModel>
 #include <QFont>
+
+#include <optional>
 
 class ChartsState;
 
 // The weeks of the charts screen as table rows, in the table's order: start,
-// end, both channels, and while "Año anterior" is on, both channels of the week
-// 52 weeks earlier together with the change. It follows the state, which outlives it.
+// end, both channels, and while "Año anterior" is on, the week 52 weeks earlier
+// with the change: both channels together for a concept that adds up, each
+// apart for any other. The week still running is in italics and compares
+// nothing. It follows the state, which outlives it.
 class WeeksTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -26,8 +32,12 @@ public:
 
 private:
     void refreshSelection();
+    // Last year's pair that a column from the fifth on belongs to.
+    std::optional<chart_weeks::CifraAnterior> cifraAnterior(const datosGraficas& semana, int column) const;
 
     const ChartsState& state_;
     QFont regular_;
     QFont semiBold_;
+    QFont regularItalic_;
+    QFont semiBoldItalic_;
 };

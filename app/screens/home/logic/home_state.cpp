@@ -72,6 +72,11 @@ QString HomeState::etiqueta(Comparacion comparacion)
     return QStringLiteral("Sin comparar");
 }
 
+QString HomeState::etiquetaCorta(Comparacion comparacion)
+{
+    return comparacion == Comparacion::anio ? QStringLiteral("Año anterior") : etiqueta(comparacion);
+}
+
 void HomeState::inicia()
 {
     comparacion_ = comparacionDe(fuente_.comparacion());

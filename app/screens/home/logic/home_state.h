@@ -26,6 +26,8 @@ public:
     static QString clave(Comparacion comparacion); // "ninguna", "anterior", "anio"
     static Comparacion comparacionDe(const QString& clave); // anything else is ninguna
     static QString etiqueta(Comparacion comparacion); // "Sin comparar", "Periodo anterior", ...
+    // The same, short enough for a narrow drop-down: "Año anterior" for the last.
+    static QString etiquetaCorta(Comparacion comparacion);
 
     // now: the moment the state is created. Nothing is asked until inicia.
     explicit HomeState(DataSource& fuente, QDateTime now = QDateTime::currentDateTime(), QObject* parent = nullptr);

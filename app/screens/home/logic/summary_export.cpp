@@ -15,11 +15,9 @@ ExportCell cambio(const std::optional<double>& ahora, const std::optional<double
     if (!ahora || !antes)
         return {};
     const comparison::Change change = comparison::change(*ahora, *antes);
-    if (change.trend == comparison::Trend::nuevo)
-        return ExportCell::text(change.text);
-    const double moved = change.trend == comparison::Trend::same ? 0 : comparison::percent(*ahora, *antes);
-    return ExportCell::value(std::round(moved * 10) / 10, change.text,
-                             QStringLiteral("\"▲ \"0.0\" %\";\"▼ \"0.0\" %\";\"=\""));
+    if (const auto moved = change_text::sheetPercent(*ahora, *antes))
+        return ExportCell::value(*moved, change.text, change_text::kSheetFormat);
+    return ExportCell::text(change.text);
 }
 
 ExportCell puntos(const std::optional<double>& ahora, const std::optional<double>& antes)
