@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace engine {
 
@@ -26,23 +27,15 @@ QScreen* screenOf(HMONITOR monitor)
     return nullptr;
 }
 
-// The view's window, named so that Qt's warning about it can be told apart.
-const char kViewWindowName[] = "talvoroViewWindow";
-
-QtMessageHandler qtHandler = nullptr;
-
-// Qt tries to make every window the application opens owned by the view's
-// window first, and warns that it refuses a child window as owner; the
-// owner filter then gives it the host's window. That one warning says
-// nothing, and goes; any other passes on.
-void dropViewOwnerWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg && message.contains(QLatin1String(kViewWindowName))
-        && message.contains(QLatin1String("must be a top level window")))
-        return;
-    if (qtHandler != nullptr)
-        qtHandler(type, context, message);
-}
+// The view's window is a top-level window to Qt and a child window to
+// Windows, which Qt calls embedded: it reads the native parent from this
+// property, keeps WS_CHILD whenever it restyles the window, and maps the
+// window's coordinates through Windows. Qt takes only a top-level window as
+// a dialog's owner (its transient parent), and gives the dialog the nearest
+// top-level native ancestor of that window as owner: the host's window. A
+// child of a foreign window in Qt's terms would be refused ("must be a top
+// level window"), and every dialog of the view would be unowned.
+const char kEmbeddedParentProperty[] = "_q_embedded_native_parent_handle";
 
 } // namespace
 
@@ -53,34 +46,31 @@ bool NativeView::OwnerFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::Show || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
-    QWindow* host = m_native->hostWindow();
-    QWindow* window = widget->windowHandle();
-    if (host == nullptr || window == nullptr || !widget->isWindow() || widget == m_native->m_view)
+    QWidget* view = m_native->m_view;
+    if (view == nullptr || widget == view || !widget->isWindow())
         return false;
-    if (window->transientParent() == nullptr && window->parent() == nullptr)
-        window->setTransientParent(host);
+    QWindow* window = widget->windowHandle();
+    QWindow* owner = view->windowHandle();
+    if (window != nullptr && owner != nullptr && window->transientParent() == nullptr && window->parent() == nullptr)
+        window->setTransientParent(owner);
     return false;
 }
 
 NativeView::NativeView(QWidget* view) : m_view(view)
 {
-    // A child from the start: Win32 wants WS_CHILD set before SetParent puts
-    // a window into another, and Qt sets it when a window gets a parent.
     m_holder = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, view->width(), view->height(), nullptr,
                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (m_holder == nullptr)
         return;
     ::SetPropW(m_holder, win32::kViewHolderProperty, reinterpret_cast<HANDLE>(1));
-    m_holderWindow.reset(QWindow::fromWinId(reinterpret_cast<WId>(m_holder)));
 
     view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     view->setAttribute(Qt::WA_NativeWindow);
-    view->winId();
-    view->windowHandle()->setObjectName(QLatin1String(kViewWindowName));
-    view->windowHandle()->setParent(m_holderWindow.get());
+    const auto window = reinterpret_cast<HWND>(view->winId());
+    // Win32 wants WS_CHILD set before SetParent puts a window into another.
+    ::SetWindowLongPtrW(window, GWL_STYLE, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+    setNativeParent(m_holder);
     qApp->installEventFilter(&m_ownerFilter);
-    if (qtHandler == nullptr)
-        qtHandler = qInstallMessageHandler(dropViewOwnerWarning);
     // Visible inside a hidden window: on screen as soon as the host shows its own.
     view->show();
 
@@ -92,8 +82,6 @@ NativeView::NativeView(QWidget* view) : m_view(view)
 NativeView::~NativeView()
 {
     qApp->removeEventFilter(&m_ownerFilter);
-    m_hostWindow.reset();
-    m_holderWindow.reset();
     if (m_holder != nullptr) {
         ::RemovePropW(m_holder, win32::kViewHolderProperty);
         ::DestroyWindow(m_holder);
@@ -107,33 +95,43 @@ HWND NativeView::handle() const
     return reinterpret_cast<HWND>(m_view->winId());
 }
 
+void NativeView::setNativeParent(HWND parent)
+{
+    HWND window = handle();
+    m_view->windowHandle()->setProperty(kEmbeddedParentProperty, QVariant::fromValue(WId(parent)));
+    if (::GetAncestor(window, GA_PARENT) != parent)
+        ::SetParent(window, parent);
+    // Qt decides that a window is embedded when its Z order changes: so
+    // before anything asks whether it is a top-level window.
+    ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    m_parent = parent;
+}
+
 void NativeView::adoptHostWindow()
 {
     HWND view = handle();
     if (view == nullptr)
         return;
     HWND parent = ::GetAncestor(view, GA_PARENT);
-    if (parent == nullptr || parent == m_holder || parent == ::GetDesktopWindow()
-        || (m_hostWindow && reinterpret_cast<HWND>(m_hostWindow->winId()) == parent))
+    if (parent == nullptr || parent == m_parent || parent == ::GetDesktopWindow())
         return;
-    // Already the native parent: Qt only records it, and keeps the window a child.
-    std::unique_ptr<QWindow> host(QWindow::fromWinId(reinterpret_cast<WId>(parent)));
-    m_view->windowHandle()->setParent(host.get());
-    std::swap(m_hostWindow, host);
+    setNativeParent(parent);
     followHostMonitor();
 }
 
-// Windows' screens are virtual siblings: a new screen only re-assigns the
-// foreign window, it never recreates it. The view's window, its child,
-// follows it, and with it the screen its dialogs are placed against.
+// A move of the host's window reaches neither the view, a child window, nor
+// Qt: the view's window follows it here, and with it the screen its dialogs
+// are placed against. Windows' screens are virtual siblings, so a new screen
+// never recreates the window.
 void NativeView::followHostMonitor()
 {
-    if (!m_hostWindow)
+    HWND view = handle();
+    if (view == nullptr || m_parent == m_holder)
         return;
-    HWND host = reinterpret_cast<HWND>(m_hostWindow->winId());
-    QScreen* screen = screenOf(::MonitorFromWindow(host, MONITOR_DEFAULTTONEAREST));
-    if (screen != nullptr && screen != m_hostWindow->screen())
-        m_hostWindow->setScreen(screen);
+    QWindow* window = m_view->windowHandle();
+    QScreen* screen = screenOf(::MonitorFromWindow(m_parent, MONITOR_DEFAULTTONEAREST));
+    if (screen != nullptr && screen != window->screen())
+        window->setScreen(screen);
 }
 
 } // namespace engine

@@ -4,11 +4,8 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 #include <windows.h>
-
-#include <memory>
 
 namespace engine {
 
@@ -17,7 +14,7 @@ public:
     // Makes the view a frameless native child window, held by a hidden
     // window of the engine's until the host takes it.
     explicit NativeView(QWidget* view);
-    // After the view is gone: its window is a child of the ones released here.
+    // After the view is gone: its window is a child of the one released here.
     ~NativeView();
 
     NativeView(const NativeView&) = delete;
@@ -26,21 +23,22 @@ public:
     // Null when the native window could not be created.
     HWND handle() const;
 
-    // Once the host has re-parented the view, tells Qt whose child it is:
-    // Qt then places popups, menus and dialogs against the host's window.
+    // Once the host has re-parented the view, records the host's window as
+    // the view's native parent.
     void adoptHostWindow();
-    // The host's window as Qt knows it; null until adopted.
-    QWindow* hostWindow() const { return m_hostWindow.get(); }
-    // Gives the host's window, as Qt knows it, the screen of the monitor
-    // that Windows has it on; call after the host's window moved.
+    // Gives the view's window the screen of the monitor that Windows has the
+    // host's window on; call after the host's window moved.
     void followHostMonitor();
 
 private:
-    // Makes the windows that the application opens (dialogs, the print
-    // preview, pickers) owned by the host's window. Qt would make them
-    // owned by the view's window, but that is a child window, which it
-    // refuses ("must be a top level window"); unowned, they would get taskbar
-    // buttons of their own and fall behind the main window.
+    // Makes the view's window a native child of parent (the holder, then
+    // the host's window) that Qt still counts as a top-level window.
+    void setNativeParent(HWND parent);
+
+    // Makes a window that the application opens without an owner (a dialog
+    // without a parent widget) owned by the view's window, and so by the
+    // host's: unowned, it would get a taskbar button of its own and fall
+    // behind the main window.
     class OwnerFilter : public QObject {
     public:
         explicit OwnerFilter(NativeView* native) : m_native(native) {}
@@ -55,8 +53,7 @@ private:
     QPointer<QWidget> m_view;
     OwnerFilter m_ownerFilter{this};
     HWND m_holder = nullptr;
-    std::unique_ptr<QWindow> m_holderWindow;
-    std::unique_ptr<QWindow> m_hostWindow;
+    HWND m_parent = nullptr;
 };
 
 } // namespace engine
