@@ -113,7 +113,7 @@ void whenReadyToShow(engine::EngineContext* context)
 extern "C" Q_DECL_EXPORT void talvoro_app_main(engine::EngineContext* context, int, const char* const*)
 {
     pinLocalTimeZone();
-    trusted_authorities::prepare(); // the TLS library loads while the window is built
+    trusted_authorities::prepare();                  // the TLS library loads while the window is built
     formats::prepareDateSkeleton("yMMMMd", "es_MX"); // the home screen's dates
     // Names first: they decide where the preference store lives.
     QCoreApplication::setOrganizationName(QStringLiteral("Brisvel"));

@@ -38,9 +38,10 @@
 
 namespace {
 
-const char* const kFirst[] = {"JOSÉ", "MARÍA", "JUAN", "ANA", "LUIS", "GUADALUPE", "FRANCISCO", "ROSA", "MIGUEL", "PEÑA"};
-const char* const kLast[] = {"HERNÁNDEZ", "GARCÍA", "MARTÍNEZ", "LÓPEZ", "GONZÁLEZ", "PÉREZ", "RODRÍGUEZ", "SÁNCHEZ",
-                             "RAMÍREZ", "CRUZ", "FLORES", "GÓMEZ", "MORALES", "VÁZQUEZ", "REYES", "JIMÉNEZ"};
+const char* const kFirst[]
+    = {"JOSÉ", "MARÍA", "JUAN", "ANA", "LUIS", "GUADALUPE", "FRANCISCO", "ROSA", "MIGUEL", "PEÑA"};
+const char* const kLast[] = {"HERNÁNDEZ", "GARCÍA", "MARTÍNEZ", "LÓPEZ", "GONZÁLEZ", "PÉREZ",   "RODRÍGUEZ", "SÁNCHEZ",
+                             "RAMÍREZ",   "CRUZ",   "FLORES",   "GÓMEZ", "MORALES",  "VÁZQUEZ", "REYES",     "JIMÉNEZ"};
 
 // Some 92 bytes a client, as in the answer that froze the window: 684,000 clients, 63 MB.
 std::string clientsAnswer(int count)
@@ -83,31 +84,32 @@ int serve(const QString& kind, qint64 amount)
     ScriptedEndpoint endpoint(DEMO_CERT_FILE, DEMO_KEY_FILE);
     const std::string answer = answerFor(kind, amount);
     const std::string small = clientsAnswer(1);
-    endpoint.handle(QStringLiteral("/phpapi/talvoro.php"), [&](const httplib::Request& request, httplib::Response& response) {
-        if (request.body.find(R"("action":"")") != std::string::npos)
-            return; // the probe: 200, empty
-        const std::string type = "application/json; charset=utf-8";
-        if (request.body.find("%calentar%") != std::string::npos)
-            return response.set_content(small, type);
-        if (!answer.empty())
-            return response.set_content(answer, type);
-        // Chunked, so no length announces the size before the bytes do; and bytes that do not
-        // compress (64 KiB of noise over the compressor's 32 KiB window), so that as many cross the network.
-        response.set_chunked_content_provider(type, [amount](std::size_t offset, httplib::DataSink& sink) {
-            static const std::string block = [] {
-                std::string noise(64 * 1024, '\0');
-                quint32 state = 12345;
-                for (char& c : noise)
-                    c = char((state = state * 1664525u + 1013904223u) >> 24);
-                return noise;
-            }();
-            if (qint64(offset) >= amount) {
-                sink.done();
-                return true;
-            }
-            return sink.write(block.data(), std::min<std::size_t>(block.size(), std::size_t(amount) - offset));
+    endpoint.handle(
+        QStringLiteral("/phpapi/talvoro.php"), [&](const httplib::Request& request, httplib::Response& response) {
+            if (request.body.find(R"("action":"")") != std::string::npos)
+                return; // the probe: 200, empty
+            const std::string type = "application/json; charset=utf-8";
+            if (request.body.find("%calentar%") != std::string::npos)
+                return response.set_content(small, type);
+            if (!answer.empty())
+                return response.set_content(answer, type);
+            // Chunked, so no length announces the size before the bytes do; and bytes that do not
+            // compress (64 KiB of noise over the compressor's 32 KiB window), so that as many cross the network.
+            response.set_chunked_content_provider(type, [amount](std::size_t offset, httplib::DataSink& sink) {
+                static const std::string block = [] {
+                    std::string noise(64 * 1024, '\0');
+                    quint32 state = 12345;
+                    for (char& c : noise)
+                        c = char((state = state * 1664525u + 1013904223u) >> 24);
+                    return noise;
+                }();
+                if (qint64(offset) >= amount) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(block.data(), std::min<std::size_t>(block.size(), std::size_t(amount) - offset));
+            });
         });
-    });
     std::printf("%d\n", endpoint.port());
     std::fflush(stdout);
     std::string line;
@@ -226,15 +228,16 @@ int measure(const QString& kind, qint64 amount)
     const double answerMiB = (answer.empty() ? double(amount) : double(answer.size())) / 1048576.0;
 
     const bool capped = answerMiB > HttpPost::kMaxAnswerBytes / 1048576.0;
-    QString line = QStringLiteral("%1 %2: answer %3 MiB, %4 ms, longest stall %5 ms, peak above idle %6 MiB (%7× the %8)")
-                       .arg(kind)
-                       .arg(amount)
-                       .arg(answerMiB, 0, 'f', 1)
-                       .arg(result.ms, 0, 'f', 0)
-                       .arg(stall, 0, 'f', 1)
-                       .arg(peakMiB, 0, 'f', 1)
-                       .arg(peakMiB / std::min(answerMiB, HttpPost::kMaxAnswerBytes / 1048576.0), 0, 'f', 2)
-                       .arg(capped ? QStringLiteral("cap") : QStringLiteral("answer"));
+    QString line
+        = QStringLiteral("%1 %2: answer %3 MiB, %4 ms, longest stall %5 ms, peak above idle %6 MiB (%7× the %8)")
+              .arg(kind)
+              .arg(amount)
+              .arg(answerMiB, 0, 'f', 1)
+              .arg(result.ms, 0, 'f', 0)
+              .arg(stall, 0, 'f', 1)
+              .arg(peakMiB, 0, 'f', 1)
+              .arg(peakMiB / std::min(answerMiB, HttpPost::kMaxAnswerBytes / 1048576.0), 0, 'f', 2)
+              .arg(capped ? QStringLiteral("cap") : QStringLiteral("answer"));
     if (!result.failure.isEmpty())
         line += QStringLiteral("; failed: ") + result.failure;
     else
@@ -271,10 +274,11 @@ int measure(const QString& kind, qint64 amount)
         meter.start();
         model->limpiaLista();
         const double clear = meter.stopMs();
-        line += QStringLiteral("; dialog: filled with the longest stall %1 ms (the model's append %3 ms), cleared %2 ms")
-                    .arg(fill, 0, 'f', 1)
-                    .arg(clear, 0, 'f', 1)
-                    .arg(append, 0, 'f', 1);
+        line
+            += QStringLiteral("; dialog: filled with the longest stall %1 ms (the model's append %3 ms), cleared %2 ms")
+                   .arg(fill, 0, 'f', 1)
+                   .arg(clear, 0, 'f', 1)
+                   .arg(append, 0, 'f', 1);
     }
     std::fprintf(stderr, "%s\n", qPrintable(line));
     server.closeWriteChannel();
@@ -301,7 +305,8 @@ int main(int argc, char** argv)
                                    {QStringLiteral("keys"), QStringLiteral("200000")},
                                    {QStringLiteral("chunked"), QString::number(200LL * 1000 * 1000)}};
     for (const QStringList& arguments : cases)
-        if (QProcess::execute(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("case")} + arguments) != 0)
+        if (QProcess::execute(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("case")} + arguments)
+            != 0)
             return 1;
     return 0;
 }

@@ -23,16 +23,18 @@ double operationMs(DatabaseProvider& provider)
     QEventLoop loop; // not QTest::qWaitFor, which sleeps between its checks
     QElapsedTimer timer;
     timer.start();
-    provider.getSucursales(&context, [&](QList<sucursales>) { loop.quit(); },
-                          [&](const BackendFailure& f) { qFatal("%s", qPrintable(f.text)); });
+    provider.getSucursales(
+        &context, [&](QList<sucursales>) { loop.quit(); },
+        [&](const BackendFailure& f) { qFatal("%s", qPrintable(f.text)); });
     loop.exec();
     return timer.nsecsElapsed() / 1e6;
 }
 
 double curlMs(const QString& primary)
 {
-    return curlPostsMs(primary, {QStringLiteral(R"({"db_host":"localhost,50243","action":""})"),
-                                 QStringLiteral(R"({"db_host":"localhost,50243","action":"comboSucursales"})")});
+    return curlPostsMs(primary,
+                       {QStringLiteral(R"({"db_host":"localhost,50243","action":""})"),
+                        QStringLiteral(R"({"db_host":"localhost,50243","action":"comboSucursales"})")});
 }
 
 } // namespace

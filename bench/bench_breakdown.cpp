@@ -52,8 +52,8 @@ std::optional<BreakdownRequest> solicitud()
     if (!waitFor([&] { return listo; }, 15000))
         return std::nullopt;
     s.concepto = QStringLiteral("Venta");
-    s.conceptos = {"Pedidos", "Clientes atendidos", "Piezas", "Venta", "Ticket promedio", "Piezas por pedido",
-                   "Venta por cliente"};
+    s.conceptos = {"Pedidos",         "Clientes atendidos", "Piezas",           "Venta",
+                   "Ticket promedio", "Piezas por pedido",  "Venta por cliente"};
     s.filtroVendedores = s.filtroClientes = QStringLiteral("%");
     s.textoSucursales = QStringLiteral("Todas");
     s.textoVendedores = s.textoClientes = QStringLiteral("Todos");

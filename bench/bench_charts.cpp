@@ -44,8 +44,8 @@ void printTimes(const QString& what, std::vector<double> times, const char* targ
 // A page of that many weeks, "hoy" in the last of them, answered here and not by a backend.
 struct Page {
     explicit Page(int count)
-        : page(nadie, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")}, nullptr,
-               QDateTime(QDate(2023, 12, 31).addDays(7 * (count - 1) + 3), QTime(12, 0), Qt::LocalTime))
+        : page(nadie, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+               nullptr, QDateTime(QDate(2023, 12, 31).addDays(7 * (count - 1) + 3), QTime(12, 0), Qt::LocalTime))
     {
         page.resize(1280, 800);
         page.show();
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
         // Alternate between a wide and a narrow window of weeks, as a drag would.
         const auto sliderMove = [&](int i) {
             page.state().cambiaRango(QDateTime(QDate(2024, 1, 7).addDays(7 * (i % 40)), QTime(10, 0), Qt::LocalTime),
-                             QDateTime(QDate(2026, 12, 1).addDays(-7 * (i % 30)), QTime(10, 0), Qt::LocalTime));
+                                     QDateTime(QDate(2026, 12, 1).addDays(-7 * (i % 30)), QTime(10, 0), Qt::LocalTime));
         };
         const auto weekStep = [&](int i) { page.state().mueveSemana(i % 20 < 10 ? -1 : 1); };
 

@@ -39,7 +39,7 @@ std::string weeks(int count)
 // notes the moment after the painting.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(const QElapsedTimer& clock) : clock_(clock) {}
+    explicit FirstPaint(const QElapsedTimer& clock) : clock_(clock) { }
     QWidget* chart = nullptr;
     qint64 paintedAt = 0;
 
@@ -73,8 +73,8 @@ int round()
     const std::function<void()> volver = [] {};
     clock.start();
     QWidget* page = charts_loader::open(
-        backend, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")}, volver, &window,
-        &failure);
+        backend, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")}, volver,
+        &window, &failure);
     const qint64 opened = clock.nsecsElapsed();
     if (!page) {
         std::fprintf(stderr, "%s\n", qPrintable(failure));

@@ -31,9 +31,10 @@ namespace {
 // The client dialog's source: these measures start no search.
 ScriptedSource nadie;
 
-const char* const kFirst[] = {"JOSÉ", "MARÍA", "JUAN", "ANA", "LUIS", "GUADALUPE", "FRANCISCO", "ROSA", "MIGUEL", "PEÑA"};
-const char* const kLast[] = {"HERNÁNDEZ", "GARCÍA", "MARTÍNEZ", "LÓPEZ", "GONZÁLEZ", "PÉREZ", "RODRÍGUEZ", "SÁNCHEZ",
-                             "RAMÍREZ", "CRUZ", "FLORES", "GÓMEZ", "MORALES", "VÁZQUEZ", "REYES", "JIMÉNEZ"};
+const char* const kFirst[]
+    = {"JOSÉ", "MARÍA", "JUAN", "ANA", "LUIS", "GUADALUPE", "FRANCISCO", "ROSA", "MIGUEL", "PEÑA"};
+const char* const kLast[] = {"HERNÁNDEZ", "GARCÍA", "MARTÍNEZ", "LÓPEZ", "GONZÁLEZ", "PÉREZ",   "RODRÍGUEZ", "SÁNCHEZ",
+                             "RAMÍREZ",   "CRUZ",   "FLORES",   "GÓMEZ", "MORALES",  "VÁZQUEZ", "REYES",     "JIMÉNEZ"};
 
 QString nombre(int i)
 {

@@ -47,8 +47,8 @@ void bareParse(benchmark::State& state, const QByteArray& bytes)
 }
 
 template <class Record>
-void toRecords(benchmark::State& state, const QByteArray& bytes, QList<Record> (*read)(const ordered_json&, const char*),
-               const char* key)
+void toRecords(benchmark::State& state, const QByteArray& bytes,
+               QList<Record> (*read)(const ordered_json&, const char*), const char* key)
 {
     for (auto _ : state) {
         const std::string text = answer_decoding::decode(bytes, answer_decoding::Charset::Utf8);
@@ -63,9 +63,11 @@ const QByteArray kWeeks = weeksAnswer(5000);
 } // namespace
 
 BENCHMARK_CAPTURE(bareParse, clientes_100000, kClients)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(toRecords, clientes_100000, kClients, &record_reading::fromAnswer<clientes>, "clientes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(toRecords, clientes_100000, kClients, &record_reading::fromAnswer<clientes>, "clientes")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(bareParse, datosGraficas_5000, kWeeks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(toRecords, datosGraficas_5000, kWeeks, &record_reading::fromAnswer<datosGraficas>, "datos_grafica")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(toRecords, datosGraficas_5000, kWeeks, &record_reading::fromAnswer<datosGraficas>, "datos_grafica")
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -25,7 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const double kSeconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariable("BENCH_SECONDS").toDouble() : 5.0;
+const double kSeconds
+    = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariable("BENCH_SECONDS").toDouble() : 5.0;
 
 struct Action {
     const char* name;
@@ -60,7 +61,7 @@ double requestsPerSecond(int port, const Action& action, int clients)
             client.set_ca_cert_path(DEMO_CA_FILE);
             client.enable_server_certificate_verification(true);
             client.set_keep_alive(true);
-            client.set_tcp_nodelay(true); // headers and body go in separate writes
+            client.set_tcp_nodelay(true);                                 // headers and body go in separate writes
             client.Post("/talvoro.php", action.body, "application/json"); // connect before timing
             while (!go)
                 std::this_thread::yield();
@@ -117,8 +118,10 @@ void deepJson(const DemoServer& demo)
     for (std::thread& t : threads)
         t.join();
     const auto [after, peak] = residentMiB(demo.processId());
-    std::fprintf(stdout, "deep JSON, 8 x 1 MiB of '[' at once: %d refused; server RSS %.1f MiB before, %.1f after,"
-                         " peak %.1f\n", refused.load(), before, after, std::max(peak, peakBefore));
+    std::fprintf(stdout,
+                 "deep JSON, 8 x 1 MiB of '[' at once: %d refused; server RSS %.1f MiB before, %.1f after,"
+                 " peak %.1f\n",
+                 refused.load(), before, after, std::max(peak, peakBefore));
 }
 
 // The server process's processor time so far, user and system, in seconds.

@@ -144,9 +144,10 @@ int main(int argc, char** argv)
         tableRatio.push_back(t.doneMs / (t.firstFrameMs + 1.5 * c));
         peakRatio.push_back(t.peak / w.peak);
         mapped = t.mappedAtFirstFrame;
-        std::printf("%5d  %6.1f / %6.1f ms = %.2f     %6.1f / (%6.1f + 1.5 x %5.1f) = %.2f      %5.1f / %5.1f MiB = %.2f\n", i,
-                    t.firstFrameMs, w.firstFrameMs, frameRatio.back(), t.doneMs, t.firstFrameMs, c, tableRatio.back(),
-                    t.peak, w.peak, peakRatio.back());
+        std::printf(
+            "%5d  %6.1f / %6.1f ms = %.2f     %6.1f / (%6.1f + 1.5 x %5.1f) = %.2f      %5.1f / %5.1f MiB = %.2f\n", i,
+            t.firstFrameMs, w.firstFrameMs, frameRatio.back(), t.doneMs, t.firstFrameMs, c, tableRatio.back(), t.peak,
+            w.peak, peakRatio.back());
     }
     std::printf("median first frame ratio %.2f (target <= 1.3), filled table ratio %.2f (target <= 0.9), "
                 "peak memory ratio %.2f (target <= 1.8)\n",

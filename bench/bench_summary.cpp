@@ -17,8 +17,8 @@ QList<datos> answer(int count, double scale)
     QList<datos> list;
     list.reserve(count);
     for (int i = 0; i < count; ++i)
-        list.append(datos{QStringLiteral(" Concepto %1 ").arg(i), 1234.5 * scale * (i + 1), 45.6, -2.5 * scale,
-                          54.4, 1232 * scale * (i + 1)});
+        list.append(datos{QStringLiteral(" Concepto %1 ").arg(i), 1234.5 * scale * (i + 1), 45.6, -2.5 * scale, 54.4,
+                          1232 * scale * (i + 1)});
     return list;
 }
 
@@ -30,8 +30,8 @@ void rows(benchmark::State& state)
     const bool compared = state.range(1) != 0;
     SummaryModel model(Qt::white, Qt::gray);
     for (auto _ : state) {
-        model.muestra(now, compared ? std::optional(Comparado{before, QStringLiteral("Periodo anterior")})
-                                    : std::nullopt);
+        model.muestra(now,
+                      compared ? std::optional(Comparado{before, QStringLiteral("Periodo anterior")}) : std::nullopt);
         model.terminaEmparejamiento();
         ExportTable table = tablaResumen(model, {});
         benchmark::DoNotOptimize(table.rows.data());

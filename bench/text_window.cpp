@@ -43,7 +43,8 @@ int main(int argc, char** argv)
     Window window;
     auto* column = new QVBoxLayout(&window);
     for (int i = 1; i <= 20; ++i)
-        column->addWidget(new QLabel(QStringLiteral("Etiqueta número %1 con su texto: ventas, clientes y sucursales").arg(i)));
+        column->addWidget(
+            new QLabel(QStringLiteral("Etiqueta número %1 con su texto: ventas, clientes y sucursales").arg(i)));
     window.resize(800, 700);
     window.show();
     return app.exec();

@@ -19,8 +19,7 @@
 
 namespace {
 
-template <class Record>
-void readRecords(std::string_view text, const char* key)
+template <class Record> void readRecords(std::string_view text, const char* key)
 {
     record_reading::fromText<Record>(text, key, [] { return false; });
 }
@@ -41,15 +40,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         QByteArray body(sent.data(), qsizetype(sent.size()));
         std::string storage;
-        const std::string_view text = answer_decoding::answerText(
-            body, QByteArrayView(contentType.data(), qsizetype(contentType.size())), encoding,
-            HttpPost::kMaxAnswerBytes, storage);
+        const std::string_view text
+            = answer_decoding::answerText(body, QByteArrayView(contentType.data(), qsizetype(contentType.size())),
+                                          encoding, HttpPost::kMaxAnswerBytes, storage);
         switch (action) {
-        case 0: readRecords<sucursales>(text, "sucursales"); break;
-        case 1: readRecords<vendedores>(text, "vendedores"); break;
-        case 2: readRecords<clientes>(text, "clientes"); break;
-        case 3: readRecords<datos>(text, "ventas"); break;
-        case 4: readRecords<datosGraficas>(text, "datos_grafica"); break;
+        case 0:
+            readRecords<sucursales>(text, "sucursales");
+            break;
+        case 1:
+            readRecords<vendedores>(text, "vendedores");
+            break;
+        case 2:
+            readRecords<clientes>(text, "clientes");
+            break;
+        case 3:
+            readRecords<datos>(text, "ventas");
+            break;
+        case 4:
+            readRecords<datosGraficas>(text, "datos_grafica");
+            break;
         }
     } catch (const AnswerError&) {
         // A clear failure, as the user would see it.

@@ -19,16 +19,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view contentType = rest.substr(0, newline);
     const std::string_view body = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
     try {
-        const std::string text = answer_decoding::decode(QByteArrayView(body.data(), qsizetype(body.size())),
-                                                         answer_decoding::charsetOf(QByteArrayView(
-                                                             contentType.data(), qsizetype(contentType.size()))));
+        const std::string text = answer_decoding::decode(
+            QByteArrayView(body.data(), qsizetype(body.size())),
+            answer_decoding::charsetOf(QByteArrayView(contentType.data(), qsizetype(contentType.size()))));
         const ordered_json json = answer_json::parseJson(text);
         switch (action) {
-        case 0: record_reading::fromAnswer<sucursales>(json, "sucursales"); break;
-        case 1: record_reading::fromAnswer<vendedores>(json, "vendedores"); break;
-        case 2: record_reading::fromAnswer<clientes>(json, "clientes"); break;
-        case 3: record_reading::fromAnswer<datos>(json, "ventas"); break;
-        case 4: record_reading::fromAnswer<datosGraficas>(json, "datos_grafica"); break;
+        case 0:
+            record_reading::fromAnswer<sucursales>(json, "sucursales");
+            break;
+        case 1:
+            record_reading::fromAnswer<vendedores>(json, "vendedores");
+            break;
+        case 2:
+            record_reading::fromAnswer<clientes>(json, "clientes");
+            break;
+        case 3:
+            record_reading::fromAnswer<datos>(json, "ventas");
+            break;
+        case 4:
+            record_reading::fromAnswer<datosGraficas>(json, "datos_grafica");
+            break;
         }
     } catch (const AnswerError&) {
         // A clear failure, as the user would see it.

@@ -23,7 +23,7 @@ struct Backend {
         path = (dir / "demo.sqlite").string();
         seeder = std::make_unique<DemoDatabase>(path);
         reader = std::make_unique<DemoDatabase>(path, DemoDatabase::Mode::ReadOnly);
-        handling = std::make_unique<RequestHandling>(protocol, [this]() -> DemoDatabase & { return *reader; });
+        handling = std::make_unique<RequestHandling>(protocol, [this]() -> DemoDatabase& { return *reader; });
     }
 
     std::string path;
@@ -33,22 +33,20 @@ struct Backend {
     std::unique_ptr<RequestHandling> handling;
 };
 
-Backend *g_backend = nullptr;
+Backend* g_backend = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     g_backend = new Backend; // lives for the whole run
-    std::atexit([] {
-        std::filesystem::remove_all(std::filesystem::path(g_backend->path).parent_path());
-    });
+    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(g_backend->path).parent_path()); });
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    MemoryStream stream(std::string_view(reinterpret_cast<const char *>(data), size));
+    MemoryStream stream(std::string_view(reinterpret_cast<const char*>(data), size));
     // Kept-alive requests one after another, as the listener serves them.
     for (int n = 0; n < 4 && !stream.exhausted(); ++n)
         if (!g_backend->handling->serve(stream, n == 3))

@@ -25,7 +25,7 @@ struct DataFolderProject {
     std::string assetFolder;
     std::string icuDataFile;
     std::string applicationLibrary;
-    std::string entryPoint; // empty: the library's default entry routine
+    std::string entryPoint;             // empty: the library's default entry routine
     std::vector<std::string> arguments; // UTF-8, without the program path
 };
 

@@ -85,12 +85,25 @@ std::string folded(std::string_view s, const char *enye)
             const auto d = static_cast<unsigned char>(s[i + 1]) | 0x20; // fold case
             const char *base = nullptr;
             switch (d) {
-            case 0xA1: base = "a"; break;
-            case 0xA9: base = "e"; break;
-            case 0xAD: base = "i"; break;
-            case 0xB3: base = "o"; break;
-            case 0xBA: case 0xBC: base = "u"; break;
-            case 0xB1: base = enye; break;
+            case 0xA1:
+                base = "a";
+                break;
+            case 0xA9:
+                base = "e";
+                break;
+            case 0xAD:
+                base = "i";
+                break;
+            case 0xB3:
+                base = "o";
+                break;
+            case 0xBA:
+            case 0xBC:
+                base = "u";
+                break;
+            case 0xB1:
+                base = enye;
+                break;
             }
             if (base) {
                 key += base;
@@ -138,8 +151,8 @@ std::string isoDate(std::chrono::sys_days day)
 {
     const std::chrono::year_month_day ymd{day};
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()));
     return text;
 }
 
@@ -158,15 +171,14 @@ DemoDatabase::DemoDatabase(const std::string &path, Mode mode)
     }
     try {
         sqlite3_busy_timeout(m_db, 5000);
-        if (sqlite3_create_collation_v2(m_db, "es", SQLITE_UTF8, nullptr, compareSpanish, nullptr)
-            != SQLITE_OK)
+        if (sqlite3_create_collation_v2(m_db, "es", SQLITE_UTF8, nullptr, compareSpanish, nullptr) != SQLITE_OK)
             fail(m_db, "collation");
-        if (sqlite3_create_function_v2(m_db, "in_list", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, inList,
-                                       nullptr, nullptr, nullptr)
+        if (sqlite3_create_function_v2(m_db, "in_list", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, inList, nullptr,
+                                       nullptr, nullptr)
             != SQLITE_OK)
             fail(m_db, "function");
-        if (sqlite3_create_function_v2(m_db, "search_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                       searchKey, nullptr, nullptr, nullptr)
+        if (sqlite3_create_function_v2(m_db, "search_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, searchKey,
+                                       nullptr, nullptr, nullptr)
             != SQLITE_OK)
             fail(m_db, "function");
         if (mode == Mode::ReadOnly)
@@ -250,25 +262,21 @@ std::vector<Client> DemoDatabase::clients(const std::string &branches, const std
 namespace {
 
 // ?1 branches, ?2 salespeople, ?3 clients, ?4 first day, ?5 last day.
-const std::string kOrderFilter =
-    " FROM pedidos WHERE fecha BETWEEN ?4 AND ?5"
-    " AND in_list(?1, trim(sucursal)) AND in_list(?2, trim(persona)) AND in_list(?3, cliente)";
+const std::string kOrderFilter
+    = " FROM pedidos WHERE fecha BETWEEN ?4 AND ?5"
+      " AND in_list(?1, trim(sucursal)) AND in_list(?2, trim(persona)) AND in_list(?3, cliente)";
 
 void bindFilter(Statement &st, const SalesFilter &f)
 {
-    st.bind(1, f.branches)
-        .bind(2, f.salespeople)
-        .bind(3, f.clients)
-        .bind(4, f.firstDay)
-        .bind(5, f.lastDay);
+    st.bind(1, f.branches).bind(2, f.salespeople).bind(3, f.clients).bind(4, f.firstDay).bind(5, f.lastDay);
 }
 
 // The columns of one channel's figures, in ChannelTotals' order.
 std::string channelColumns(const char *channel)
 {
     const std::string when = std::string("CASE WHEN canal = '") + channel + "' THEN ";
-    return "count(" + when + "1 END), count(DISTINCT " + when + "cliente END), sum(" + when
-        + "piezas END), sum(" + when + "importe_centavos END)";
+    return "count(" + when + "1 END), count(DISTINCT " + when + "cliente END), sum(" + when + "piezas END), sum(" + when
+        + "importe_centavos END)";
 }
 
 ChannelTotals channelTotals(const Statement &st, int firstColumn)
@@ -304,7 +312,7 @@ std::vector<SalesTotals> DemoDatabase::weeklySales(const SalesFilter &filter, co
 {
     const std::string sql = "SELECT CAST((julianday(fecha) - julianday(?6)) / 7 AS INTEGER) AS semana,"
                             " canal, count(*), count(DISTINCT cliente), sum(piezas), sum(importe_centavos)"
-                            + kOrderFilter + " GROUP BY semana, canal";
+        + kOrderFilter + " GROUP BY semana, canal";
     Statement st(m_db, sql.c_str());
     bindFilter(st, filter);
     st.bind(6, weekOrigin);

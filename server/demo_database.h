@@ -78,8 +78,7 @@ public:
     std::vector<Client> clients(const std::string &branches, const std::string &pattern);
     SalesTotals sales(const SalesFilter &filter);
     // Element i covers the 7 days starting weekOrigin + 7*i.
-    std::vector<SalesTotals> weeklySales(const SalesFilter &filter, const std::string &weekOrigin,
-                                         std::size_t weeks);
+    std::vector<SalesTotals> weeklySales(const SalesFilter &filter, const std::string &weekOrigin, std::size_t weeks);
 
 private:
     sqlite3 *m_db = nullptr;

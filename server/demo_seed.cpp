@@ -27,12 +27,8 @@ sys_days localToday()
 }
 
 const Branch kBranches[] = {
-    {"01", "Centro"},
-    {"02", "Puebla"},
-    {" 03 ", " Mérida  "},
-    {"04", "Guadalajara"},
-    {"05", "Monterrey "},
-    {"06", "Querétaro"},
+    {"01", "Centro"},      {"02", "Puebla"},     {" 03 ", " Mérida  "},
+    {"04", "Guadalajara"}, {"05", "Monterrey "}, {"06", "Querétaro"},
 };
 constexpr int kBranchCount = static_cast<int>(std::size(kBranches));
 constexpr int kSalespeople = 40;
@@ -40,31 +36,26 @@ constexpr int kClients = 2000;
 constexpr std::int64_t kFirstClientCode = 10001;
 
 const char *const kFirstNames[] = {
-    "José", "María", "Juan", "Guadalupe", "Francisco", "Verónica", "Luis", "Ana",
-    "Jesús", "Sofía", "Miguel Ángel", "Lucía", "Ramón", "Mónica", "Héctor", "Inés",
-    "Raúl", "Ximena", "Óscar", "Rocío",
+    "José",         "María", "Juan",  "Guadalupe", "Francisco", "Verónica", "Luis", "Ana",    "Jesús", "Sofía",
+    "Miguel Ángel", "Lucía", "Ramón", "Mónica",    "Héctor",    "Inés",     "Raúl", "Ximena", "Óscar", "Rocío",
 };
 const char *const kSurnames[] = {
-    "Hernández", "García", "Martínez", "López", "González", "Pérez", "Rodríguez",
-    "Sánchez", "Ramírez", "Cruz", "Flores", "Gómez", "Peña", "Muñoz", "Díaz",
-    "Vázquez", "Jiménez", "Ortiz", "Núñez", "Castañeda",
+    "Hernández", "García", "Martínez", "López", "González", "Pérez",   "Rodríguez", "Sánchez", "Ramírez", "Cruz",
+    "Flores",    "Gómez",  "Peña",     "Muñoz", "Díaz",     "Vázquez", "Jiménez",   "Ortiz",   "Núñez",   "Castañeda",
 };
 const char *const kShopKinds[] = {
     "Abarrotes", "Tienda", "Miscelánea", "Farmacia", "Papelería", "Cremería", "Minisúper", "Depósito",
 };
 const char *const kShopNames[] = {
-    "La Esperanza", "San José", "El Güero", "Doña Lupita", "Los Pinos", "La Económica",
-    "El Sol", "La Guadalupana", "Santa Fe", "El Rincón", "La Pasadita", "Don Ramón",
-    "Las Palmas", "El Triunfo", "La Bendición", "Del Valle",
+    "La Esperanza", "San José",       "El Güero",     "Doña Lupita", "Los Pinos",   "La Económica",
+    "El Sol",       "La Guadalupana", "Santa Fe",     "El Rincón",   "La Pasadita", "Don Ramón",
+    "Las Palmas",   "El Triunfo",     "La Bendición", "Del Valle",
 };
 
 // Fixed seed and plain modulo so the data set is the same on every build.
 class SeedRandom {
 public:
-    explicit SeedRandom(std::uint32_t seed)
-        : m_engine(seed)
-    {
-    }
+    explicit SeedRandom(std::uint32_t seed) : m_engine(seed) { }
     std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(m_engine() % n); }
     template <class T, std::size_t N> const T &pick(const T (&items)[N])
     {
@@ -96,9 +87,8 @@ void seedOrders(Statement &insertOrder, SeedRandom &random, const std::vector<Se
             const auto clientIndex = random.below(kClients);
             const SeedClient &client = clients[clientIndex];
             const auto &team = staff[client.branch];
-            const std::string &persona = random.below(10) < 9
-                ? client.persona
-                : team[random.below(static_cast<std::uint32_t>(team.size()))];
+            const std::string &persona
+                = random.below(10) < 9 ? client.persona : team[random.below(static_cast<std::uint32_t>(team.size()))];
             const std::int64_t pieces = 1 + random.below(48);
             const std::int64_t unitCents = 1850 + random.below(7651);
             insertOrder.bind(1, date)
@@ -155,8 +145,7 @@ void seedDemoData(sqlite3 *db)
     for (int i = 1; i <= kSalespeople; ++i) {
         std::string name;
         do {
-            name = std::string(random.pick(kFirstNames)) + ' ' + random.pick(kSurnames) + ' '
-                + random.pick(kSurnames);
+            name = std::string(random.pick(kFirstNames)) + ' ' + random.pick(kSurnames) + ' ' + random.pick(kSurnames);
         } while (!used.insert(name).second);
         char code[8];
         std::snprintf(code, sizeof code, "V%03d", i);
@@ -180,8 +169,7 @@ void seedDemoData(sqlite3 *db)
     for (int i = 0; i < kClients; ++i) {
         std::string name;
         do {
-            name = std::string(random.pick(kSurnames)) + ' ' + random.pick(kSurnames) + ' '
-                + random.pick(kFirstNames);
+            name = std::string(random.pick(kSurnames)) + ' ' + random.pick(kSurnames) + ' ' + random.pick(kFirstNames);
         } while (!used.insert(name).second);
         const int branch = static_cast<int>(random.below(kBranchCount));
         const auto &team = staff[branch];
@@ -195,8 +183,9 @@ void seedDemoData(sqlite3 *db)
         clients.push_back({branch, persona});
     }
 
-    Statement insertOrder(db, "INSERT INTO pedidos (fecha, sucursal, persona, cliente, canal, piezas,"
-                                " importe_centavos) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    Statement insertOrder(db,
+                          "INSERT INTO pedidos (fecha, sucursal, persona, cliente, canal, piezas,"
+                          " importe_centavos) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     // The app slowly wins share over the period. 2024 on comes first, from
     // the stream that drew the people, so its orders keep their numbers and
     // figures; 2023, there to compare with, has a stream of its own.

@@ -238,8 +238,7 @@ bool HttpsListener::accept(std::vector<ConnectionPtr> &idle)
     for (int n = 0; n < 64; ++n) {
         sockaddr_storage addr{};
         socklen_t length = sizeof addr;
-        const int fd = accept4(m_listenFd, reinterpret_cast<sockaddr *>(&addr), &length,
-                               SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int fd = accept4(m_listenFd, reinterpret_cast<sockaddr *>(&addr), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
             return !(errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM);
         auto connection = std::make_unique<Connection>();

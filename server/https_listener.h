@@ -116,7 +116,7 @@ private:
     std::vector<ConnectionPtr> m_handedBack;         // kept alive, for the poll loop to watch
     std::map<std::string, std::size_t> m_perAddress; // open connections, wherever they are
     std::size_t m_open = 0;
-    std::set<int> m_serving;                         // sockets a worker holds, shut down by stop()
+    std::set<int> m_serving; // sockets a worker holds, shut down by stop()
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
 };

@@ -11,7 +11,7 @@
 
 class MemoryStream final : public httplib::Stream {
 public:
-    explicit MemoryStream(std::string_view input) : m_input(input) {}
+    explicit MemoryStream(std::string_view input) : m_input(input) { }
 
     const std::string &written() const { return m_written; }
     bool exhausted() const { return m_input.empty(); }

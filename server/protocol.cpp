@@ -57,8 +57,8 @@ std::string quoted(const std::string &text)
 // Characters, not bytes, of UTF-8 text.
 std::size_t characters(const std::string &text)
 {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // Why the text is refused before it is parsed: arrays and objects nested
@@ -89,8 +89,8 @@ const std::string &param(const Request &request, const char *name)
 sys_days dayParam(const Request &request, const char *name)
 {
     const std::string &text = param(request, name);
-    const bool digits = text.size() == 8
-        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits
+        = text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits)
         throw BadRequest(std::string("\"") + name + "\" debe ser una fecha AAAAMMDD, llegó " + quoted(text));
     const year_month_day ymd{year{std::stoi(text.substr(0, 4))},
@@ -130,8 +130,8 @@ const Concept kConcepts[] = {
 // Both channels together; a client of both counts once.
 ChannelTotals combined(const SalesTotals &s)
 {
-    return {s.app.orders + s.traditional.orders, s.clients,
-            s.app.pieces + s.traditional.pieces, s.app.cents + s.traditional.cents};
+    return {s.app.orders + s.traditional.orders, s.clients, s.app.pieces + s.traditional.pieces,
+            s.app.cents + s.traditional.cents};
 }
 
 Json number(const Concept &c, double value)
@@ -233,7 +233,7 @@ Json graficas(DemoDatabase &db, const Request &request)
 {
     const std::string tipo = trimmed(param(request, "tipo"));
     const auto chosen = std::find_if(std::begin(kConcepts), std::end(kConcepts),
-                                      [&](const Concept &c) { return trimmed(c.label) == tipo; });
+                                     [&](const Concept &c) { return trimmed(c.label) == tipo; });
     if (chosen == std::end(kConcepts))
         throw BadRequest("\"tipo\" desconocido: " + quoted(tipo));
 
@@ -271,8 +271,7 @@ std::string errorBody(const std::string &message)
     return dump(Json{{"error", message}});
 }
 
-Protocol::Protocol(std::optional<std::string> expectedDbHost)
-    : m_expectedDbHost(std::move(expectedDbHost))
+Protocol::Protocol(std::optional<std::string> expectedDbHost) : m_expectedDbHost(std::move(expectedDbHost))
 {
 }
 

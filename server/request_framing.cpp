@@ -58,7 +58,7 @@ class LineReader {
 public:
     enum class Result { Line, TooLong, Cut };
 
-    explicit LineReader(httplib::Stream &stream) : m_stream(stream) {}
+    explicit LineReader(httplib::Stream &stream) : m_stream(stream) { }
 
     // A line without its CRLF (a bare LF ends one too). Cut: the stream ended
     // or timed out first.
@@ -127,9 +127,7 @@ FramedRequest readRequest(httplib::Stream &connection, std::size_t maxBodyBytes)
         request.message.clear();
         return std::move(request);
     };
-    const auto cut = [&] {
-        return in.received() ? refuse(400, "la petición llegó incompleta") : std::move(request);
-    };
+    const auto cut = [&] { return in.received() ? refuse(400, "la petición llegó incompleta") : std::move(request); };
 
     std::string line;
     for (int empty = 0;; ++empty) {

@@ -13,7 +13,7 @@
 
 struct FramedRequest {
     enum class Outcome {
-        Complete,   // message holds the request
+        Complete,    // message holds the request
         NothingSent, // the connection ended, or stayed silent, before a first byte
         Refused,     // answer status and reason, then close
     };
@@ -24,9 +24,9 @@ struct FramedRequest {
     // Expect itself.
     std::string message;
     int status = 0;
-    std::string reason;      // Spanish, for the client
-    std::string method;      // as far as read, for the log
-    std::string target;      // as far as read, for the log
+    std::string reason;          // Spanish, for the client
+    std::string method;          // as far as read, for the log
+    std::string target;          // as far as read, for the log
     bool closeRequested = false; // the client sent Connection: close, or HTTP/1.0 without keep-alive
 };
 

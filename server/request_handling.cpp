@@ -33,8 +33,7 @@ std::mutex g_logMutex;
 // says the connection ends.
 class AnswerStream final : public httplib::Stream {
 public:
-    AnswerStream(httplib::Stream &connection, std::string_view request)
-        : m_connection(connection), m_request(request)
+    AnswerStream(httplib::Stream &connection, std::string_view request) : m_connection(connection), m_request(request)
     {
     }
 
@@ -89,13 +88,20 @@ private:
 const char *reasonPhrase(int status)
 {
     switch (status) {
-    case 400: return "Bad Request";
-    case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 417: return "Expectation Failed";
-    case 431: return "Request Header Fields Too Large";
-    case 501: return "Not Implemented";
-    default: return "Error";
+    case 400:
+        return "Bad Request";
+    case 413:
+        return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
+    case 417:
+        return "Expectation Failed";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 501:
+        return "Not Implemented";
+    default:
+        return "Error";
     }
 }
 
@@ -115,8 +121,7 @@ RequestHandling::RequestHandling(const Protocol &protocol, std::function<DemoDat
     // bodies sent as form data at 8 KB and leave chunked or compressed ones
     // uncapped.
     const auto answer = [&protocol, connection = std::move(connection)](
-                            const httplib::Request &req, httplib::Response &res,
-                            const httplib::ContentReader &reader) {
+                            const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
         if (req.is_multipart_form_data()) {
             res.status = 400;
             res.set_header("Connection", "close");
@@ -172,9 +177,15 @@ RequestHandling::RequestHandling(const Protocol &protocol, std::function<DemoDat
             return httplib::Server::HandlerResponse::Unhandled;
         std::string message;
         switch (res.status) {
-        case 404: message = "ruta no encontrada: " + req.path; break;
-        case 413: message = "la petición excede el tamaño máximo"; break;
-        default: message = "petición rechazada (" + std::to_string(res.status) + ")"; break;
+        case 404:
+            message = "ruta no encontrada: " + req.path;
+            break;
+        case 413:
+            message = "la petición excede el tamaño máximo";
+            break;
+        default:
+            message = "petición rechazada (" + std::to_string(res.status) + ")";
+            break;
         }
         res.set_content(errorBody(message), kJsonType);
         return httplib::Server::HandlerResponse::Handled;
@@ -195,8 +206,8 @@ void RequestHandling::logRequests(LogSink sink)
             std::snprintf(text, sizeof text, "%.1f", ms.count());
             elapsed = text;
         }
-        log(req.method, req.path, t_log.action && !t_log.action->empty() ? *t_log.action : "-", res.status,
-            elapsed, t_log.detail);
+        log(req.method, req.path, t_log.action && !t_log.action->empty() ? *t_log.action : "-", res.status, elapsed,
+            t_log.detail);
         t_log = {};
     });
 }

@@ -28,8 +28,7 @@ inline void exec(sqlite3 *db, const char *sql)
 
 class Statement {
 public:
-    Statement(sqlite3 *db, const char *sql)
-        : m_db(db)
+    Statement(sqlite3 *db, const char *sql) : m_db(db)
     {
         if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
             fail(db, "prepare");
@@ -40,8 +39,7 @@ public:
 
     Statement &bind(int index, std::string_view value)
     {
-        check(sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()),
-                                SQLITE_TRANSIENT));
+        check(sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
         return *this;
     }
     Statement &bind(int index, std::int64_t value)
@@ -74,8 +72,7 @@ public:
     std::string text(int column) const
     {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
-                 : std::string();
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
     }
     std::int64_t integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
     bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }

@@ -37,7 +37,8 @@ namespace {
 
 const char* kBranches = R"({"sucursales":[{"sucursal":"01","nombre_sucursal":" Centro "},)"
                         R"({"sucursal":"02","nombre_sucursal":"Norte"},{"sucursal":"03","nombre_sucursal":"Mérida"}]})";
-const char* kPeople = R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"},{"persona":"V2","nombre_vendedor":"Luis"}]})";
+const char* kPeople
+    = R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"},{"persona":"V2","nombre_vendedor":"Luis"}]})";
 
 // Seven records: whole numbers, then "$ ", then decimals after the separator band.
 std::string summary()
@@ -155,7 +156,8 @@ private slots:
     void summaryIsATable()
     {
         start();
-        QAccessibleInterface* table = find(accessible(page_.get()), QAccessible::Table, QStringLiteral("Resumen de ventas"));
+        QAccessibleInterface* table
+            = find(accessible(page_.get()), QAccessible::Table, QStringLiteral("Resumen de ventas"));
         QVERIFY(table);
         QAccessibleTableInterface* cells = table->tableInterface();
         QVERIFY(cells);
@@ -195,15 +197,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("rowHeader");
 
-        QTest::newRow("concept, trimmed, heading its row") << 0 << 0 << "Venta" << "Venta";
-        QTest::newRow("whole number") << 0 << 1 << "1,234,568" << "Venta";
-        QTest::newRow("share") << 0 << 2 << "45.68" << "Venta";
-        QTest::newRow("negative, halves away from zero") << 2 << 3 << "-3" << "C2";
-        QTest::newRow("whole share") << 2 << 4 << "45" << "C2";
-        QTest::newRow("money") << 3 << 1 << "$ 1,234,568" << "C3";
-        QTest::newRow("total") << 4 << 5 << "$ 1,234,565" << "C4";
-        QTest::newRow("after the band: decimals") << 5 << 1 << "1,234,567.5" << "C5";
-        QTest::newRow("last record's concept") << 6 << 0 << "C6" << "C6";
+        QTest::newRow("concept, trimmed, heading its row") << 0 << 0 << "Venta"
+                                                           << "Venta";
+        QTest::newRow("whole number") << 0 << 1 << "1,234,568"
+                                      << "Venta";
+        QTest::newRow("share") << 0 << 2 << "45.68"
+                               << "Venta";
+        QTest::newRow("negative, halves away from zero") << 2 << 3 << "-3"
+                                                         << "C2";
+        QTest::newRow("whole share") << 2 << 4 << "45"
+                                     << "C2";
+        QTest::newRow("money") << 3 << 1 << "$ 1,234,568"
+                               << "C3";
+        QTest::newRow("total") << 4 << 5 << "$ 1,234,565"
+                               << "C4";
+        QTest::newRow("after the band: decimals") << 5 << 1 << "1,234,567.5"
+                                                  << "C5";
+        QTest::newRow("last record's concept") << 6 << 0 << "C6"
+                                               << "C6";
     }
 
     void summaryCells()
@@ -230,12 +241,13 @@ private slots:
     {
         const QDate today = QDate::currentDate();
         const QDate earlierStart = today.addDays(-15); // the 8 days before the default range
-        nlohmann::ordered_json earlier = {{"ventas", {{{"concepto", "Venta"},
-                                                       {"valor_app", 1000000},
-                                                       {"valor_tradicional", 0},
-                                                       {"valor_total", 1000000},
-                                                       {"porcentaje_app", 100},
-                                                       {"porcentaje_tradicional", 0}}}}};
+        nlohmann::ordered_json earlier = {{"ventas",
+                                           {{{"concepto", "Venta"},
+                                             {"valor_app", 1000000},
+                                             {"valor_tradicional", 0},
+                                             {"valor_total", 1000000},
+                                             {"porcentaje_app", 100},
+                                             {"porcentaje_tradicional", 0}}}}};
         backend_->answerSummary(earlierStart.toString(QStringLiteral("yyyyMMdd")).toStdString(), earlier.dump());
         start();
         QAccessibleInterface* root = accessible(page_.get());
@@ -338,7 +350,7 @@ private slots:
         norte->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QVERIFY(norte->state().checked);
         QCOMPARE(page_->state().textoSucursales(), QStringLiteral("Centro, Norte"));
-        QVERIFY(dropDown->entriesPopup()->isVisible());        // the menu stays open
+        QVERIFY(dropDown->entriesPopup()->isVisible()); // the menu stays open
 
         QCOMPARE(unnamedControls(menu), QStringList());
         dropDown->entriesPopup()->close();
@@ -351,8 +363,10 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("list");
 
-        QTest::newRow("salespeople") << 0 << "Vendedores" << "Lista de vendedores";
-        QTest::newRow("clients") << 1 << "Clientes" << "Clientes encontrados";
+        QTest::newRow("salespeople") << 0 << "Vendedores"
+                                     << "Lista de vendedores";
+        QTest::newRow("clients") << 1 << "Clientes"
+                                 << "Clientes encontrados";
     }
 
     // A named modal dialog with a named list of check boxes; "Seleccionar"
@@ -401,8 +415,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("destructive");
 
-        QTest::newRow("error") << "Error de conexión" << "Error" << true;
-        QTest::newRow("title alone") << "" << "Selecciona por lo menos una casilla" << false;
+        QTest::newRow("error") << "Error de conexión"
+                               << "Error" << true;
+        QTest::newRow("title alone") << ""
+                                     << "Selecciona por lo menos una casilla" << false;
     }
 
     // An alert, which readers announce when it appears: named by its title,
@@ -437,7 +453,8 @@ private slots:
         QTest::mouseClick(page_->findChildren<FilterBox*>()[2], Qt::LeftButton);
         DatePickerDialog* picker = nullptr;
         QTRY_VERIFY((picker = page_->findChild<DatePickerDialog*>()) && picker->isVisible());
-        QAccessibleInterface* dialog = find(accessible(page_.get()), QAccessible::Dialog, QStringLiteral("Selecciona una fecha"));
+        QAccessibleInterface* dialog
+            = find(accessible(page_.get()), QAccessible::Dialog, QStringLiteral("Selecciona una fecha"));
         QVERIFY(dialog);
         QCOMPARE(unnamedControls(dialog), QStringList());
         QCOMPARE(accessible(picker->calendar())->text(QAccessible::Name), QStringLiteral("Calendario"));

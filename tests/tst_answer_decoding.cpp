@@ -67,13 +67,20 @@ private slots:
         QTest::newRow("colour sequence") << QByteArray("x\x1b[31my") << QByteArray("x\\x1B[31my");
         QTest::newRow("window title (OSC)") << QByteArray("\x1b]0;hola\x07") << QByteArray("\\x1B]0;hola\\x07");
         QTest::newRow("carriage return, NUL, DEL") << QByteArray("a\rb\0c\x7f", 6) << QByteArray("a\\x0Db\\x00c\\x7F");
-        QTest::newRow("C1 CSI in UTF-8") << QByteArray("a\xc2\x9b" "2J") << QByteArray("a\\xC2\\x9B2J");
-        QTest::newRow("right-to-left override") << QByteArray("A\xe2\x80\xae" "10") << QByteArray("A\\xE2\\x80\\xAE10");
+        QTest::newRow("C1 CSI in UTF-8") << QByteArray("a\xc2\x9b"
+                                                       "2J")
+                                         << QByteArray("a\\xC2\\x9B2J");
+        QTest::newRow("right-to-left override") << QByteArray("A\xe2\x80\xae"
+                                                              "10")
+                                                << QByteArray("A\\xE2\\x80\\xAE10");
         QTest::newRow("marks and an isolate")
-            << QByteArray("\xe2\x80\x8f" "a\xe2\x81\xa6" "b\xd8\x9c" "c\xe2\x80\x8e")
+            << QByteArray("\xe2\x80\x8f"
+                          "a\xe2\x81\xa6"
+                          "b\xd8\x9c"
+                          "c\xe2\x80\x8e")
             << QByteArray("\\xE2\\x80\\x8Fa\\xE2\\x81\\xA6b\\xD8\\x9Cc\\xE2\\x80\\x8E");
-        QTest::newRow("neighbours of the controls pass") << QByteArray("\xe2\x80\x94\xe2\x81\xaa\xd8\xa8")
-                                                         << QByteArray("\xe2\x80\x94\xe2\x81\xaa\xd8\xa8");
+        QTest::newRow("neighbours of the controls pass")
+            << QByteArray("\xe2\x80\x94\xe2\x81\xaa\xd8\xa8") << QByteArray("\xe2\x80\x94\xe2\x81\xaa\xd8\xa8");
         QTest::newRow("cut short at the end") << QByteArray("a\xe2\x80") << QByteArray("a\xe2\x80");
         QTest::newRow("invalid UTF-8 passes") << QByteArray("a\xff\xc2") << QByteArray("a\xff\xc2");
         QTest::newRow("empty") << QByteArray() << QByteArray();
@@ -83,7 +90,8 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QByteArray, echoed);
         std::string storage;
-        const std::string_view text = console_text::forConsole(std::string_view(answer.constData(), answer.size()), storage);
+        const std::string_view text
+            = console_text::forConsole(std::string_view(answer.constData(), answer.size()), storage);
         QCOMPARE(QByteArray(text.data(), qsizetype(text.size())), echoed);
     }
 
@@ -92,23 +100,35 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<Charset>("charset");
         QTest::addColumn<QString>("expected"); // the text, or the start of the error
-        QTest::newRow("utf-8 accent") << QByteArray("Pe\xc3\xb1" "a") << Charset::Utf8 << QStringLiteral("Peña");
-        QTest::newRow("utf-8 read as latin1") << QByteArray("Pe\xc3\xb1" "a") << Charset::Latin1 << QStringLiteral("PeÃ±a");
-        QTest::newRow("latin1 byte") << QByteArray("Pe\xf1" "a") << Charset::Latin1 << QStringLiteral("Peña");
-        QTest::newRow("latin1 byte as utf-8") << QByteArray("Pe\xf1" "a") << Charset::Utf8
-                                              << QStringLiteral("error: La respuesta no es UTF-8 válido: byte 0xF1 en la posición 2");
+        QTest::newRow("utf-8 accent") << QByteArray("Pe\xc3\xb1"
+                                                    "a")
+                                      << Charset::Utf8 << QStringLiteral("Peña");
+        QTest::newRow("utf-8 read as latin1") << QByteArray("Pe\xc3\xb1"
+                                                            "a")
+                                              << Charset::Latin1 << QStringLiteral("PeÃ±a");
+        QTest::newRow("latin1 byte") << QByteArray("Pe\xf1"
+                                                   "a")
+                                     << Charset::Latin1 << QStringLiteral("Peña");
+        QTest::newRow("latin1 byte as utf-8")
+            << QByteArray("Pe\xf1"
+                          "a")
+            << Charset::Utf8 << QStringLiteral("error: La respuesta no es UTF-8 válido: byte 0xF1 en la posición 2");
         // A bad sequence is named by its first byte and that byte's offset.
         const QString badUtf8 = QStringLiteral("error: La respuesta no es UTF-8 válido: byte %1 en la posición %2");
-        QTest::newRow("latin1 letter mid-text") << QByteArray("M\xe9rida") << Charset::Utf8 << badUtf8.arg("0xE9").arg(1);
+        QTest::newRow("latin1 letter mid-text")
+            << QByteArray("M\xe9rida") << Charset::Utf8 << badUtf8.arg("0xE9").arg(1);
         QTest::newRow("truncated sequence") << QByteArray("abc\xe2\x82") << Charset::Utf8 << badUtf8.arg("0xE2").arg(3);
-        QTest::newRow("third byte no continuation") << QByteArray("ab\xe2\x82x") << Charset::Utf8 << badUtf8.arg("0xE2").arg(2);
+        QTest::newRow("third byte no continuation")
+            << QByteArray("ab\xe2\x82x") << Charset::Utf8 << badUtf8.arg("0xE2").arg(2);
         QTest::newRow("lone continuation") << QByteArray("a\x80") << Charset::Utf8 << badUtf8.arg("0x80").arg(1);
         QTest::newRow("overlong") << QByteArray("\xc0\xaf") << Charset::Utf8 << badUtf8.arg("0xC0").arg(0);
         QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << Charset::Utf8 << badUtf8.arg("0xED").arg(0);
         QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << Charset::Utf8 << QStringLiteral("😀");
-        QTest::newRow("beyond U+10FFFF") << QByteArray("x\xf4\x90\x80\x80") << Charset::Utf8 << badUtf8.arg("0xF4").arg(1);
+        QTest::newRow("beyond U+10FFFF") << QByteArray("x\xf4\x90\x80\x80") << Charset::Utf8
+                                         << badUtf8.arg("0xF4").arg(1);
         QTest::newRow("ascii high byte") << QByteArray("ok\x80") << Charset::Ascii
-                                         << QStringLiteral("error: La respuesta no es ASCII válido: byte 0x80 en la posición 2");
+                                         << QStringLiteral(
+                                                "error: La respuesta no es ASCII válido: byte 0x80 en la posición 2");
         QTest::newRow("long ascii run") << QByteArray(1000, 'a') << Charset::Utf8 << QString(1000, u'a');
     }
     void decoding()
@@ -130,7 +150,8 @@ private slots:
 
     void jsonReaderLimits()
     {
-        QCOMPARE(answer_json::parseJson("{\"a\":[\"[[[[\",\"\\\"{{\"]}")["a"].size(), 2u); // brackets in strings don't count
+        QCOMPARE(answer_json::parseJson("{\"a\":[\"[[[[\",\"\\\"{{\"]}")["a"].size(),
+                 2u); // brackets in strings don't count
         QVERIFY_THROWS_EXCEPTION(AnswerError, answer_json::parseJson(std::string(100000, '[')));
         QVERIFY_THROWS_EXCEPTION(AnswerError, answer_json::parseJson(R"({"ventas":[)"));
         QVERIFY_THROWS_EXCEPTION(AnswerError, answer_json::parseJson(""));
@@ -145,16 +166,21 @@ private slots:
         QTest::newRow("none") << text << QByteArray() << QString::fromUtf8(text);
         QTest::newRow("identity") << text << QByteArray("identity") << QString::fromUtf8(text);
         QTest::newRow("gzip") << compressed(text, 15 + 16) << QByteArray("gzip") << QString::fromUtf8(text);
-        QTest::newRow("gzip, two members") << compressed(text, 31) + compressed(text, 31) << QByteArray("GZIP")
-                                           << QString::fromUtf8(text + text);
-        QTest::newRow("deflate, zlib wrapped") << compressed(text, 15) << QByteArray("deflate") << QString::fromUtf8(text);
+        QTest::newRow("gzip, two members")
+            << compressed(text, 31) + compressed(text, 31) << QByteArray("GZIP") << QString::fromUtf8(text + text);
+        QTest::newRow("deflate, zlib wrapped")
+            << compressed(text, 15) << QByteArray("deflate") << QString::fromUtf8(text);
         QTest::newRow("deflate, raw") << compressed(text, -15) << QByteArray("deflate") << QString::fromUtf8(text);
-        QTest::newRow("not asked for") << text << QByteArray("br") << "error: La respuesta del servidor viene comprimida";
-        QTest::newRow("cut short") << compressed(text, 31).left(20) << QByteArray("gzip") << "error: La respuesta comprimida del servidor está dañada.";
-        QTest::newRow("not compressed at all") << text << QByteArray("gzip") << "error: La respuesta comprimida del servidor está dañada.";
+        QTest::newRow("not asked for") << text << QByteArray("br")
+                                       << "error: La respuesta del servidor viene comprimida";
+        QTest::newRow("cut short") << compressed(text, 31).left(20) << QByteArray("gzip")
+                                   << "error: La respuesta comprimida del servidor está dañada.";
+        QTest::newRow("not compressed at all")
+            << text << QByteArray("gzip") << "error: La respuesta comprimida del servidor está dañada.";
         QTest::newRow("expands past the cap") << compressed(QByteArray(1001, ' '), 31) << QByteArray("gzip")
                                               << "error: La respuesta del servidor supera el límite";
-        QTest::newRow("exactly the cap") << compressed(QByteArray(1000, ' '), 31) << QByteArray("gzip") << QString(1000, u' ');
+        QTest::newRow("exactly the cap") << compressed(QByteArray(1000, ' '), 31) << QByteArray("gzip")
+                                         << QString(1000, u' ');
     }
     void compressedAnswers()
     {
@@ -175,7 +201,7 @@ private slots:
     {
         QCOMPARE(request_pipeline::envelope("localhost,50243", "", {}), R"({"db_host":"localhost,50243","action":""})");
         QCOMPARE(request_pipeline::envelope("h,50243", "consultaClientesSucursales",
-                                           {{"sucursales", "01|04"}, {"valor", "%Peña \"x\"\\\n%"}}),
+                                            {{"sucursales", "01|04"}, {"valor", "%Peña \"x\"\\\n%"}}),
                  "{\"db_host\":\"h,50243\",\"action\":\"consultaClientesSucursales\",\"sucursales\":\"01|04\","
                  "\"valor\":\"%Peña \\\"x\\\"\\\\\\n%\"}");
     }
@@ -184,27 +210,44 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected"); // record count, or the error
-        const QByteArray row = R"({"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50})";
+        const QByteArray row
+            = R"({"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50})";
         QTest::newRow("empty array") << QByteArray(R"({"ventas":[]})") << QStringLiteral("0");
-        QTest::newRow("two rows") << QByteArray(R"({"ventas":[{"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50},{"valor_app":"2","valor_tradicional":0,"valor_total":2,"porcentaje_app":100,"porcentaje_tradicional":0}]})")
+        QTest::newRow("two rows") << QByteArray(
+            R"({"ventas":[{"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50},{"valor_app":"2","valor_tradicional":0,"valor_total":2,"porcentaje_app":100,"porcentaje_tradicional":0}]})")
                                   << QStringLiteral("2");
-        QTest::newRow("other members around") << R"({"a":[[{"ventas":1}]],"ventas":[)" + row + R"(],"z":{"ventas":[]}})" << QStringLiteral("1");
-        QTest::newRow("nested values kept") << QByteArray(R"({"ventas":[{"x":[1,{"y":[]}],"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50}]})")
+        QTest::newRow("other members around")
+            << R"({"a":[[{"ventas":1}]],"ventas":[)" + row + R"(],"z":{"ventas":[]}})" << QStringLiteral("1");
+        QTest::newRow("nested values kept") << QByteArray(
+            R"({"ventas":[{"x":[1,{"y":[]}],"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50}]})")
                                             << QStringLiteral("1");
-        QTest::newRow("key given twice: the last counts") << R"({"ventas":[1],"ventas":[)" + row + "," + row + "]}" << QStringLiteral("2");
-        QTest::newRow("member given twice: the last counts") << QByteArray(R"({"ventas":[{"valor_app":"x","valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50}]})")
+        QTest::newRow("key given twice: the last counts")
+            << R"({"ventas":[1],"ventas":[)" + row + "," + row + "]}" << QStringLiteral("2");
+        QTest::newRow("member given twice: the last counts") << QByteArray(
+            R"({"ventas":[{"valor_app":"x","valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50}]})")
                                                              << QStringLiteral("1");
         QTest::newRow("empty text") << QByteArray() << QStringLiteral("La respuesta no es JSON válido.");
-        QTest::newRow("bad element, then cut") << QByteArray(R"({"ventas":[1,)") << QStringLiteral("La respuesta no es JSON válido.");
-        QTest::newRow("too deep") << QByteArray(R"({"ventas":)") + QByteArray(100, '[') << QStringLiteral("La respuesta anida más de 64 niveles");
-        QTest::newRow("top level array") << QByteArray("[]") << QStringLiteral("La respuesta debe ser un objeto JSON, pero es un arreglo");
-        QTest::newRow("top level null") << QByteArray("null") << QStringLiteral("La respuesta debe ser un objeto JSON, pero es null");
-        QTest::newRow("key missing") << QByteArray(R"({"sucursales":[]})") << QStringLiteral("La respuesta no contiene \"ventas\"");
-        QTest::newRow("key not array") << QByteArray(R"({"ventas":{}})") << QStringLiteral("\"ventas\" debe ser un arreglo, pero es un objeto");
-        QTest::newRow("key null") << QByteArray(R"({"ventas":null})") << QStringLiteral("\"ventas\" debe ser un arreglo, pero es null");
-        QTest::newRow("element not object") << QByteArray(R"({"ventas":[1]})") << QStringLiteral("\"ventas\", elemento 0: debe ser un objeto, pero es un número entero");
-        QTest::newRow("one bad element fails all") << QByteArray(R"({"ventas":[{"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50},{"valor_app":"x"}]})")
-                                               << QStringLiteral("\"ventas\", elemento 1: \"valor_app\": \"x\" no es un número");
+        QTest::newRow("bad element, then cut")
+            << QByteArray(R"({"ventas":[1,)") << QStringLiteral("La respuesta no es JSON válido.");
+        QTest::newRow("too deep") << QByteArray(R"({"ventas":)") + QByteArray(100, '[')
+                                  << QStringLiteral("La respuesta anida más de 64 niveles");
+        QTest::newRow("top level array") << QByteArray("[]")
+                                         << QStringLiteral("La respuesta debe ser un objeto JSON, pero es un arreglo");
+        QTest::newRow("top level null") << QByteArray("null")
+                                        << QStringLiteral("La respuesta debe ser un objeto JSON, pero es null");
+        QTest::newRow("key missing") << QByteArray(R"({"sucursales":[]})")
+                                     << QStringLiteral("La respuesta no contiene \"ventas\"");
+        QTest::newRow("key not array") << QByteArray(R"({"ventas":{}})")
+                                       << QStringLiteral("\"ventas\" debe ser un arreglo, pero es un objeto");
+        QTest::newRow("key null") << QByteArray(R"({"ventas":null})")
+                                  << QStringLiteral("\"ventas\" debe ser un arreglo, pero es null");
+        QTest::newRow("element not object")
+            << QByteArray(R"({"ventas":[1]})")
+            << QStringLiteral("\"ventas\", elemento 0: debe ser un objeto, pero es un número entero");
+        QTest::newRow("one bad element fails all") << QByteArray(
+            R"({"ventas":[{"valor_app":1,"valor_tradicional":1,"valor_total":2,"porcentaje_app":50,"porcentaje_tradicional":50},{"valor_app":"x"}]})")
+                                                   << QStringLiteral("\"ventas\", elemento 1: \"valor_app\": \"x\" no "
+                                                                     "es un número");
     }
     // The parsed document and the element-by-element reading agree on every answer.
     void answerShapes()
@@ -231,7 +274,8 @@ private slots:
     void readingStopsWhenCanceled()
     {
         int asked = 0;
-        const auto records = record_reading::fromText<datos>(R"({"ventas":[{},{},{}]})", "ventas", [&] { return ++asked > 1; });
+        const auto records
+            = record_reading::fromText<datos>(R"({"ventas":[{},{},{}]})", "ventas", [&] { return ++asked > 1; });
         QVERIFY(!records);
         QCOMPARE(asked, 2);
     }

@@ -114,9 +114,9 @@ private slots:
             mounted_ = mount(qPrintable(systemFolder_.path()), kSystemFolder, nullptr, MS_BIND, nullptr) == 0;
             QVERIFY(mounted_);
         }
-        trusted_authorities::setExtra(extra == QLatin1String("demo")        ? demoAuthority()
-                                      : extra == QLatin1String("unrelated") ? unrelated_
-                                                                            : QList<QSslCertificate>{});
+        trusted_authorities::setExtra(extra == QLatin1String("demo")            ? demoAuthority()
+                                          : extra == QLatin1String("unrelated") ? unrelated_
+                                                                                : QList<QSslCertificate>{});
 
         const HttpAnswer answer = post(demo_.origin());
         if (trusted) {

@@ -93,13 +93,17 @@ private slots:
         const QString antes = QStringLiteral("20261101"), finAntes = QStringLiteral("20261117");
         QTest::newRow("by branch: each branch alone, the salesperson filter as home's")
             << QString() << false
-            << QList<QStringList>{{"01", "%", "7|9", venta, fin}, {"02", "%", "7|9", venta, fin},
-                                  {"03", "%", "7|9", venta, fin}, {"04", "%", "7|9", venta, fin}}
+            << QList<QStringList>{{"01", "%", "7|9", venta, fin},
+                                  {"02", "%", "7|9", venta, fin},
+                                  {"03", "%", "7|9", venta, fin},
+                                  {"04", "%", "7|9", venta, fin}}
             << 6;
         QTest::newRow("by salesperson, comparing: home's branches, each salesperson, then its earlier pair")
             << QStringLiteral("vendedor") << true
-            << QList<QStringList>{{"01|02", "V1", "7|9", venta, fin}, {"01|02", "V1", "7|9", antes, finAntes},
-                                  {"01|02", "V2", "7|9", venta, fin}, {"01|02", "V2", "7|9", antes, finAntes}}
+            << QList<QStringList>{{"01|02", "V1", "7|9", venta, fin},
+                                  {"01|02", "V1", "7|9", antes, finAntes},
+                                  {"01|02", "V2", "7|9", venta, fin},
+                                  {"01|02", "V2", "7|9", antes, finAntes}}
             << 10;
     }
     void queue()
@@ -176,8 +180,8 @@ private slots:
         QTest::addColumn<QStringList>("esperados");
         QTest::newRow("total, largest first (the default)")
             << Columna::total << Qt::DescendingOrder << QStringList{"Beta", "alfa", "Gama", "Delta", "Suma"};
-        QTest::newRow("name, as Spanish sorts it") << Columna::nombre << Qt::AscendingOrder
-                                                   << QStringList{"alfa", "Beta", "Gama", "Delta", "Suma"};
+        QTest::newRow("name, as Spanish sorts it")
+            << Columna::nombre << Qt::AscendingOrder << QStringList{"alfa", "Beta", "Gama", "Delta", "Suma"};
         QTest::newRow("share, smallest first")
             << Columna::participacion << Qt::AscendingOrder << QStringList{"Gama", "alfa", "Beta", "Delta", "Suma"};
         QTest::newRow("change, largest first: new above any percentage")
@@ -223,10 +227,11 @@ private slots:
         QTest::addColumn<QString>("total"); // of the first row
         QTest::addColumn<QString>("barra");
         QTest::newRow("Venta: money, a share and a sum") << "Venta" << true << "$ 1,235"
-                                                        << "Sucursal 2: 1.2 mil, 71.3 % del total";
-        QTest::newRow("Pedidos: whole numbers") << "Pedidos" << true << "10" << "Sucursal 1: 10, 50 % del total";
-        QTest::newRow("Ticket promedio: an average, no share, no sum")
-            << "Ticket promedio" << false << "$ 250" << "Sucursal 1: 250";
+                                                         << "Sucursal 2: 1.2 mil, 71.3 % del total";
+        QTest::newRow("Pedidos: whole numbers") << "Pedidos" << true << "10"
+                                                << "Sucursal 1: 10, 50 % del total";
+        QTest::newRow("Ticket promedio: an average, no share, no sum") << "Ticket promedio" << false << "$ 250"
+                                                                       << "Sucursal 1: 250";
     }
     void conceptSwitch()
     {
@@ -259,8 +264,9 @@ private slots:
         e.fuente.resumenesPedidos.responde(respuesta(3000));
         e.fuente.resumenesPedidos.responde(respuesta(0));
         const ExportTable table = tablaDesglose(e.modelo, {{"Concepto", ExportCell::text("Venta")}});
-        QCOMPARE(table.headers, (QStringList{"Sucursal", "App", "% App", "Tradicional", "% Tradicional", "Total",
-                                             "% del total", "Total anterior", "Cambio"}));
+        QCOMPARE(table.headers,
+                 (QStringList{"Sucursal", "App", "% App", "Tradicional", "% Tradicional", "Total", "% del total",
+                              "Total anterior", "Cambio"}));
         QCOMPARE(table.rows.size(), 3);
         const QList<ExportCell>& first = table.rows[0];
         QCOMPARE(first[0].shown, QStringLiteral("Sucursal 2"));

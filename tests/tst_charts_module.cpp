@@ -30,8 +30,12 @@ std::string summary()
 {
     nlohmann::ordered_json ventas = nlohmann::ordered_json::array();
     for (int i = 0; i < 3; ++i)
-        ventas.push_back({{"orden", i + 1}, {"concepto", "C" + std::to_string(i)}, {"valor_app", 10},
-                          {"valor_tradicional", 20}, {"valor_total", 30}, {"porcentaje_app", 33},
+        ventas.push_back({{"orden", i + 1},
+                          {"concepto", "C" + std::to_string(i)},
+                          {"valor_app", 10},
+                          {"valor_tradicional", 20},
+                          {"valor_total", 30},
+                          {"porcentaje_app", 33},
                           {"porcentaje_tradicional", 67}});
     return nlohmann::ordered_json{{"ventas", ventas}}.dump();
 }
@@ -79,10 +83,7 @@ private slots:
         backend_->answer("graficas", weeks());
     }
 
-    void cleanupTestCase()
-    {
-        charts_loader::setModulePath({});
-    }
+    void cleanupTestCase() { charts_loader::setModulePath({}); }
 
     // Runs before the module is first loaded (the tests run in this order):
     // the reason shows, the home screen stays, and a later try loads it anew.

@@ -91,20 +91,20 @@ private slots:
         QTest::addColumn<QList<int>>("chart");
         const QList<int> inOrder{0, 1, 2, 3};
         const QList<double> ties{100, 300, 100, 200};
-        QTest::newRow("unsorted: the answer's order") << QList<int>{2, 0, 3, 1} << ties << QStringList{}
-                                                      << QList<int>{2, 0, 3, 1} << QList<int>{2, 0, 3, 1};
+        QTest::newRow("unsorted: the answer's order")
+            << QList<int>{2, 0, 3, 1} << ties << QStringList{} << QList<int>{2, 0, 3, 1} << QList<int>{2, 0, 3, 1};
         QTest::newRow("app asc: largest first, ties reversed")
             << inOrder << ties << QStringList{"2 asc"} << QList<int>{1, 3, 2, 0} << inOrder;
         QTest::newRow("app asc then desc: ties keep the table's order")
             << inOrder << ties << QStringList{"2 asc", "2 desc"} << QList<int>{2, 0, 3, 1} << inOrder;
-        QTest::newRow("tradicional desc first") << inOrder << ties << QStringList{"3 desc"}
-                                                << QList<int>{0, 2, 3, 1} << inOrder;
+        QTest::newRow("tradicional desc first")
+            << inOrder << ties << QStringList{"3 desc"} << QList<int>{0, 2, 3, 1} << inOrder;
         QTest::newRow("start asc: latest first; chart by start date")
             << QList<int>{2, 0, 3, 1} << ties << QStringList{"0 asc"} << QList<int>{3, 2, 1, 0} << inOrder;
         QTest::newRow("app sort on an answer out of date order")
             << QList<int>{2, 0, 3, 1} << ties << QStringList{"2 asc"} << QList<int>{0, 1, 3, 2} << inOrder;
-        QTest::newRow("start desc after app") << QList<int>{2, 0, 3, 1} << ties << QStringList{"2 asc", "0 desc"}
-                                              << inOrder << inOrder;
+        QTest::newRow("start desc after app")
+            << QList<int>{2, 0, 3, 1} << ties << QStringList{"2 asc", "0 desc"} << inOrder << inOrder;
     }
     void sortOrders()
     {
@@ -149,21 +149,19 @@ private slots:
             << five << false << QDateTime(QDate(2024, 1, 14), QTime(9, 30), Qt::LocalTime) << utc(2024, 2, 3)
             << QDate(2024, 1, 14) << QDate(2024, 2, 3) << 2.0 << 4.0;
         QTest::newRow("start before the first week: not found")
-            << five << false << utc(2023, 12, 20) << utc(2024, 1, 6) << QDate(2023, 12, 17) << QDate(2024, 1, 6)
-            << -1.0 << 0.0;
-        QTest::newRow("end after the last week: not found")
-            << five << false << utc(2024, 1, 1) << utc(2024, 2, 4) << QDate(2023, 12, 31) << QDate(2024, 2, 10)
-            << 0.0 << -1.0;
-        QTest::newRow("a missing week in the answer") << QList<int>{0, 2, 3} << false << utc(2024, 1, 7)
-                                                      << utc(2024, 1, 13) << QDate(2024, 1, 7) << QDate(2024, 1, 13)
-                                                      << -1.0 << -1.0;
+            << five << false << utc(2023, 12, 20) << utc(2024, 1, 6) << QDate(2023, 12, 17) << QDate(2024, 1, 6) << -1.0
+            << 0.0;
+        QTest::newRow("end after the last week: not found") << five << false << utc(2024, 1, 1) << utc(2024, 2, 4)
+                                                            << QDate(2023, 12, 31) << QDate(2024, 2, 10) << 0.0 << -1.0;
+        QTest::newRow("a missing week in the answer")
+            << QList<int>{0, 2, 3} << false << utc(2024, 1, 7) << utc(2024, 1, 13) << QDate(2024, 1, 7)
+            << QDate(2024, 1, 13) << -1.0 << -1.0;
         // The limits index the chart's weeks, which follow start dates once the table was sorted.
-        QTest::newRow("answer out of order") << QList<int>{3, 1, 0, 2} << false << utc(2024, 1, 7)
-                                             << utc(2024, 1, 20) << QDate(2024, 1, 7) << QDate(2024, 1, 20) << 1.0
-                                             << 3.0;
-        QTest::newRow("answer out of order, sorted") << QList<int>{3, 1, 0, 2} << true << utc(2024, 1, 7)
-                                                     << utc(2024, 1, 20) << QDate(2024, 1, 7) << QDate(2024, 1, 20)
-                                                     << 1.0 << 2.0;
+        QTest::newRow("answer out of order") << QList<int>{3, 1, 0, 2} << false << utc(2024, 1, 7) << utc(2024, 1, 20)
+                                             << QDate(2024, 1, 7) << QDate(2024, 1, 20) << 1.0 << 3.0;
+        QTest::newRow("answer out of order, sorted")
+            << QList<int>{3, 1, 0, 2} << true << utc(2024, 1, 7) << utc(2024, 1, 20) << QDate(2024, 1, 7)
+            << QDate(2024, 1, 20) << 1.0 << 2.0;
     }
     void axisLimits()
     {
@@ -196,8 +194,8 @@ private slots:
         QTest::addColumn<QDateTime>("end");
         QTest::addColumn<QList<int>>("weeks");
         QTest::newRow("two weeks") << utc(2024, 1, 7) << utc(2024, 1, 20) << QList<int>{2, 1};
-        QTest::newRow("local sunday") << QDateTime(QDate(2024, 1, 14), QTime(23, 30), Qt::LocalTime)
-                                      << utc(2024, 1, 20) << QList<int>{2};
+        QTest::newRow("local sunday") << QDateTime(QDate(2024, 1, 14), QTime(23, 30), Qt::LocalTime) << utc(2024, 1, 20)
+                                      << QList<int>{2};
         QTest::newRow("from before the first week") << utc(2023, 12, 20) << utc(2024, 1, 6) << QList<int>{0};
         QTest::newRow("to after the last week") << utc(2024, 1, 21) << utc(2024, 3, 2) << QList<int>{4, 3};
         QTest::newRow("no week") << utc(2024, 3, 3) << utc(2024, 3, 9) << QList<int>{};
@@ -253,7 +251,7 @@ private slots:
             return w;
         }();
         QCOMPARE(chart_weeks::valorAplicacion(s, true, 4), 400000.0);
-        QCOMPARE(chart_weeks::valorAplicacion(s, false, 4), 100000.0); // "Tradicional" hidden
+        QCOMPARE(chart_weeks::valorAplicacion(s, false, 4), 100000.0);  // "Tradicional" hidden
         QCOMPARE(chart_weeks::valorAplicacion(s, true, 1.1), 100000.0); // 1.1 never stretches
     }
 
@@ -305,7 +303,7 @@ private slots:
     void chosenWeek_data()
     {
         QTest::addColumn<QStringList>("taps");
-        QTest::addColumn<int>("chosen"); // week number, -1 for none
+        QTest::addColumn<int>("chosen");                   // week number, -1 for none
         QTest::newRow("row") << QStringList{"row 0"} << 2; // the table sorted by app, largest first
         QTest::newRow("category label") << QStringList{"label 1"} << 1;
         QTest::newRow("row then label: the last wins") << QStringList{"row 0", "label 1"} << 1;
@@ -405,9 +403,8 @@ private slots:
         if (sorted)
             c.state.ordena(2, true);
         for (qsizetype i = 0; i < weeks.size(); ++i) {
-            const auto found = std::find_if(c.state.semanas().cbegin(), c.state.semanas().cend(), [&](const auto& s) {
-                return numeros({s}).first() == weeks[i];
-            });
+            const auto found = std::find_if(c.state.semanas().cbegin(), c.state.semanas().cend(),
+                                            [&](const auto& s) { return numeros({s}).first() == weeks[i]; });
             QVERIFY(found != c.state.semanas().cend());
             const datosGraficas* anterior = c.state.anioAnterior(**found);
             QCOMPARE(anterior ? int(utc(2023, 12, 31).daysTo(*anterior->fecha_inicio) / 7) : -1, earlier[i]);
@@ -439,15 +436,15 @@ private slots:
         QTest::addColumn<double>("appBefore");
         QTest::addColumn<double>("tradicionalBefore");
         QTest::addColumn<QString>("tooltip"); // of the "Tradicional" line
-        QTest::addColumn<double>("total"); // both channels of the earlier week
+        QTest::addColumn<double>("total");    // both channels of the earlier week
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("spoken");
         QTest::newRow("both up") << 90.0 << 1100.0 << true << 80.0 << 1000.0 << "Año anterior 1,000 · ▲ 10.0 %"
                                  << 1080.0 << "▲ 10.2 %"
                                  << "Año anterior: Tradicional 1,000.00, ▲ 10.0 %; Aplicación 80.00, ▲ 12.5 %";
-        QTest::newRow("down, decimals")
-            << 0.0 << 1234.5 << true << 10.0 << 1500.25 << "Año anterior 1,500.25 · ▼ 17.7 %" << 1510.25 << "▼ 18.3 %"
-            << "Año anterior: Tradicional 1,500.25, ▼ 17.7 %; Aplicación 10.00, ▼ 100.0 %";
+        QTest::newRow("down, decimals") << 0.0 << 1234.5 << true << 10.0 << 1500.25
+                                        << "Año anterior 1,500.25 · ▼ 17.7 %" << 1510.25 << "▼ 18.3 %"
+                                        << "Año anterior: Tradicional 1,500.25, ▼ 17.7 %; Aplicación 10.00, ▼ 100.0 %";
         QTest::newRow("nothing a year before")
             << 5.0 << 7.0 << true << 0.0 << 0.0 << "Año anterior 0 · nuevo" << 0.0 << "nuevo"
             << "Año anterior: Tradicional 0.00, nuevo; Aplicación 0.00, nuevo";
@@ -487,8 +484,8 @@ private slots:
     void yearBeforeTheFirstWeek_data()
     {
         QTest::addColumn<QStringList>("steps"); // "on", "off", "reload", "answer", "fail"
-        QTest::addColumn<int>("queries");        // of the year before
-        QTest::addColumn<bool>("found");         // week 0 finds its week of a year before
+        QTest::addColumn<int>("queries");       // of the year before
+        QTest::addColumn<bool>("found");        // week 0 finds its week of a year before
         QTest::addColumn<int>("failures");
         QTest::newRow("off: nothing asked") << QStringList{} << 0 << false << 0;
         QTest::newRow("on: asked, answered") << QStringList{"on", "answer"} << 1 << true << 0;
@@ -557,8 +554,8 @@ private slots:
         QTest::addColumn<int>("week"); // the week still running, from 2026-12-06 on
         QTest::addColumn<QString>("text");
         // Sunday 2026-12-20 03:00 UTC: Saturday evening west of UTC.
-        QTest::newRow("America/Mexico_City") << QByteArray("America/Mexico_City") << 1
-                                             << "Semana en curso, hasta el sáb 19";
+        QTest::newRow("America/Mexico_City")
+            << QByteArray("America/Mexico_City") << 1 << "Semana en curso, hasta el sáb 19";
         QTest::newRow("America/Tijuana") << QByteArray("America/Tijuana") << 1 << "Semana en curso, hasta el sáb 19";
         QTest::newRow("UTC") << QByteArray("UTC") << 2 << "Semana en curso, hasta el dom 20";
     }
@@ -568,11 +565,11 @@ private slots:
         QFETCH(int, week);
         QFETCH(QString, text);
         ScopedTimeZone scoped(zone);
-        const QDateTime hoy = QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2026, 12, 20), QTime(3, 0), Qt::UTC)
-                                                                .toSecsSinceEpoch());
+        const QDateTime hoy
+            = QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2026, 12, 20), QTime(3, 0), Qt::UTC).toSecsSinceEpoch());
         ScriptedSource fuente;
-        ChartsState state(fuente, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"),
-                                   QStringLiteral("Venta")}, hoy);
+        ChartsState state(
+            fuente, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")}, hoy);
         const int first = int(QDate(2023, 12, 31).daysTo(QDate(2026, 12, 6)) / 7);
         state.consultaDatos();
         fuente.graficasPedidas.responde(respuesta({first, first + 1, first + 2}));

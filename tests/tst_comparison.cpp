@@ -5,7 +5,6 @@
 
 #include <QTest>
 
-
 using namespace comparison;
 
 Q_DECLARE_METATYPE(comparison::CommonPeriod)
@@ -31,9 +30,9 @@ private slots:
                                              << QDate(2026, 2, 1) << QDate(2025, 3, 1) << QDate(2025, 3, 1);
         QTest::newRow("across a new year") << QDate(2024, 1, 2) << QDate(2024, 1, 11) << QDate(2023, 12, 23)
                                            << QDate(2024, 1, 1) << QDate(2023, 1, 2) << QDate(2023, 1, 11);
-        QTest::newRow("a month's first days, across a new year") << QDate(2024, 1, 1) << QDate(2024, 1, 10)
-                                                                 << QDate(2023, 12, 1) << QDate(2023, 12, 10)
-                                                                 << QDate(2023, 1, 1) << QDate(2023, 1, 10);
+        QTest::newRow("a month's first days, across a new year")
+            << QDate(2024, 1, 1) << QDate(2024, 1, 10) << QDate(2023, 12, 1) << QDate(2023, 12, 10) << QDate(2023, 1, 1)
+            << QDate(2023, 1, 10);
         QTest::newRow("a leap February, whole") << QDate(2024, 2, 1) << QDate(2024, 2, 29) << QDate(2024, 1, 1)
                                                 << QDate(2024, 1, 31) << QDate(2023, 2, 1) << QDate(2023, 2, 28);
         QTest::newRow("November, whole") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << QDate(2026, 10, 1)
@@ -44,23 +43,23 @@ private slots:
                                         << QDate(2025, 12, 31) << QDate(2025, 1, 1) << QDate(2025, 1, 31);
         QTest::newRow("this month to the 17th") << QDate(2026, 12, 1) << QDate(2026, 12, 17) << QDate(2026, 11, 1)
                                                 << QDate(2026, 11, 17) << QDate(2025, 12, 1) << QDate(2025, 12, 17);
-        QTest::newRow("to 30 March, cut at February's end") << QDate(2026, 3, 1) << QDate(2026, 3, 30)
-                                                            << QDate(2026, 2, 1) << QDate(2026, 2, 28)
-                                                            << QDate(2025, 3, 1) << QDate(2025, 3, 30);
-        QTest::newRow("to a month's end, not from its first day") << QDate(2026, 10, 2) << QDate(2026, 10, 31)
-                                                                  << QDate(2026, 9, 2) << QDate(2026, 10, 1)
-                                                                  << QDate(2025, 10, 2) << QDate(2025, 10, 31);
-        QTest::newRow("two months from a first day") << QDate(2026, 11, 1) << QDate(2026, 12, 17)
-                                                     << QDate(2026, 9, 15) << QDate(2026, 10, 31)
-                                                     << QDate(2025, 11, 1) << QDate(2025, 12, 17);
+        QTest::newRow("to 30 March, cut at February's end")
+            << QDate(2026, 3, 1) << QDate(2026, 3, 30) << QDate(2026, 2, 1) << QDate(2026, 2, 28) << QDate(2025, 3, 1)
+            << QDate(2025, 3, 30);
+        QTest::newRow("to a month's end, not from its first day")
+            << QDate(2026, 10, 2) << QDate(2026, 10, 31) << QDate(2026, 9, 2) << QDate(2026, 10, 1)
+            << QDate(2025, 10, 2) << QDate(2025, 10, 31);
+        QTest::newRow("two months from a first day")
+            << QDate(2026, 11, 1) << QDate(2026, 12, 17) << QDate(2026, 9, 15) << QDate(2026, 10, 31)
+            << QDate(2025, 11, 1) << QDate(2025, 12, 17);
         QTest::newRow("29 February to 1 March") << QDate(2024, 2, 29) << QDate(2024, 3, 1) << QDate(2024, 2, 27)
                                                 << QDate(2024, 2, 28) << QDate(2023, 2, 28) << QDate(2023, 3, 1);
         QTest::newRow("a year from 1 March into a leap February")
             << QDate(2024, 3, 1) << QDate(2025, 2, 28) << QDate(2023, 3, 2) << QDate(2024, 2, 29) << QDate(2023, 3, 1)
             << QDate(2024, 2, 28);
-        QTest::newRow("from a leap year back to a leap year") << QDate(2028, 2, 29) << QDate(2028, 2, 29)
-                                                              << QDate(2028, 2, 28) << QDate(2028, 2, 28)
-                                                              << QDate(2027, 2, 28) << QDate(2027, 2, 28);
+        QTest::newRow("from a leap year back to a leap year")
+            << QDate(2028, 2, 29) << QDate(2028, 2, 29) << QDate(2028, 2, 28) << QDate(2028, 2, 28)
+            << QDate(2027, 2, 28) << QDate(2027, 2, 28);
     }
     void earlierPeriods()
     {
@@ -110,26 +109,46 @@ private slots:
             QList<Period> periods;
         };
         const QList<Day> days{
-            {"Tuesday 15 Dec 2026", QDate(2026, 12, 15),
-             {{QDate(2026, 12, 13), QDate(2026, 12, 15)}, {QDate(2026, 12, 6), QDate(2026, 12, 12)},
-              {QDate(2026, 12, 1), QDate(2026, 12, 15)}, {QDate(2026, 11, 1), QDate(2026, 11, 30)},
-              {QDate(2026, 1, 1), QDate(2026, 12, 15)}, {QDate(2026, 11, 16), QDate(2026, 12, 15)}}},
-            {"Thursday 1 Jan 2026", QDate(2026, 1, 1),
-             {{QDate(2025, 12, 28), QDate(2026, 1, 1)}, {QDate(2025, 12, 21), QDate(2025, 12, 27)},
-              {QDate(2026, 1, 1), QDate(2026, 1, 1)}, {QDate(2025, 12, 1), QDate(2025, 12, 31)},
-              {QDate(2026, 1, 1), QDate(2026, 1, 1)}, {QDate(2025, 12, 3), QDate(2026, 1, 1)}}},
-            {"Friday 1 Mar 2024, leap", QDate(2024, 3, 1),
-             {{QDate(2024, 2, 25), QDate(2024, 3, 1)}, {QDate(2024, 2, 18), QDate(2024, 2, 24)},
-              {QDate(2024, 3, 1), QDate(2024, 3, 1)}, {QDate(2024, 2, 1), QDate(2024, 2, 29)},
-              {QDate(2024, 1, 1), QDate(2024, 3, 1)}, {QDate(2024, 2, 1), QDate(2024, 3, 1)}}},
-            {"Sunday 13 Dec 2026", QDate(2026, 12, 13),
-             {{QDate(2026, 12, 13), QDate(2026, 12, 13)}, {QDate(2026, 12, 6), QDate(2026, 12, 12)},
-              {QDate(2026, 12, 1), QDate(2026, 12, 13)}, {QDate(2026, 11, 1), QDate(2026, 11, 30)},
-              {QDate(2026, 1, 1), QDate(2026, 12, 13)}, {QDate(2026, 11, 14), QDate(2026, 12, 13)}}},
-            {"Saturday 31 Mar 2029", QDate(2029, 3, 31),
-             {{QDate(2029, 3, 25), QDate(2029, 3, 31)}, {QDate(2029, 3, 18), QDate(2029, 3, 24)},
-              {QDate(2029, 3, 1), QDate(2029, 3, 31)}, {QDate(2029, 2, 1), QDate(2029, 2, 28)},
-              {QDate(2029, 1, 1), QDate(2029, 3, 31)}, {QDate(2029, 3, 2), QDate(2029, 3, 31)}}},
+            {"Tuesday 15 Dec 2026",
+             QDate(2026, 12, 15),
+             {{QDate(2026, 12, 13), QDate(2026, 12, 15)},
+              {QDate(2026, 12, 6), QDate(2026, 12, 12)},
+              {QDate(2026, 12, 1), QDate(2026, 12, 15)},
+              {QDate(2026, 11, 1), QDate(2026, 11, 30)},
+              {QDate(2026, 1, 1), QDate(2026, 12, 15)},
+              {QDate(2026, 11, 16), QDate(2026, 12, 15)}}},
+            {"Thursday 1 Jan 2026",
+             QDate(2026, 1, 1),
+             {{QDate(2025, 12, 28), QDate(2026, 1, 1)},
+              {QDate(2025, 12, 21), QDate(2025, 12, 27)},
+              {QDate(2026, 1, 1), QDate(2026, 1, 1)},
+              {QDate(2025, 12, 1), QDate(2025, 12, 31)},
+              {QDate(2026, 1, 1), QDate(2026, 1, 1)},
+              {QDate(2025, 12, 3), QDate(2026, 1, 1)}}},
+            {"Friday 1 Mar 2024, leap",
+             QDate(2024, 3, 1),
+             {{QDate(2024, 2, 25), QDate(2024, 3, 1)},
+              {QDate(2024, 2, 18), QDate(2024, 2, 24)},
+              {QDate(2024, 3, 1), QDate(2024, 3, 1)},
+              {QDate(2024, 2, 1), QDate(2024, 2, 29)},
+              {QDate(2024, 1, 1), QDate(2024, 3, 1)},
+              {QDate(2024, 2, 1), QDate(2024, 3, 1)}}},
+            {"Sunday 13 Dec 2026",
+             QDate(2026, 12, 13),
+             {{QDate(2026, 12, 13), QDate(2026, 12, 13)},
+              {QDate(2026, 12, 6), QDate(2026, 12, 12)},
+              {QDate(2026, 12, 1), QDate(2026, 12, 13)},
+              {QDate(2026, 11, 1), QDate(2026, 11, 30)},
+              {QDate(2026, 1, 1), QDate(2026, 12, 13)},
+              {QDate(2026, 11, 14), QDate(2026, 12, 13)}}},
+            {"Saturday 31 Mar 2029",
+             QDate(2029, 3, 31),
+             {{QDate(2029, 3, 25), QDate(2029, 3, 31)},
+              {QDate(2029, 3, 18), QDate(2029, 3, 24)},
+              {QDate(2029, 3, 1), QDate(2029, 3, 31)},
+              {QDate(2029, 2, 1), QDate(2029, 2, 28)},
+              {QDate(2029, 1, 1), QDate(2029, 3, 31)},
+              {QDate(2029, 3, 2), QDate(2029, 3, 31)}}},
         };
         const QList<CommonPeriod> entries = comparison::commonPeriods();
         QCOMPARE(entries.size(), 6);
@@ -154,8 +173,9 @@ private slots:
         QStringList labels;
         for (CommonPeriod entry : comparison::commonPeriods())
             labels.append(label(entry));
-        QCOMPARE(labels, QStringList({"Esta semana", "Semana anterior", "Este mes", "Mes anterior", "Año a la fecha",
-                                      "Últimos 30 días"}));
+        QCOMPARE(labels,
+                 QStringList({"Esta semana", "Semana anterior", "Este mes", "Mes anterior", "Año a la fecha",
+                              "Últimos 30 días"}));
     }
 
     void todayNearMidnight_data()
@@ -174,16 +194,16 @@ private slots:
             << QDate(2025, 12, 28);
         QTest::newRow("Mexico City, 1 Jan 00:00 UTC is still 31 Dec")
             << QByteArray("America/Mexico_City") << newYearUtc << QDate(2025, 12, 31) << QDate(2025, 12, 28);
-        QTest::newRow("UTC, 23:59:59 on 31 Dec") << QByteArray("UTC") << newYearUtc.addSecs(-1) << QDate(2025, 12, 31)
-                                                 << QDate(2025, 12, 28);
-        QTest::newRow("UTC, midnight on 1 Jan") << QByteArray("UTC") << newYearUtc << QDate(2026, 1, 1)
-                                                << QDate(2025, 12, 28);
+        QTest::newRow("UTC, 23:59:59 on 31 Dec")
+            << QByteArray("UTC") << newYearUtc.addSecs(-1) << QDate(2025, 12, 31) << QDate(2025, 12, 28);
+        QTest::newRow("UTC, midnight on 1 Jan")
+            << QByteArray("UTC") << newYearUtc << QDate(2026, 1, 1) << QDate(2025, 12, 28);
         // Saturday 2026-01-03 23:30 in Mexico City is Sunday 05:30 in UTC: a new week there, not here.
         const QDateTime sundayMorningUtc(QDate(2026, 1, 4), QTime(5, 30), Qt::UTC);
-        QTest::newRow("Mexico City, Saturday night") << QByteArray("America/Mexico_City") << sundayMorningUtc
-                                                     << QDate(2026, 1, 3) << QDate(2025, 12, 28);
-        QTest::newRow("UTC, Sunday morning") << QByteArray("UTC") << sundayMorningUtc << QDate(2026, 1, 4)
-                                             << QDate(2026, 1, 4);
+        QTest::newRow("Mexico City, Saturday night")
+            << QByteArray("America/Mexico_City") << sundayMorningUtc << QDate(2026, 1, 3) << QDate(2025, 12, 28);
+        QTest::newRow("UTC, Sunday morning")
+            << QByteArray("UTC") << sundayMorningUtc << QDate(2026, 1, 4) << QDate(2026, 1, 4);
     }
     void todayNearMidnight()
     {
@@ -237,12 +257,18 @@ private slots:
     {
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("spoken");
-        QTest::newRow("up") << "▲ 12.3 %" << "sube 12.3 %";
-        QTest::newRow("down") << "▼ 69.2 %" << "baja 69.2 %";
-        QTest::newRow("unchanged") << "=" << "sin cambio";
-        QTest::newRow("new") << "nuevo" << "nuevo";
-        QTest::newRow("points") << "-1.0 pp" << "-1.0 pp";
-        QTest::newRow("none") << "" << "";
+        QTest::newRow("up") << "▲ 12.3 %"
+                            << "sube 12.3 %";
+        QTest::newRow("down") << "▼ 69.2 %"
+                              << "baja 69.2 %";
+        QTest::newRow("unchanged") << "="
+                                   << "sin cambio";
+        QTest::newRow("new") << "nuevo"
+                             << "nuevo";
+        QTest::newRow("points") << "-1.0 pp"
+                                << "-1.0 pp";
+        QTest::newRow("none") << ""
+                              << "";
     }
     void spokenChanges()
     {

@@ -27,16 +27,14 @@ const QString kPrimaryPath = QStringLiteral("/phpapi/talvoro.php");
 const QString kFallbackPath = QStringLiteral("/talvoro.php");
 const QByteArray kJson = "application/json; charset=utf-8";
 
-template <class Record>
-struct Outcome {
+template <class Record> struct Outcome {
     std::optional<QList<Record>> records;
     std::optional<BackendFailure> failure;
     int completions = 0;
 };
 
 // Runs one operation to its completion on this thread's event loop.
-template <class Record, class Operation>
-Outcome<Record> run(Operation operation)
+template <class Record, class Operation> Outcome<Record> run(Operation operation)
 {
     Outcome<Record> outcome;
     QObject context;
@@ -85,16 +83,15 @@ std::string clientsAnswer(int count)
 // Sends body in pieces of the given size, a pause before each.
 void drip(httplib::Response& response, std::string body, std::size_t piece, std::chrono::milliseconds pause)
 {
-    response.set_chunked_content_provider("application/json; charset=utf-8",
-                                          [=](std::size_t offset, httplib::DataSink& sink) {
-                                              if (offset >= body.size()) {
-                                                  sink.done();
-                                                  return true;
-                                              }
-                                              std::this_thread::sleep_for(pause);
-                                              return sink.write(body.data() + offset,
-                                                                std::min(piece, body.size() - offset));
-                                          });
+    response.set_chunked_content_provider(
+        "application/json; charset=utf-8", [=](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= body.size()) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(pause);
+            return sink.write(body.data() + offset, std::min(piece, body.size() - offset));
+        });
 }
 
 } // namespace
@@ -130,9 +127,8 @@ private slots:
             codes << b.sucursal.value().trimmed();
         const QString all = codes.join(u'|');
 
-        const auto people = run<vendedores>([&](QObject* c, auto done, auto failed) {
-            provider_->getVendedores(codes.first(), c, done, failed);
-        });
+        const auto people = run<vendedores>(
+            [&](QObject* c, auto done, auto failed) { provider_->getVendedores(codes.first(), c, done, failed); });
         QVERIFY(people.records && !people.records->isEmpty());
         QVERIFY(people.records->first().seleccionado && people.records->first().visible);
 
@@ -144,7 +140,7 @@ private slots:
 
         const auto summary = run<datos>([&](QObject* c, auto done, auto failed) {
             provider_->getTalvoro(all, QStringLiteral("%"), QStringLiteral("%"), QStringLiteral("20240101"),
-                                         QStringLiteral("20241231"), c, done, failed);
+                                  QStringLiteral("20241231"), c, done, failed);
         });
         QVERIFY(summary.records);
         QVERIFY(summary.records->size() >= 7);
@@ -154,7 +150,7 @@ private slots:
 
         const auto weeks = run<datosGraficas>([&](QObject* c, auto done, auto failed) {
             provider_->getDatosGrafica(all, QStringLiteral("%"), orders.concepto.value().trimmed(),
-                                              QStringLiteral("20231231"), QStringLiteral("20240323"), c, done, failed);
+                                       QStringLiteral("20231231"), QStringLiteral("20240323"), c, done, failed);
         });
         QVERIFY(weeks.records);
         QCOMPARE(weeks.records->size(), 12);
@@ -170,7 +166,7 @@ private slots:
         const auto total = [&](const QString& clients) {
             const auto outcome = run<datos>([&](QObject* c, auto done, auto failed) {
                 provider_->getTalvoro(QStringLiteral("%"), QStringLiteral("%"), clients, QStringLiteral("20240101"),
-                                             QStringLiteral("20240630"), c, done, failed);
+                                      QStringLiteral("20240630"), c, done, failed);
             });
             return outcome.records ? *outcome.records->first().valor_total : -1.0;
         };
@@ -236,8 +232,9 @@ private slots:
         QCOMPARE(received.size(), 2);
         QCOMPARE(received[0].body, QByteArray(R"({"db_host":"localhost,50243","action":""})"));
         QCOMPARE(received[0].contentType, kJson);
-        QCOMPARE(received[1].body, QByteArray(R"({"db_host":"localhost,50243","action":"consultaClientesSucursales",)"
-                                              R"("sucursales":"01|04","valor":"%Peña%"})"));
+        QCOMPARE(received[1].body,
+                 QByteArray(R"({"db_host":"localhost,50243","action":"consultaClientesSucursales",)"
+                            R"("sucursales":"01|04","valor":"%Peña%"})"));
         QCOMPARE(received[1].contentType, kJson);
         QVERIFY2(received[0].remotePort != received[1].remotePort, "each request opens a connection of its own");
     }
@@ -254,13 +251,19 @@ private slots:
         QTest::newRow("404") << 404 << kJson << kOneBranch << QStringLiteral("Error de conexión");
         QTest::newRow("500") << 500 << kJson << QByteArray() << QStringLiteral("Error de conexión");
         QTest::newRow("redirect not followed") << 302 << kJson << QByteArray() << QStringLiteral("Error de conexión");
-        QTest::newRow("not json") << 200 << kJson << QByteArray("<html>") << QStringLiteral("La respuesta no es JSON válido");
-        QTest::newRow("cut json") << 200 << kJson << kOneBranch.left(30) << QStringLiteral("La respuesta no es JSON válido");
-        QTest::newRow("bad utf-8") << 200 << kJson << QByteArray(R"({"sucursales":[{"sucursal":"M)" "\xe9" R"(rida"}]})")
+        QTest::newRow("not json") << 200 << kJson << QByteArray("<html>")
+                                  << QStringLiteral("La respuesta no es JSON válido");
+        QTest::newRow("cut json") << 200 << kJson << kOneBranch.left(30)
+                                  << QStringLiteral("La respuesta no es JSON válido");
+        QTest::newRow("bad utf-8") << 200 << kJson
+                                   << QByteArray(R"({"sucursales":[{"sucursal":"M)"
+                                                 "\xe9"
+                                                 R"(rida"}]})")
                                    << QStringLiteral("La respuesta no es UTF-8 válido");
         QTest::newRow("wrong type") << 200 << kJson << QByteArray(R"({"sucursales":[{"sucursal":1}]})")
                                     << QStringLiteral("\"sucursales\", elemento 0: \"sucursal\" debe ser un texto");
-        QTest::newRow("no answer key") << 200 << kJson << QByteArray("{}") << QStringLiteral("La respuesta no contiene \"sucursales\"");
+        QTest::newRow("no answer key") << 200 << kJson << QByteArray("{}")
+                                       << QStringLiteral("La respuesta no contiene \"sucursales\"");
     }
     void answerFailures()
     {
@@ -322,11 +325,13 @@ private slots:
                 return sink.write(bytes.data(), bytes.size());
             };
             if (announced < 0)
-                response.set_chunked_content_provider(kJson.toStdString(),
-                                                      [=](std::size_t offset, httplib::DataSink& sink) { return chunk(offset, sink); });
+                response.set_chunked_content_provider(
+                    kJson.toStdString(),
+                    [=](std::size_t offset, httplib::DataSink& sink) { return chunk(offset, sink); });
             else
-                response.set_content_provider(std::size_t(announced), kJson.toStdString(),
-                                              [=](std::size_t offset, std::size_t, httplib::DataSink& sink) { return chunk(offset, sink); });
+                response.set_content_provider(
+                    std::size_t(announced), kJson.toStdString(),
+                    [=](std::size_t offset, std::size_t, httplib::DataSink& sink) { return chunk(offset, sink); });
         });
         useOrigins(scripted_.origin(), scripted_.origin());
         const auto outcome = runSucursales(*provider_);
@@ -349,23 +354,28 @@ private slots:
         QVERIFY(scripted_.received().isEmpty()); // no request got past the handshake
     }
 
-
     // --- waiting: the probe's deadline and every request's silence ---
 
     void waitsAreBounded_data()
     {
-        QTest::addColumn<QString>("probe");    // how the primary endpoint treats the probe
-        QTest::addColumn<QString>("request");  // how the chosen endpoint treats the request
+        QTest::addColumn<QString>("probe");   // how the primary endpoint treats the probe
+        QTest::addColumn<QString>("request"); // how the chosen endpoint treats the request
         QTest::addColumn<int>("probeMs");
         QTest::addColumn<int>("silenceMs");
         QTest::addColumn<QString>("expected"); // the path that answered, or the failure's text
         const QString late = QStringLiteral("El servidor no respondió a tiempo.");
-        QTest::newRow("probe never answered") << "hang" << "answer" << 300 << 5000 << kFallbackPath;
-        QTest::newRow("empty probe after the deadline") << "late" << "answer" << 300 << 5000 << kFallbackPath;
-        QTest::newRow("probe peer without TLS") << "no tls" << "answer" << 300 << 5000 << kFallbackPath;
-        QTest::newRow("request never answered") << "fail" << "hang" << 300 << 500 << late;
-        QTest::newRow("request peer without TLS") << "fail" << "no tls" << 300 << 500 << late;
-        QTest::newRow("slow answer that keeps coming") << "fail" << "drip" << 300 << 500 << kFallbackPath;
+        QTest::newRow("probe never answered") << "hang"
+                                              << "answer" << 300 << 5000 << kFallbackPath;
+        QTest::newRow("empty probe after the deadline") << "late"
+                                                        << "answer" << 300 << 5000 << kFallbackPath;
+        QTest::newRow("probe peer without TLS") << "no tls"
+                                                << "answer" << 300 << 5000 << kFallbackPath;
+        QTest::newRow("request never answered") << "fail"
+                                                << "hang" << 300 << 500 << late;
+        QTest::newRow("request peer without TLS") << "fail"
+                                                  << "no tls" << 300 << 500 << late;
+        QTest::newRow("slow answer that keeps coming") << "fail"
+                                                       << "drip" << 300 << 500 << kFallbackPath;
     }
     void waitsAreBounded()
     {
@@ -397,7 +407,7 @@ private slots:
         else
             scripted_.answer(kFallbackPath, 200, kJson, kOneBranch);
         useOrigins(probe == QLatin1String("no tls") ? silentOrigin : scripted_.origin(),
-                                     request == QLatin1String("no tls") ? silentOrigin : scripted_.origin());
+                   request == QLatin1String("no tls") ? silentOrigin : scripted_.origin());
 
         const auto outcome = runSucursales(*provider_);
         QCOMPARE(outcome.completions, 1);
@@ -417,7 +427,7 @@ private slots:
     // in any 600 ms (30 s in the program), with 400 ms of silence allowed.
     void tricklingAnswersAreCut_data()
     {
-        QTest::addColumn<int>("piece"); // bytes every 100 ms
+        QTest::addColumn<int>("piece");   // bytes every 100 ms
         QTest::addColumn<int>("clients"); // in the answer
         QTest::addColumn<bool>("finishes");
         QTest::newRow("a byte at a time") << 1 << 1 << false;
@@ -463,11 +473,17 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("detail"); // part of the library's own text, on the console
-        QTest::newRow("empty 200") << "empty" << "La respuesta no es JSON válido." << "parse_error";
-        QTest::newRow("connection refused") << "refused" << "El servidor rechazó la conexión." << "refused";
-        QTest::newRow("untrusted certificate") << "untrusted" << "No se pudo establecer una conexión segura con el servidor."
+        QTest::newRow("empty 200") << "empty"
+                                   << "La respuesta no es JSON válido."
+                                   << "parse_error";
+        QTest::newRow("connection refused") << "refused"
+                                            << "El servidor rechazó la conexión."
+                                            << "refused";
+        QTest::newRow("untrusted certificate") << "untrusted"
+                                               << "No se pudo establecer una conexión segura con el servidor."
                                                << "certificate";
-        QTest::newRow("cut transfer") << "cut" << "El servidor cerró la conexión antes de terminar la respuesta."
+        QTest::newRow("cut transfer") << "cut"
+                                      << "El servidor cerró la conexión antes de terminar la respuesta."
                                       << "closed";
     }
     void failuresSpeakSpanish()
@@ -479,15 +495,15 @@ private slots:
         scripted_.answer(kFallbackPath, 200, kJson, {});
         if (cause == QLatin1String("cut"))
             scripted_.handle(kFallbackPath, [](const httplib::Request&, httplib::Response& response) {
-                response.set_content_provider(1000, kJson.toStdString(), [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                    return offset == 0 && sink.write("{\"sucursales\":[", 15); // then the connection closes
-                });
+                response.set_content_provider(
+                    1000, kJson.toStdString(), [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                        return offset == 0 && sink.write("{\"sucursales\":[", 15); // then the connection closes
+                    });
             });
         if (cause == QLatin1String("untrusted"))
             trusted_authorities::setExtra({});
-        useOrigins(scripted_.origin(), cause == QLatin1String("refused")
-                                                             ? QStringLiteral("https://127.0.0.1:1")
-                                                             : scripted_.origin());
+        useOrigins(scripted_.origin(),
+                   cause == QLatin1String("refused") ? QStringLiteral("https://127.0.0.1:1") : scripted_.origin());
         const auto outcome = runSucursales(*provider_);
         QVERIFY(outcome.failure);
         QCOMPARE(outcome.failure->text, expected);
@@ -506,18 +522,23 @@ private slots:
         const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n";
         const QString invalid = QStringLiteral("La respuesta del servidor no es válida.");
         const QString late = QStringLiteral("El servidor no respondió a tiempo.");
-        QTest::newRow("negative length") << QList<RawHttpsPeer::Piece>{{0ms, status + "Content-Length: -1\r\n\r\n" + kOneBranch}}
-                                         << invalid << "Content-Length: -1";
-        QTest::newRow("length in words") << QList<RawHttpsPeer::Piece>{{0ms, status + "Content-Length: diez\r\n\r\n" + kOneBranch}}
-                                         << invalid << "Content-Length: diez";
-        QTest::newRow("two lengths") << QList<RawHttpsPeer::Piece>{{0ms, status + "Content-Length: 5, 9\r\n\r\n" + kOneBranch}}
-                                     << invalid << "Content-Length: 5, 9";
+        QTest::newRow("negative length")
+            << QList<RawHttpsPeer::Piece>{{0ms, status + "Content-Length: -1\r\n\r\n" + kOneBranch}} << invalid
+            << "Content-Length: -1";
+        QTest::newRow("length in words")
+            << QList<RawHttpsPeer::Piece>{{0ms, status + "Content-Length: diez\r\n\r\n" + kOneBranch}} << invalid
+            << "Content-Length: diez";
+        QTest::newRow("two lengths")
+            << QList<RawHttpsPeer::Piece>{{0ms, status + "Content-Length: 5, 9\r\n\r\n" + kOneBranch}} << invalid
+            << "Content-Length: 5, 9";
         QByteArray manyFields = status;
         for (int i = 0; i < 150; ++i)
             manyFields += "X-Campo-" + QByteArray::number(i) + ": v\r\n";
         // Qt drops the fields past its hundredth, the length among them, and waits for the end.
         QTest::newRow("too many header fields")
-            << QList<RawHttpsPeer::Piece>{{0ms, manyFields + "Content-Length: " + QByteArray::number(kOneBranch.size()) + "\r\n\r\n" + kOneBranch}}
+            << QList<RawHttpsPeer::Piece>{{0ms,
+                                           manyFields + "Content-Length: " + QByteArray::number(kOneBranch.size())
+                                               + "\r\n\r\n" + kOneBranch}}
             << late << QStringLiteral("nada más recibido en 500 ms, tras %1 bytes").arg(kOneBranch.size());
         QList<RawHttpsPeer::Piece> trickle = RawHttpsPeer::repeated("x", 100, 100ms);
         trickle.prepend({0ms, "HTTP/1.1 200 OK\r\nX-Lento: "});
@@ -596,7 +617,7 @@ private slots:
         if (chart) {
             const auto outcome = run<datosGraficas>([&](QObject* c, auto done, auto failed) {
                 provider_->getDatosGrafica(QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Ventas"),
-                                                  QStringLiteral("20240101"), QStringLiteral("20240201"), c, done, failed);
+                                           QStringLiteral("20240101"), QStringLiteral("20240201"), c, done, failed);
             });
             echoed = console.text();
             QVERIFY(outcome.records);
@@ -636,8 +657,9 @@ private slots:
         useOrigins(scripted_.origin(), scripted_.origin());
         int completions = 0;
         auto* context = new QObject;
-        provider_->getClientes(QStringLiteral("01"), QStringLiteral("%a%"), context,
-                                      [&](QList<clientes>) { ++completions; }, [&](const BackendFailure&) { ++completions; });
+        provider_->getClientes(
+            QStringLiteral("01"), QStringLiteral("%a%"), context, [&](QList<clientes>) { ++completions; },
+            [&](const BackendFailure&) { ++completions; });
         if (reading)
             QVERIFY(QTest::qWaitFor([&] { return bool(sent); }, 20000));
         else

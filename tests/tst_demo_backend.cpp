@@ -45,7 +45,8 @@ constexpr int kSlackMs = 1500;
 class Dripper : public QObject {
 public:
     Dripper(const QString& source, quint16 port, bool afterHandshake)
-        : socket_(afterHandshake ? new QSslSocket(this) : new QTcpSocket(this)), tls_(qobject_cast<QSslSocket*>(socket_))
+        : socket_(afterHandshake ? new QSslSocket(this) : new QTcpSocket(this)),
+          tls_(qobject_cast<QSslSocket*>(socket_))
     {
         socket_->bind(QHostAddress(source));
         connect(socket_, &QAbstractSocket::disconnected, this, [this] { cut_ = started_.elapsed(); });
@@ -136,7 +137,8 @@ class KeptAlive : public QObject {
 public:
     KeptAlive(const QString& source, quint16 port, int periodMs, const QByteArray& body = R"({"action":""})")
         : request_("POST /talvoro.php HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
-                   "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body)
+                   "Content-Length: "
+                   + QByteArray::number(body.size()) + "\r\n\r\n" + body)
     {
         socket_.bind(QHostAddress(source));
         socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -263,9 +265,9 @@ private slots:
         std::vector<std::unique_ptr<Dripper>> drippers;
         for (int i = 0; i < 40; ++i)
             drippers.push_back(std::make_unique<Dripper>(dripSource, quint16(port_), i % 2 == 1));
-        QVERIFY(QTest::qWaitFor([&] {
-            return std::all_of(drippers.begin(), drippers.end(), [](const auto& d) { return d->connected(); });
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return std::all_of(drippers.begin(), drippers.end(), [](const auto& d) { return d->connected(); }); },
+            5000));
 
         // New connections, handshake included, while the drippers hold theirs.
         const std::vector<double> latencies = probeLatencies(port_, kDeadlineMs - 1000, 200);
@@ -275,9 +277,12 @@ private slots:
         QVERIFY2(slowest < boundMs, qPrintable(QStringLiteral("slowest answer %1 ms").arg(slowest)));
 
         // However the bytes drip, no request outlives its deadline.
-        QVERIFY(QTest::qWaitFor([&] {
-            return std::all_of(drippers.begin(), drippers.end(), [](const auto& d) { return d->cutAfterMs() >= 0; });
-        }, kDeadlineMs + kSlackMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::all_of(drippers.begin(), drippers.end(),
+                                   [](const auto& d) { return d->cutAfterMs() >= 0; });
+            },
+            kDeadlineMs + kSlackMs));
         for (const auto& d : drippers)
             QVERIFY2(d->cutAfterMs() <= kDeadlineMs + kSlackMs, qPrintable(QString::number(d->cutAfterMs())));
     }
@@ -321,10 +326,12 @@ private slots:
             for (int batch = 0; batch < 4; ++batch) {
                 for (int i = 0; i < 16; ++i)
                     flood.push_back(std::make_unique<KeptAlive>(QString::fromLatin1(source), quint16(port_), 4000));
-                QVERIFY(QTest::qWaitFor([&] {
-                    return std::all_of(flood.begin(), flood.end(),
-                                       [](const auto& c) { return c->encrypted() || c->dropped(); });
-                }, kDeadlineMs + kSlackMs));
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        return std::all_of(flood.begin(), flood.end(),
+                                           [](const auto& c) { return c->encrypted() || c->dropped(); });
+                    },
+                    kDeadlineMs + kSlackMs));
             }
         }
 
@@ -372,15 +379,20 @@ private slots:
                 for (int i = 0; i < 32; ++i)
                     flood.push_back(std::make_unique<KeptAlive>(QString::fromLatin1(source), quint16(server.port()),
                                                                 4500, R"({"action":"comboSucursales"})"));
-                QVERIFY(QTest::qWaitFor([&] {
-                    return std::all_of(flood.begin(), flood.end(),
-                                       [](const auto& c) { return c->encrypted() || c->dropped(); });
-                }, kDeadlineMs + kSlackMs));
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        return std::all_of(flood.begin(), flood.end(),
+                                           [](const auto& c) { return c->encrypted() || c->dropped(); });
+                    },
+                    kDeadlineMs + kSlackMs));
             }
         }
-        QVERIFY(QTest::qWaitFor([&] {
-            return std::all_of(flood.begin(), flood.end(), [](const auto& c) { return c->answered() || c->dropped(); });
-        }, kDeadlineMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::all_of(flood.begin(), flood.end(),
+                                   [](const auto& c) { return c->answered() || c->dropped(); });
+            },
+            kDeadlineMs));
         const auto answered = std::count_if(flood.begin(), flood.end(), [](const auto& c) { return c->answered(); });
         qInfo("%lld of %zu connections answered, the others refused", static_cast<long long>(answered), flood.size());
         QVERIFY(answered > 0);
@@ -447,10 +459,10 @@ private slots:
         QTest::addColumn<QString>("error");
         const QString longest(200, QChar(0xF1)); // "ñ": characters count, not bytes
         QTest::newRow("longest the dialog sends") << QLatin1Char('%') + longest + QLatin1Char('%') << 200 << QString();
-        QTest::newRow("one character more") << QLatin1Char('%') + longest + QStringLiteral("a%") << 400
-                                           << QStringLiteral("demasiado largo");
-        QTest::newRow("far beyond what SQLite takes") << QString(60000, QLatin1Char('%')) << 400
-                                                     << QStringLiteral("demasiado largo");
+        QTest::newRow("one character more")
+            << QLatin1Char('%') + longest + QStringLiteral("a%") << 400 << QStringLiteral("demasiado largo");
+        QTest::newRow("far beyond what SQLite takes")
+            << QString(60000, QLatin1Char('%')) << 400 << QStringLiteral("demasiado largo");
     }
     void searchTexts()
     {
@@ -505,8 +517,8 @@ private slots:
         QTest::newRow("the client asked to close")
             << head + "Connection: close\r\nContent-Length: 13\r\n\r\n{\"action\":\"\"}" << 200;
         QTest::newRow("the body never came whole") << head + "Content-Length: 20\r\n\r\n{\"action\"" << 400;
-        QTest::newRow("framing refused")
-            << head + "Content-Length: 13\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" << 400;
+        QTest::newRow("framing refused") << head + "Content-Length: 13\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"
+                                         << 400;
     }
     void answersSayingCloseEndTheConnection()
     {
@@ -546,13 +558,12 @@ private slots:
         QTest::newRow("chunked with trailer lines")
             << head + "Transfer-Encoding: chunked\r\n\r\n" + chunkedProbe + trailer + "\r\n" + probe
             << QList<int>{200, 200} << true;
-        QTest::newRow("expects 100-continue") << head + "Expect: 100-continue\r\n" + probe.mid(head.size())
-                                              << QList<int>{200} << true;
+        QTest::newRow("expects 100-continue")
+            << head + "Expect: 100-continue\r\n" + probe.mid(head.size()) << QList<int>{200} << true;
         QTest::newRow("the client asks to close")
             << head + "Connection: close\r\n" + probe.mid(head.size()) + probe << QList<int>{200} << false;
-        QTest::newRow("HTTP/1.0")
-            << "POST /talvoro.php HTTP/1.0\r\n" + probe.mid(probe.indexOf("\r\n") + 2) + probe << QList<int>{200}
-            << false;
+        QTest::newRow("HTTP/1.0") << "POST /talvoro.php HTTP/1.0\r\n" + probe.mid(probe.indexOf("\r\n") + 2) + probe
+                                  << QList<int>{200} << false;
 
         // Refused, and whatever follows on the connection is never read as a request.
         QTest::newRow("chunked and a content length")
@@ -568,24 +579,23 @@ private slots:
         QTest::newRow("header line over 8 KB whose tail reads as requests")
             << head + "X-Long: " + QByteArray(8180, 'a') + " " + probe.left(probe.indexOf("\r\n")) + "\r\n\r\n" + probe
             << QList<int>{431} << false;
-        QTest::newRow("head over 32 KB")
-            << head + QByteArray("X-Many: " + QByteArray(1000, 'a') + "\r\n").repeated(40) + "\r\n" + probe
-            << QList<int>{431} << false;
-        QTest::newRow("folded header line") << head + "X-Folded: a\r\n b\r\n" + probe.mid(head.size()) + probe
-                                            << QList<int>{400} << false;
-        QTest::newRow("blank before the colon") << head + "Content-Length : 13\r\n\r\n{\"action\":\"\"}" + probe
-                                                << QList<int>{400} << false;
+        QTest::newRow("head over 32 KB") << head + QByteArray("X-Many: " + QByteArray(1000, 'a') + "\r\n").repeated(40)
+                + "\r\n" + probe << QList<int>{431}
+                                         << false;
+        QTest::newRow("folded header line")
+            << head + "X-Folded: a\r\n b\r\n" + probe.mid(head.size()) + probe << QList<int>{400} << false;
+        QTest::newRow("blank before the colon")
+            << head + "Content-Length : 13\r\n\r\n{\"action\":\"\"}" + probe << QList<int>{400} << false;
         QTest::newRow("two different content lengths")
             << head + "Content-Length: 13\r\nContent-Length: 3\r\n\r\n{\"action\":\"\"}" + probe << QList<int>{400}
             << false;
         QTest::newRow("chunk not ended by CRLF")
             << head + "Transfer-Encoding: chunked\r\n\r\nd\r\n{\"action\":\"\"}xx\r\n0\r\n\r\n" + probe
             << QList<int>{400} << false;
-        QTest::newRow("body over the limit") << head + "Content-Length: 2000000\r\n\r\n" + probe << QList<int>{413}
-                                             << false;
+        QTest::newRow("body over the limit")
+            << head + "Content-Length: 2000000\r\n\r\n" + probe << QList<int>{413} << false;
         QTest::newRow("chunk over the limit")
-            << head + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffffff\r\n" + probe << QList<int>{413}
-            << false;
+            << head + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffffff\r\n" + probe << QList<int>{413} << false;
         QTest::newRow("body cut short") << head + "Content-Length: 20\r\n\r\n{\"action\":\"\"}" << QList<int>{400}
                                         << false;
     }
@@ -605,10 +615,10 @@ private slots:
                                  "Content-Length: 29\r\n");
         const QByteArray body("{\"action\":\"comboSucursales\"}\n");
         const std::string plain = serveInProcess((request + "\r\n" + body).toStdString()).written;
-        const std::string ranged =
-            serveInProcess((request + "Range: bytes=0-" + QByteArray(",0-").repeated(2700) + "\r\n\r\n" + body)
-                               .toStdString())
-                .written;
+        const std::string ranged
+            = serveInProcess(
+                  (request + "Range: bytes=0-" + QByteArray(",0-").repeated(2700) + "\r\n\r\n" + body).toStdString())
+                  .written;
         QCOMPARE(::statuses(ranged), QList<int>{200});
         QCOMPARE(ranged.size(), plain.size());
         QVERIFY(ranged.find("byteranges") == std::string::npos);
@@ -693,12 +703,18 @@ private slots:
         QTest::addColumn<QString>("termino");
         QTest::addColumn<double>("orders"); // -1: some
         QTest::addColumn<double>("sales");  // -1: some
-        QTest::newRow("2022, before the data") << "20220101" << "20221231" << 0.0 << 0.0;
-        QTest::newRow("2023, first week") << "20230101" << "20230107" << -1.0 << -1.0;
-        QTest::newRow("2023, last day") << "20231231" << "20231231" << -1.0 << -1.0;
-        QTest::newRow("1 January 2024") << "20240101" << "20240101" << 45.0 << 57097.50;
-        QTest::newRow("January 2024") << "20240101" << "20240131" << 1711.0 << 2465577.71;
-        QTest::newRow("2024 and 2025") << "20240101" << "20251231" << 41149.0 << 57473415.59;
+        QTest::newRow("2022, before the data") << "20220101"
+                                               << "20221231" << 0.0 << 0.0;
+        QTest::newRow("2023, first week") << "20230101"
+                                          << "20230107" << -1.0 << -1.0;
+        QTest::newRow("2023, last day") << "20231231"
+                                        << "20231231" << -1.0 << -1.0;
+        QTest::newRow("1 January 2024") << "20240101"
+                                        << "20240101" << 45.0 << 57097.50;
+        QTest::newRow("January 2024") << "20240101"
+                                      << "20240131" << 1711.0 << 2465577.71;
+        QTest::newRow("2024 and 2025") << "20240101"
+                                       << "20251231" << 41149.0 << 57473415.59;
     }
     void seededYears()
     {
@@ -730,10 +746,18 @@ private slots:
         QTest::addColumn<QString>("inicio");
         QTest::addColumn<QString>("termino");
         QTest::addColumn<QString>("clientes");
-        QTest::newRow("January 2024, everyone") << "20240101" << "20240131" << "%";
-        QTest::newRow("one day of 2023") << "20230315" << "20230315" << "%";
-        QTest::newRow("two clients, all of 2024") << "20240101" << "20241231" << "10001|10002";
-        QTest::newRow("before the data") << "20220101" << "20220131" << "%";
+        QTest::newRow("January 2024, everyone") << "20240101"
+                                                << "20240131"
+                                                << "%";
+        QTest::newRow("one day of 2023") << "20230315"
+                                         << "20230315"
+                                         << "%";
+        QTest::newRow("two clients, all of 2024") << "20240101"
+                                                  << "20241231"
+                                                  << "10001|10002";
+        QTest::newRow("before the data") << "20220101"
+                                         << "20220131"
+                                         << "%";
     }
     void totalsCountClientsOnce()
     {
@@ -778,14 +802,24 @@ private slots:
     void clientSearch_data()
     {
         QTest::addColumn<QString>("valor");
-        QTest::addColumn<QString>("sameAs"); // finds exactly what this finds; empty: no comparison
+        QTest::addColumn<QString>("sameAs");   // finds exactly what this finds; empty: no comparison
         QTest::addColumn<QString>("everyOne"); // each found client's name, trade name or code holds it
-        QTest::newRow("without accents") << "%perez%" << "%Pérez%" << "pérez";
-        QTest::newRow("capitals") << "%PÉREZ%" << "%Pérez%" << "pérez";
-        QTest::newRow("capitals without accents") << "%MUNOZ%" << "%Muñoz%" << "muñoz";
-        QTest::newRow("an accent the name lacks") << "%garcía%" << "%García%" << "garcía";
+        QTest::newRow("without accents") << "%perez%"
+                                         << "%Pérez%"
+                                         << "pérez";
+        QTest::newRow("capitals") << "%PÉREZ%"
+                                  << "%Pérez%"
+                                  << "pérez";
+        QTest::newRow("capitals without accents") << "%MUNOZ%"
+                                                  << "%Muñoz%"
+                                                  << "muñoz";
+        QTest::newRow("an accent the name lacks") << "%garcía%"
+                                                  << "%García%"
+                                                  << "garcía";
         QTest::newRow("a trade name") << "%abarrotes%" << QString() << "abarrotes";
-        QTest::newRow("a trade name with its accent") << "%miscelanea%" << "%Miscelánea%" << "miscelánea";
+        QTest::newRow("a trade name with its accent") << "%miscelanea%"
+                                                      << "%Miscelánea%"
+                                                      << "miscelánea";
         QTest::newRow("a code") << "%10001%" << QString() << "10001";
     }
     void clientSearch()
@@ -834,8 +868,8 @@ private slots:
         QTest::newRow("256 keys") << keys(256) << 200 << QByteArray();
         QTest::newRow("257 keys") << keys(257) << 400 << tooMany;
         QTest::newRow("130,000 keys") << keys(130000) << 400 << tooMany;
-        QTest::newRow("colons inside a text") << "{\"action\":\"\",\"x\":\"" + QByteArray(1000, ':') + "\"}" << 200
-                                              << QByteArray();
+        QTest::newRow("colons inside a text")
+            << "{\"action\":\"\",\"x\":\"" + QByteArray(1000, ':') + "\"}" << 200 << QByteArray();
         QTest::newRow("a repeated key: the last counts")
             << QByteArray(R"({"action":"comboSucursales","action":""})") << 200 << QByteArray();
     }
@@ -858,14 +892,14 @@ private slots:
         QTest::addColumn<QString>("cipher");
         QTest::addColumn<int>("protocol");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("TLS 1.2, ECDHE with AES-GCM") << QStringLiteral("ECDHE-ECDSA-AES128-GCM-SHA256")
-                                                    << int(QSsl::TlsV1_2) << true;
-        QTest::newRow("TLS 1.2, ECDHE with ChaCha20-Poly1305") << QStringLiteral("ECDHE-ECDSA-CHACHA20-POLY1305")
-                                                              << int(QSsl::TlsV1_2) << true;
-        QTest::newRow("TLS 1.2, CBC with SHA-1") << QStringLiteral("ECDHE-ECDSA-AES128-SHA") << int(QSsl::TlsV1_2)
-                                                 << false;
-        QTest::newRow("TLS 1.2, CBC with SHA-384") << QStringLiteral("ECDHE-ECDSA-AES256-SHA384")
-                                                   << int(QSsl::TlsV1_2) << false;
+        QTest::newRow("TLS 1.2, ECDHE with AES-GCM")
+            << QStringLiteral("ECDHE-ECDSA-AES128-GCM-SHA256") << int(QSsl::TlsV1_2) << true;
+        QTest::newRow("TLS 1.2, ECDHE with ChaCha20-Poly1305")
+            << QStringLiteral("ECDHE-ECDSA-CHACHA20-POLY1305") << int(QSsl::TlsV1_2) << true;
+        QTest::newRow("TLS 1.2, CBC with SHA-1")
+            << QStringLiteral("ECDHE-ECDSA-AES128-SHA") << int(QSsl::TlsV1_2) << false;
+        QTest::newRow("TLS 1.2, CBC with SHA-384")
+            << QStringLiteral("ECDHE-ECDSA-AES256-SHA384") << int(QSsl::TlsV1_2) << false;
         QTest::newRow("TLS 1.3") << QString() << int(QSsl::TlsV1_3) << true;
     }
     void cipherSuites()

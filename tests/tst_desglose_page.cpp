@@ -91,8 +91,8 @@ private slots:
                 QCOMPARE(modelo.texto(suma, modelo.columna(Columna::total)),
                          home->state().resumen().texto(registroDe(home->state(), concepto), SummaryModel::total));
                 QVERIFY(qAbs(*modelo.cifra(suma, modelo.columna(Columna::total)) - *d.valor_total) < 0.005);
-                const auto anterior = home->state().resumen().cifraAnterior(registroDe(home->state(), concepto),
-                                                                            &datos::valor_total);
+                const auto anterior
+                    = home->state().resumen().cifraAnterior(registroDe(home->state(), concepto), &datos::valor_total);
                 QVERIFY(qAbs(*modelo.cifra(suma, modelo.columna(Columna::totalAnterior)) - *anterior) < 0.005);
             }
             state.cambiaConcepto(QStringLiteral("Ticket promedio")); // an average: no sum, no share
@@ -155,8 +155,8 @@ private slots:
         QStringList labels;
         for (const auto& line : export_.about)
             labels << line.first;
-        QCOMPARE(labels.mid(0, 7), (QStringList{"Concepto", "Desglose", "Sucursal", "Vendedor", "Clientes", "Desde",
-                                               "Hasta"}));
+        QCOMPARE(labels.mid(0, 7),
+                 (QStringList{"Concepto", "Desglose", "Sucursal", "Vendedor", "Clientes", "Desde", "Hasta"}));
         QCOMPARE(labels.contains(QStringLiteral("Desde anterior")), home->state().periodoAnterior().has_value());
         QCOMPARE(export_.headers.contains(QStringLiteral("Barra del total")), false);
         QCOMPARE(export_.rows.size(), modelo.rowCount());

@@ -122,8 +122,8 @@ private slots:
     {
         QList<datos> list;
         for (int i = 0; i < 7; ++i)
-            list.append({i == 0 ? QStringLiteral(" Ventas ") : QStringLiteral("C%1").arg(i), 1234567.5, -2.5, 45.0, 45.678,
-                         0.0});
+            list.append({i == 0 ? QStringLiteral(" Ventas ") : QStringLiteral("C%1").arg(i), 1234567.5, -2.5, 45.0,
+                         45.678, 0.0});
         const QColor even(Qt::red), odd(Qt::blue);
         SummaryModel model(even, odd);
         QVERIFY(model.sinRespuesta());
@@ -170,7 +170,8 @@ private slots:
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("override left open") << QStringLiteral(u"A\u202E10") << QStringLiteral(u">A\u202E10<");
         QTest::newRow("right-to-left mark") << QStringLiteral(u"\u200FVenta") << QStringLiteral(u">\u200FVenta<");
-        QTest::newRow("Hebrew letters") << QStringLiteral(u"\u05DE\u05DB\u05E8") << QStringLiteral(u">\u05DE\u05DB\u05E8<");
+        QTest::newRow("Hebrew letters") << QStringLiteral(u"\u05DE\u05DB\u05E8")
+                                        << QStringLiteral(u">\u05DE\u05DB\u05E8<");
         QTest::newRow("right-to-left letter beyond the BMP")
             << QStringLiteral(u"a\U00010800") << QStringLiteral(u">a\U00010800<");
         QTest::newRow("terminator without its isolate dropped")
@@ -406,9 +407,9 @@ private slots:
         QTest::newRow("Windows line ends")
             << QByteArray("\xEF\xBB\xBF[General]\r\n__theme_mode__=true\r\nsucursalesFiltro=02\r\ncomparacion=anio\r\n")
             << QStringList{};
-        QTest::newRow("a line of words")
-            << QByteArray("[General]\n__theme_mode__=true\nvalor perdido\nsucursalesFiltro=02\ncomparacion=anio\n")
-            << QStringList{"%1, línea 3: no se entiende; se omite.", keptAside};
+        QTest::newRow("a line of words") << QByteArray(
+            "[General]\n__theme_mode__=true\nvalor perdido\nsucursalesFiltro=02\ncomparacion=anio\n")
+                                         << QStringList{"%1, línea 3: no se entiende; se omite.", keptAside};
         QTest::newRow("control bytes and a # comment")
             << "[General]\n\x01\x02\x7f\n" + keys + "# nota\n"
             << QStringList{"%1, línea 2: no se entiende; se omite.", "%1, línea 6: no se entiende; se omite.",

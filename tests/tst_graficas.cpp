@@ -75,10 +75,11 @@ QList<datosGraficas> weeks(const QList<QPair<double, double>>& values)
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QString start = QDate(2023, 12, 31).addDays(7 * i).toString(Qt::ISODate);
         const QString end = QDate(2023, 12, 31).addDays(7 * i + 6).toString(Qt::ISODate);
-        const std::string json = R"({"fecha_inicio":{"date":")" + start.toStdString() + R"( 00:00:00.000000"},)"
-                                 R"("fecha_termino":")" + end.toStdString() + R"(","valor_app":")"
-                                 + std::to_string(values[i].first) + R"(","valor_tradicional":")"
-                                 + std::to_string(values[i].second) + R"("})";
+        const std::string json = R"({"fecha_inicio":{"date":")" + start.toStdString()
+            + R"( 00:00:00.000000"},)"
+              R"("fecha_termino":")"
+            + end.toStdString() + R"(","valor_app":")" + std::to_string(values[i].first) + R"(","valor_tradicional":")"
+            + std::to_string(values[i].second) + R"("})";
         list.append(datosGraficas::fromJson(ordered_json::parse(json)));
     }
     return list;
@@ -89,10 +90,11 @@ std::string weeksAnswer(const QList<std::tuple<int, double, double>>& values)
 {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& [week, app, tradicional] : values)
-        list.push_back({{"fecha_inicio", QDate(2023, 12, 31).addDays(7 * week).toString(Qt::ISODate).toStdString()},
-                        {"fecha_termino", QDate(2023, 12, 31).addDays(7 * week + 6).toString(Qt::ISODate).toStdString()},
-                        {"valor_app", std::to_string(app)},
-                        {"valor_tradicional", std::to_string(tradicional)}});
+        list.push_back(
+            {{"fecha_inicio", QDate(2023, 12, 31).addDays(7 * week).toString(Qt::ISODate).toStdString()},
+             {"fecha_termino", QDate(2023, 12, 31).addDays(7 * week + 6).toString(Qt::ISODate).toStdString()},
+             {"valor_app", std::to_string(app)},
+             {"valor_tradicional", std::to_string(tradicional)}});
     return nlohmann::ordered_json{{"datos_grafica", list}}.dump();
 }
 
@@ -200,11 +202,15 @@ private slots:
         QTest::addColumn<QDate>("rangeStart");
         QTest::addColumn<QDate>("rangeEnd");
         QTest::addColumn<QDate>("sliderEnd");
-        QTest::newRow("wednesday") << local(2025, 3, 12) << QDate(2025, 1, 12) << QDate(2025, 3, 15) << QDate(2025, 3, 16);
+        QTest::newRow("wednesday") << local(2025, 3, 12) << QDate(2025, 1, 12) << QDate(2025, 3, 15)
+                                   << QDate(2025, 3, 16);
         QTest::newRow("sunday") << local(2025, 3, 16) << QDate(2025, 1, 12) << QDate(2025, 3, 22) << QDate(2025, 3, 23);
-        QTest::newRow("saturday") << local(2025, 3, 15) << QDate(2025, 1, 12) << QDate(2025, 3, 15) << QDate(2025, 3, 16);
-        QTest::newRow("january") << local(2025, 1, 20) << QDate(2024, 11, 17) << QDate(2025, 1, 25) << QDate(2025, 1, 26);
-        QTest::newRow("year end") << local(2024, 12, 31) << QDate(2024, 10, 27) << QDate(2025, 1, 4) << QDate(2025, 1, 5);
+        QTest::newRow("saturday") << local(2025, 3, 15) << QDate(2025, 1, 12) << QDate(2025, 3, 15)
+                                  << QDate(2025, 3, 16);
+        QTest::newRow("january") << local(2025, 1, 20) << QDate(2024, 11, 17) << QDate(2025, 1, 25)
+                                 << QDate(2025, 1, 26);
+        QTest::newRow("year end") << local(2024, 12, 31) << QDate(2024, 10, 27) << QDate(2025, 1, 4)
+                                  << QDate(2025, 1, 5);
     }
     void creationSteps()
     {
@@ -212,7 +218,8 @@ private slots:
         QFETCH(QDate, rangeStart);
         QFETCH(QDate, rangeEnd);
         QFETCH(QDate, sliderEnd);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, hoy);
         QCOMPARE(page.state().fechaMinima(), utc(2024, 1, 1));
         QCOMPARE(page.state().fechaMaxima(), QDateTime(sliderEnd, QTime(0, 0), Qt::UTC));
@@ -229,10 +236,10 @@ private slots:
         QCOMPARE(field(query, "termino"), rangeEnd.toString(u"yyyyMMdd"));
     }
 
-
     void emptyAnswerKeepsLoading()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.state().aplicaRespuesta({});
         QVERIFY(page.state().listaGrafica().isEmpty());
         QVERIFY(!page.state().escala());
@@ -278,7 +285,8 @@ private slots:
 
     void sortRequests()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -297,8 +305,9 @@ private slots:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
         QCOMPARE(page.state().columnaOrden(), 2);
         QVERIFY(page.state().ordenAscendente());
-        QCOMPARE(apps(page.state().listaTabla()), QList<double>({300, 200, 100})); // "ascending" shows the largest first
-        QCOMPARE(apps(page.state().listaGrafica()), chartOrder);                    // the chart back in start-date order
+        QCOMPARE(apps(page.state().listaTabla()),
+                 QList<double>({300, 200, 100}));                // "ascending" shows the largest first
+        QCOMPARE(apps(page.state().listaGrafica()), chartOrder); // the chart back in start-date order
 
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
         QVERIFY(!page.state().ordenAscendente());
@@ -319,12 +328,14 @@ private slots:
 
     void chosenWeekFromTableThenLabel()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
         auto* table = page.findChild<QTableView*>();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, 0)).center());
         QVERIFY(page.state().listaGrafica()[0]->seleccionado);
         QCOMPARE(page.state().periodoSeleccionado(), QStringLiteral("31 dic 23"));
 
@@ -354,7 +365,8 @@ private slots:
 
     void tooltipsShowRealValues()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.state().aplicaRespuesta(weeks({{1000, 4000}}));
         page.state().listaGrafica()[0]->valor_app_Escalado = 4000;
         QCOMPARE(page.tooltip(1, *page.state().listaGrafica()[0]).text, QStringLiteral("1,000"));
@@ -365,7 +377,8 @@ private slots:
 
     void legendTogglesLines()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.state().aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
@@ -399,7 +412,8 @@ private slots:
         QFETCH(QDate, lowest);
         QFETCH(double, maximoEje);
         const ScopedTimeZone scopedZone(zone);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 1, 17));
         page.resize(1000, 800);
         page.show();
@@ -432,7 +446,8 @@ private slots:
     void labelsFollowTheLayout()
     {
         QFETCH(QString, action);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(800, 700);
         page.show();
@@ -482,7 +497,8 @@ private slots:
     // A late empty answer (a second query in flight) leaves the shown weeks as they were.
     void lateEmptyAnswerKeepsWeeks()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         page.state().aplicaRespuesta(weeks({{1000, 900}, {500, 530}, {800, 700}}));
@@ -522,7 +538,8 @@ private slots:
         QFETCH(WeekValues, values);
         QFETCH(int, week);
         QFETCH(bool, lastYear);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         page.state().aplicaRespuesta(weeks(values));
@@ -536,11 +553,16 @@ private slots:
         QCOMPARE(chart->trackballIndex(), week);
         const auto boxes = chart->tooltipBoxes();
         QCOMPARE(boxes.size(), 2);
-        QVERIFY2(!boxes[0].intersects(boxes[1]), qPrintable(QStringLiteral("%1,%2 %3x%4 over %5,%6 %7x%8")
-                                                                  .arg(boxes[0].x()).arg(boxes[0].y())
-                                                                  .arg(boxes[0].width()).arg(boxes[0].height())
-                                                                  .arg(boxes[1].x()).arg(boxes[1].y())
-                                                                  .arg(boxes[1].width()).arg(boxes[1].height())));
+        QVERIFY2(!boxes[0].intersects(boxes[1]),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 over %5,%6 %7x%8")
+                                .arg(boxes[0].x())
+                                .arg(boxes[0].y())
+                                .arg(boxes[0].width())
+                                .arg(boxes[0].height())
+                                .arg(boxes[1].x())
+                                .arg(boxes[1].y())
+                                .arg(boxes[1].width())
+                                .arg(boxes[1].height())));
         for (const QRectF& box : boxes)
             QVERIFY(plot.contains(box));
     }
@@ -555,9 +577,12 @@ private slots:
         QTest::addColumn<QStringList>("expected"); // the labels, sorted
         for (const QSize size : {QSize(800, 600), QSize(800, 700), QSize(1280, 900)}) {
             const QByteArray name = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
-            QTest::newRow((name + " balanced").constData()) << size << 36012.5 << 57401.25 << QStringList{"36,012.5", "57,401.25"};
-            QTest::newRow((name + " thin slice").constData()) << size << 1234.5 << 1234567.89 << QStringList{"1,234,567.89", "1,234.5"};
-            QTest::newRow((name + " millions").constData()) << size << 9876543.21 << 8765432.19 << QStringList{"8,765,432.19", "9,876,543.21"};
+            QTest::newRow((name + " balanced").constData())
+                << size << 36012.5 << 57401.25 << QStringList{"36,012.5", "57,401.25"};
+            QTest::newRow((name + " thin slice").constData())
+                << size << 1234.5 << 1234567.89 << QStringList{"1,234,567.89", "1,234.5"};
+            QTest::newRow((name + " millions").constData())
+                << size << 9876543.21 << 8765432.19 << QStringList{"8,765,432.19", "9,876,543.21"};
         }
     }
     void pieLabelsReadInFull()
@@ -566,7 +591,8 @@ private slots:
         QFETCH(double, app);
         QFETCH(double, tradicional);
         QFETCH(QStringList, expected);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(window);
         page.show();
         page.state().aplicaRespuesta(weeks({{app, tradicional}}));
@@ -589,7 +615,8 @@ private slots:
         QFont labelFont = pie->font();
         labelFont.setPixelSize(13);
         for (qsizetype i = 0; i < boxes.size(); ++i)
-            QVERIFY(boxes[i].width() >= QFontMetricsF(labelFont).horizontalAdvance(pie->pie().slices[i].label.value(0)));
+            QVERIFY(boxes[i].width()
+                    >= QFontMetricsF(labelFont).horizontalAdvance(pie->pie().slices[i].label.value(0)));
         // The week's dates above the pie.
         QVERIFY(QRectF(pie->rect()).contains(layout.titleBox));
         for (const QRectF& box : boxes)
@@ -610,7 +637,8 @@ private slots:
     // and unchecked for a screen reader.
     void legendShowsHiddenLines()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 700);
         page.show();
         page.state().aplicaRespuesta(weeks({{100, 1000}, {50, 500}}));
@@ -655,14 +683,16 @@ private slots:
     void sliderKeysStepWeeks_data()
     {
         QTest::addColumn<QByteArray>("zone");
-        for (const char* zone : {"UTC", "Europe/Madrid", "America/Mexico_City", "America/Los_Angeles", "Pacific/Kiritimati"})
+        for (const char* zone :
+             {"UTC", "Europe/Madrid", "America/Mexico_City", "America/Los_Angeles", "Pacific/Kiritimati"})
             QTest::newRow(zone) << QByteArray(zone);
     }
     void sliderKeysStepWeeks()
     {
         QFETCH(QByteArray, zone);
         const ScopedTimeZone scopedZone(zone);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
@@ -672,7 +702,8 @@ private slots:
             for (int i = 0; i < times; ++i)
                 QTest::keyClick(slider, key);
         };
-        const auto range = [&] { return qMakePair(page.state().rango().first.date(), page.state().rango().second.date()); };
+        const auto range
+            = [&] { return qMakePair(page.state().rango().first.date(), page.state().rango().second.date()); };
         using Range = QPair<QDate, QDate>;
         QCOMPARE(range(), Range(QDate(2024, 1, 7), QDate(2024, 3, 16)));
 
@@ -705,7 +736,8 @@ private slots:
     void failureShowsErrorOverTheCharts()
     {
         backend_->answer("graficas", "{}", 500);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         AlertOverlay* alert = nullptr;
@@ -717,19 +749,22 @@ private slots:
     void closedPageIgnoresLateAnswer()
     {
         ScriptedSource fuente;
-        auto* page = new GraficasPage(fuente, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        auto* page = new GraficasPage(
+            fuente, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         delete page;
         fuente.graficasPedidas.responde(weeks({{1, 2}})); // the answer arrives for nobody
         ScriptedSource fallida;
-        page = new GraficasPage(fallida, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        page = new GraficasPage(
+            fallida, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         delete page;
         fallida.graficasPedidas.falla(QStringLiteral("Error de conexión")); // no dialog for a page that is gone
     }
 
     void exportAndCopyFollowTheTableOrder()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral(" Venta ")},
-                          nullptr, local(2024, 1, 17));
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral(" Venta ")},
+            nullptr, local(2024, 1, 17));
         page.resize(1000, 800);
         page.show();
         page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -761,10 +796,11 @@ private slots:
         QTest::keyClick(page.findChild<QTableView*>(), Qt::Key_C, Qt::ControlModifier); // the table's focus copies all
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data && data->hasHtml());
-        QCOMPARE(data->text(), QStringLiteral("F. Inicio\tF. Término\tAplicación\tTradicional\n"
-                                              "31 dic 23\t6 ene 24\t300.00\t10.00\n"
-                                              "14 ene 24\t20 ene 24\t200.00\t20.00\n"
-                                              "7 ene 24\t13 ene 24\t100.00\t30.00\n"));
+        QCOMPARE(data->text(),
+                 QStringLiteral("F. Inicio\tF. Término\tAplicación\tTradicional\n"
+                                "31 dic 23\t6 ene 24\t300.00\t10.00\n"
+                                "14 ene 24\t20 ene 24\t200.00\t20.00\n"
+                                "7 ene 24\t13 ene 24\t100.00\t30.00\n"));
 
         // Escape goes back from the table too.
         QSignalSpy back(&page, &GraficasPage::volver);
@@ -774,14 +810,16 @@ private slots:
 
     void chartImageAtTwiceTheDensity()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
         QToolButton* imagen = buttonNamed(&page, QStringLiteral("Guardar imagen"));
         QVERIFY(imagen);
-        QCOMPARE(imagen->toolTip(), QStringLiteral("Guardar imagen (%1)")
-                                        .arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::NativeText)));
+        QCOMPARE(imagen->toolTip(),
+                 QStringLiteral("Guardar imagen (%1)")
+                     .arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::NativeText)));
         activate(&page);
         // Tab reaches the header's buttons after "Volver", in their order.
         QToolButton* volver = buttonNamed(&page, QStringLiteral("Volver"));
@@ -840,16 +878,17 @@ private slots:
     void reloadKeepsTheView()
     {
         backend_->answer("graficas", weeksAnswer({{0, 300, 10}, {1, 100, 30}, {2, 200, 20}, {3, 50, 40}}));
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 1, 24));
         page.resize(1000, 800);
         page.show();
         QTRY_COMPARE(page.state().listaGrafica().size(), 4);
-        page.state().tocaLeyenda(0);                                 // "Tradicional" hidden
-        page.state().ordena(3, true);                                // the largest "Tradicional" first
-        page.state().ordena(3, false);                               // then the smallest first
-        page.state().muestraGraficaPastel(page.state().listaGrafica()[2]);     // 14 ene 24
-        page.state().cambiaRango(utc(2024, 1, 7), utc(2024, 1, 20)); // weeks 1 and 2
+        page.state().tocaLeyenda(0);                                       // "Tradicional" hidden
+        page.state().ordena(3, true);                                      // the largest "Tradicional" first
+        page.state().ordena(3, false);                                     // then the smallest first
+        page.state().muestraGraficaPastel(page.state().listaGrafica()[2]); // 14 ene 24
+        page.state().cambiaRango(utc(2024, 1, 7), utc(2024, 1, 20));       // weeks 1 and 2
         const auto rango = page.state().rango();
         const auto tradicionales = [&page] {
             QList<double> values;
@@ -887,7 +926,8 @@ private slots:
     void escapeClosesTheAlertThenGoesBack()
     {
         backend_->answer("graficas", "{}", 500);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         QSignalSpy back(&page, &GraficasPage::volver);
@@ -904,7 +944,7 @@ private slots:
     // A keyboard selection in the week table chooses the week, as a tap on its row does.
     void tableKeysChooseTheWeek_data()
     {
-        QTest::addColumn<int>("current"); // the row the keyboard stands on first; -1: where focus puts it
+        QTest::addColumn<int>("current");     // the row the keyboard stands on first; -1: where focus puts it
         QTest::addColumn<QList<int>>("keys"); // key | modifiers
         QTest::addColumn<int>("chosen");      // the table row chosen
         // Focus puts the cursor on the first row without choosing it.
@@ -921,7 +961,8 @@ private slots:
         QFETCH(int, current);
         QFETCH(QList<int>, keys);
         QFETCH(int, chosen);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -945,7 +986,8 @@ private slots:
     // Tab leaves the week table instead of walking its cells.
     void tabLeavesTheTable()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -979,7 +1021,8 @@ private slots:
         QFETCH(int, chosen);
         QFETCH(int, key);
         QFETCH(int, after);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
@@ -999,14 +1042,15 @@ private slots:
         QCOMPARE(page.state().periodoSeleccionado(), inicios[after]);
         QCOMPARE(*page.state().listaPastel()[0].valor, *week->valor_tradicional);
         QCOMPARE(chart->trackballIndex(), after); // its figures beside the lines
-        page.state().tocaEtiqueta(3); // chosen elsewhere: the trackball follows
+        page.state().tocaEtiqueta(3);             // chosen elsewhere: the trackball follows
         QCOMPARE(chart->trackballIndex(), 3);
     }
 
     // The focused chart shows it.
     void chartShowsItsFocus()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
@@ -1039,7 +1083,8 @@ private slots:
         WeekValues values;
         for (int i = 0; i < count; ++i)
             values.append({100.0 + i, 300.0 + i});
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(window);
         page.show();
@@ -1065,15 +1110,13 @@ private slots:
 
     // The export holds the weeks of the range in view, as its heading says,
     // and its suggested name gives the range, in every time zone.
-    void exportHoldsTheWeeksInView_data()
-    {
-        addTimeZoneRows();
-    }
+    void exportHoldsTheWeeksInView_data() { addTimeZoneRows(); }
     void exportHoldsTheWeeksInView()
     {
         QFETCH(QByteArray, zone);
         const ScopedTimeZone scopedZone(zone);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
@@ -1127,7 +1170,8 @@ private slots:
         QFETCH(int, hidden);
         QFETCH(QString, legend);
         QFETCH(QString, caption);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(1000, 800);
         page.show();
         page.state().aplicaRespuesta(weeks({{app, tradicional}, {app / 2, tradicional / 2}}));
@@ -1152,10 +1196,7 @@ private slots:
     // "Año anterior" draws each shown line's weeks of a year before as a dashed
     // line in its lighter tone: matched by date, with a gap where no such week
     // is in the answer, shown and stretched with the line it shadows.
-    void lastYearLines_data()
-    {
-        addTimeZoneRows();
-    }
+    void lastYearLines_data() { addTimeZoneRows(); }
     void lastYearLines()
     {
         QFETCH(QByteArray, zone);
@@ -1166,7 +1207,8 @@ private slots:
             if (n != 3)
                 values.append({n, 159.0 - n, 1000.0 + 10 * n});
         backend_->answer("graficas", weeksAnswer(values));
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2025, 2, 26));
         page.resize(1000, 800);
         page.show();
@@ -1205,7 +1247,8 @@ private slots:
         QCOMPARE(points(0), (Parts{{{51, 1000}, {52, 1010}, {53, 1020}}}));
         chart->setVisibleRange(int(page.state().minimoEje().value_or(-1)), int(page.state().maximoEje().value_or(-1)));
         QCOMPARE(points(0), tradicional);
-        for (const auto& [anterior, propia] : {std::pair{TradicionalAnterior, Tradicional}, {AplicacionAnterior, Aplicacion}}) {
+        for (const auto& [anterior, propia] :
+             {std::pair{TradicionalAnterior, Tradicional}, {AplicacionAnterior, Aplicacion}}) {
             const chart::Line& line = chart->chart().lines[anterior];
             QVERIFY(!line.dashes.isEmpty());
             QCOMPARE(line.color, chart::lighterTone(chart->chart().lines[propia].color));
@@ -1240,11 +1283,11 @@ private slots:
     void lastYearColumns_data()
     {
         QTest::addColumn<QString>("concepto");
-        QTest::addColumn<QStringList>("titles");  // from the fifth column on, as shown
-        QTest::addColumn<QStringList>("spoken");  // the same, as read out
-        QTest::addColumn<QStringList>("week52");  // its cells there
-        QTest::newRow("sum") << "Venta" << QStringList{"Año anterior", "Cambio"} << QStringList{"Año anterior", "Cambio"}
-                             << QStringList{"1,000.00", "▲ 20.0 %"};
+        QTest::addColumn<QStringList>("titles"); // from the fifth column on, as shown
+        QTest::addColumn<QStringList>("spoken"); // the same, as read out
+        QTest::addColumn<QStringList>("week52"); // its cells there
+        QTest::newRow("sum") << "Venta" << QStringList{"Año anterior", "Cambio"}
+                             << QStringList{"Año anterior", "Cambio"} << QStringList{"1,000.00", "▲ 20.0 %"};
         QTest::newRow("average") << "Ticket promedio"
                                  << QStringList{"Año ant.\nApl.", "Cambio\nApl.", "Año ant.\nTrad.", "Cambio\nTrad."}
                                  << QStringList{"Aplicación año anterior", "Cambio Aplicación",
@@ -1289,7 +1332,8 @@ private slots:
             QCOMPARE(model->index(52, c).data().toString(), week52[c - 4]);
         }
         QCOMPARE(model->index(52, 5).data(Qt::AccessibleTextRole).toString(), QStringLiteral("sube 20.0 %"));
-        QCOMPARE(model->index(52, 5).data(Qt::ForegroundRole).value<QColor>(), change_text::color(change_text::Trend::up, false));
+        QCOMPARE(model->index(52, 5).data(Qt::ForegroundRole).value<QColor>(),
+                 change_text::color(change_text::Trend::up, false));
         QVERIFY(!model->index(52, 4).data(Qt::ForegroundRole).isValid());
         QVERIFY(model->index(52, 5).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
         QCOMPARE(model->index(51, 4).data().toString(), QString()); // no week 52 weeks before
@@ -1321,7 +1365,8 @@ private slots:
             QTest::newRow((name + " off").constData()) << size << false << "Venta" << true;
             QTest::newRow((name + " on").constData()) << size << true << "Venta" << (size.width() > 800);
             // Each channel apart: eight columns.
-            QTest::newRow((name + " on, average").constData()) << size << true << "Ticket promedio" << (size.width() > 800);
+            QTest::newRow((name + " on, average").constData())
+                << size << true << "Ticket promedio" << (size.width() > 800);
         }
     }
     void lastYearTableReadsInFull()
@@ -1374,12 +1419,14 @@ private slots:
     void lastYearInExports()
     {
         const WeekValues values = twoYearsAndTwoWeeks();
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2025, 1, 8));
         page.resize(1000, 800);
         page.show();
         page.state().aplicaRespuesta(weeks(values));
-        page.state().cambiaRango(utc(2023, 12, 31).addDays(7 * 51), utc(2023, 12, 31).addDays(7 * 54 - 1)); // weeks 51 to 53
+        page.state().cambiaRango(utc(2023, 12, 31).addDays(7 * 51),
+                                 utc(2023, 12, 31).addDays(7 * 54 - 1)); // weeks 51 to 53
         const auto printedColumns = [&] {
             for (const report::Block& block : page.informe().blocks)
                 if (const auto* table = std::get_if<report::Table>(&block))
@@ -1418,7 +1465,8 @@ private slots:
     // tooltips and in the chart (open markers), and in the chosen week's words.
     void weekInProgressMarked()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2025, 1, 8)); // a Wednesday, in week 53
         page.resize(1280, 900);
         page.show();
@@ -1441,7 +1489,8 @@ private slots:
 
         const datosGraficas& running = *page.state().semanaGrafica(53);
         QCOMPARE(page.tooltip(0, running).detail, aviso + QStringLiteral(" · Año anterior 900 · en curso"));
-        QCOMPARE(page.tooltip(0, *page.state().semanaGrafica(52)).detail, QStringLiteral("Año anterior 900 · ▲ 20.0 %"));
+        QCOMPARE(page.tooltip(0, *page.state().semanaGrafica(52)).detail,
+                 QStringLiteral("Año anterior 900 · ▲ 20.0 %"));
         auto* chart = page.findChild<LineChartView*>();
         QCOMPARE(chart->chart().partial, 53);
         page.state().tocaEtiqueta(53);
@@ -1510,7 +1559,8 @@ private slots:
         WeekValues values;
         for (int n = 0; n < 155; ++n)
             values.append({100.0 + n, 900.0});
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2026, 12, 15));
         page.resize(800, 600);
         page.show();
@@ -1539,7 +1589,8 @@ private slots:
     // The pie says how to choose a week while none is chosen, and the chosen week's dates above it.
     void pieSaysWhatItShows()
     {
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
+        GraficasPage page(
+            *backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")});
         page.resize(800, 600);
         page.show();
         page.state().aplicaRespuesta(weeks({{300, 10}, {100, 30}, {200, 20}}));
@@ -1557,15 +1608,13 @@ private slots:
 
     // The range slider, for a screen reader: a slider named apart from the
     // table, its range as its value, each thumb on its own, the keys told.
-    void sliderForScreenReaders_data()
-    {
-        addTimeZoneRows();
-    }
+    void sliderForScreenReaders_data() { addTimeZoneRows(); }
     void sliderForScreenReaders()
     {
         QFETCH(QByteArray, zone);
         const ScopedTimeZone scopedZone(zone);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2024, 3, 13));
         page.resize(1000, 800);
         page.show();
@@ -1614,7 +1663,8 @@ private slots:
         for (int i = 0; i < 154; ++i)
             values.append({1000.0 + i, 2000.0 + i});
         values[153] = {87543.0, 119974.25}; // the week of 6 dic 26
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2026, 12, 15));
         page.resize(1000, 800);
         page.show();
@@ -1664,17 +1714,21 @@ private slots:
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("lastYear");
         QTest::addColumn<QList<double>>("ticks");
-        QTest::addColumn<int>("every"); // every n-th week labelled
+        QTest::addColumn<int>("every");    // every n-th week labelled
         QTest::addColumn<QString>("bold"); // the chosen week's label, the one before the last in view
         const QList<double> upTo150{0, 50000, 100000, 150000};
         const QList<double> upTo100{0, 20000, 40000, 60000, 80000, 100000};
         const QList<double> upTo250{0, 50000, 100000, 150000, 200000, 250000};
         QTest::newRow("11 weeks, 800") << 11 << 0 << 10 << QSize(800, 600) << false << upTo100 << 1 << "3 mar 24";
-        QTest::newRow("60 weeks, 800, last year") << 60 << 0 << 59 << QSize(800, 600) << true << upTo150 << 3 << "9 feb 25";
-        QTest::newRow("60 weeks, 1280, last year") << 60 << 0 << 59 << QSize(1280, 900) << true << upTo150 << 2 << "9 feb 25";
-        QTest::newRow("60 weeks, some in view") << 60 << 40 << 55 << QSize(800, 700) << true << upTo150 << 1 << "12 ene 25";
+        QTest::newRow("60 weeks, 800, last year")
+            << 60 << 0 << 59 << QSize(800, 600) << true << upTo150 << 3 << "9 feb 25";
+        QTest::newRow("60 weeks, 1280, last year")
+            << 60 << 0 << 59 << QSize(1280, 900) << true << upTo150 << 2 << "9 feb 25";
+        QTest::newRow("60 weeks, some in view")
+            << 60 << 40 << 55 << QSize(800, 700) << true << upTo150 << 1 << "12 ene 25";
         QTest::newRow("155 weeks, 800") << 155 << 0 << 154 << QSize(800, 600) << false << upTo250 << 6 << "6 dic 26";
-        QTest::newRow("155 weeks, 1280, last year") << 155 << 0 << 154 << QSize(1280, 900) << true << upTo250 << 4 << "6 dic 26";
+        QTest::newRow("155 weeks, 1280, last year")
+            << 155 << 0 << 154 << QSize(1280, 900) << true << upTo250 << 4 << "6 dic 26";
     }
     void screenAndPaperAgree()
     {
@@ -1690,7 +1744,8 @@ private slots:
         for (int i = 0; i < count; ++i)
             values.append({20000.0 + 500 * i, 90000.0 + 1000 * i});
         const QDateTime start = utc(2023, 12, 31);
-        GraficasPage page(*backend_, {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
+        GraficasPage page(*backend_,
+                          {QStringLiteral("01"), QStringLiteral("%"), QStringLiteral("Todos"), QStringLiteral("Venta")},
                           nullptr, local(2023, 12, 31).addDays(7 * (count - 1) + 3));
         page.resize(window);
         page.show();

@@ -65,9 +65,11 @@ QString shown(const SummaryTable* table, int record, int column)
 
 const QString kPrimaryPath = QStringLiteral("/phpapi/talvoro.php");
 
-const char* kBranches = R"({"sucursales":[{"sucursal":" 01 ","nombre_sucursal":" Centro "},)"
-                        R"({"sucursal":"02","nombre_sucursal":"Norte"},{"sucursal":"03 ","nombre_sucursal":"Mérida"}]})";
-const char* kPeople = R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"},{"persona":"V2","nombre_vendedor":"Luis"}]})";
+const char* kBranches
+    = R"({"sucursales":[{"sucursal":" 01 ","nombre_sucursal":" Centro "},)"
+      R"({"sucursal":"02","nombre_sucursal":"Norte"},{"sucursal":"03 ","nombre_sucursal":"Mérida"}]})";
+const char* kPeople
+    = R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"},{"persona":"V2","nombre_vendedor":"Luis"}]})";
 
 std::string summary(int rows)
 {
@@ -186,8 +188,7 @@ private slots:
     void firstRunChoosesFirstBranch()
     {
         start();
-        QCOMPARE(backend_->actions(),
-                 QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX"}));
+        QCOMPARE(backend_->actions(), QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX"}));
         QVERIFY(page_->state().listaSucursales()[0].seleccionada);
         QVERIFY(!page_->state().listaSucursales()[1].seleccionada);
         QCOMPARE(page_->state().textoSucursales(), QStringLiteral("Centro"));
@@ -205,7 +206,6 @@ private slots:
         QCOMPARE(field(summaryRequest, "inicio"), today.addDays(-7).toString(u"yyyyMMdd"));
         QCOMPARE(field(summaryRequest, "termino"), today.toString(u"yyyyMMdd"));
     }
-
 
     void branchTickReloadsAndSaves()
     {
@@ -370,7 +370,8 @@ private slots:
         page_->state().aplicaVendedores({QStringLiteral("V2"), QStringLiteral("Luis")});
         QTRY_COMPARE(field(backend_->requests().last(), "vendedores"), QStringLiteral("V2"));
         page_->state().cambiaSucursal(1);
-        QTRY_COMPARE(backend_->actions().mid(3), QStringList({"consultaVentasX", "comboVendedoresSucursales", "consultaVentasX"}));
+        QTRY_COMPARE(backend_->actions().mid(3),
+                     QStringList({"consultaVentasX", "comboVendedoresSucursales", "consultaVentasX"}));
         QCOMPARE(field(backend_->requests().last(), "vendedores"), QStringLiteral("V2"));
         QCOMPARE(page_->findChildren<FilterBox*>()[0]->accessibleDescription(), QStringLiteral("Luis"));
         auto* note = page_->findChild<QLabel*>(QStringLiteral("notaVendedores"));
@@ -386,7 +387,6 @@ private slots:
         const QRect table = page_->findChild<SummaryTable*>()->geometry();
         QVERIFY(note->geometry().top() >= table.bottom()); // under the table
     }
-
 
     void datePickCountsOnlyChanges()
     {
@@ -523,7 +523,8 @@ private slots:
         const QColor accent = QColor::fromRgba(0xB3FDB813); // the light theme's, see-through, over the page
         const QColor under = table->palette().color(QPalette::Window);
         const QColor headerCell = pixel(QPoint(header->sectionViewportPosition(1) + 4, header->height() / 2));
-        const auto blend = [&](float top, float below) { return top * accent.alphaF() + below * (1 - accent.alphaF()); };
+        const auto blend
+            = [&](float top, float below) { return top * accent.alphaF() + below * (1 - accent.alphaF()); };
         QVERIFY2(std::abs(headerCell.redF() - blend(accent.redF(), under.redF())) < 0.01
                      && std::abs(headerCell.greenF() - blend(accent.greenF(), under.greenF())) < 0.01
                      && std::abs(headerCell.blueF() - blend(accent.blueF(), under.blueF())) < 0.01,
@@ -748,8 +749,8 @@ private slots:
         QTRY_COMPARE(note->text(), QStringLiteral("Actualizado a las 10:42"));
         auto* table = page_->findChild<SummaryTable*>();
         QVERIFY(note->isVisible());
-        const int gap = note->mapTo(page_.get(), QPoint()).y()
-                        - (table->mapTo(page_.get(), QPoint()).y() + table->height());
+        const int gap
+            = note->mapTo(page_.get(), QPoint()).y() - (table->mapTo(page_.get(), QPoint()).y() + table->height());
         QVERIFY2(gap >= 0 && gap <= 20, qPrintable(QString::number(gap))); // directly under it
 
         backend_->answer("consultaVentasX", "{}", 500);
@@ -816,8 +817,8 @@ private slots:
     void chartButtonsReachScreenReaders()
     {
         start();
-        QAccessibleInterface* button = findAccessible(QAccessible::queryAccessibleInterface(page_.get()),
-                                                      QStringLiteral("Gráficas de Ventas"));
+        QAccessibleInterface* button
+            = findAccessible(QAccessible::queryAccessibleInterface(page_.get()), QStringLiteral("Gráficas de Ventas"));
         QVERIFY(button);
         QCOMPARE(button->role(), QAccessible::PushButton);
         QVERIFY(button->actionInterface());
@@ -855,7 +856,8 @@ private slots:
             QVERIFY2(reached.contains(QString::fromUtf8(name)), qPrintable(reached.join(u',')));
         // In the order of the screen: the table's buttons between the dates and "Consultar".
         QVERIFY2(reached.indexOf(QStringLiteral("Hasta")) < reached.indexOf(QStringLiteral("Gráficas de Ventas"))
-                     && reached.indexOf(QStringLiteral("Gráficas de C6")) < reached.indexOf(QStringLiteral("Consultar")),
+                     && reached.indexOf(QStringLiteral("Gráficas de C6"))
+                         < reached.indexOf(QStringLiteral("Consultar")),
                  qPrintable(reached.join(u',')));
 
         auto* hasta = page_->findChildren<FilterBox*>()[3];
@@ -879,11 +881,16 @@ private slots:
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("button, excel filter") << false << 0 << "uno" << "uno.xlsx";
-        QTest::newRow("Ctrl+S, csv filter") << true << 1 << "dos" << "dos.csv";
-        QTest::newRow("typed .csv under the excel filter") << true << 0 << "tres.csv" << "tres.csv";
-        QTest::newRow("typed .html under the excel filter") << true << 0 << "cuatro.html" << "cuatro.html";
-        QTest::newRow("typed .tsv under the excel filter") << false << 0 << "cinco.tsv" << "cinco.tsv";
+        QTest::newRow("button, excel filter") << false << 0 << "uno"
+                                              << "uno.xlsx";
+        QTest::newRow("Ctrl+S, csv filter") << true << 1 << "dos"
+                                            << "dos.csv";
+        QTest::newRow("typed .csv under the excel filter") << true << 0 << "tres.csv"
+                                                           << "tres.csv";
+        QTest::newRow("typed .html under the excel filter") << true << 0 << "cuatro.html"
+                                                            << "cuatro.html";
+        QTest::newRow("typed .tsv under the excel filter") << false << 0 << "cinco.tsv"
+                                                           << "cinco.tsv";
     }
     void exportWritesTheChosenFile()
     {
@@ -926,7 +933,8 @@ private slots:
             QVERIFY(bytes.startsWith("<!DOCTYPE html>"));
             QVERIFY(bytes.contains("<td>Ventas</td>"));
         } else if (written.endsWith(QLatin1String(".tsv"))) {
-            QCOMPARE(QString::fromUtf8(bytes).section(u'\n', 1, 1), QStringLiteral("Ventas\t1,234,568\t45.68\t-3\t45\t1,234,565"));
+            QCOMPARE(QString::fromUtf8(bytes).section(u'\n', 1, 1),
+                     QStringLiteral("Ventas\t1,234,568\t45.68\t-3\t45\t1,234,565"));
         } else {
             QVERIFY(bytes.startsWith("PK")); // a zip container; its content is read back in tst_table_export
         }
@@ -967,8 +975,9 @@ private slots:
         QPushButton* save = buttons->button(QDialogButtonBox::Save);
         QVERIFY(!save->isEnabled());
         QVERIFY(reason->isVisible());
-        QCOMPARE(reason->text(), QStringLiteral("El nombre es demasiado largo: tiene 305 caracteres y en esta carpeta "
-                                                "caben 255 como máximo."));
+        QCOMPARE(reason->text(),
+                 QStringLiteral("El nombre es demasiado largo: tiene 305 caracteres y en esta carpeta "
+                                "caben 255 como máximo."));
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(name, QStringLiteral("corto"));
         QVERIFY(save->isEnabled());
@@ -991,7 +1000,7 @@ private slots:
         start();
         QFileDialog* dialog = openExport(true);
         dialog->selectFile(QStringLiteral("/proc/talvoro-resumen.csv")); // no one may add files there
-        static_cast<QDialog*>(dialog)->accept(); // what the dialog's "Guardar" does
+        static_cast<QDialog*>(dialog)->accept();                         // what the dialog's "Guardar" does
         AlertOverlay* alert = nullptr;
         QTRY_VERIFY((alert = page_->findChild<AlertOverlay*>()));
         QCOMPARE(alert->accessibleName(), QStringLiteral("Error"));
@@ -1019,9 +1028,10 @@ private slots:
         QCOMPARE(lines[4], QStringLiteral("C3\t$ 1,234,568\t45.68\t-$ 3\t45\t$ 1,234,565"));
         QVERIFY(data->html().contains(QStringLiteral("<td>Ventas</td>")));
         // The pasted table says what it shows; the text form stays rows only.
-        QVERIFY2(data->html().contains(QStringLiteral("<caption style=\"text-align:left\">Sucursal: Centro<br>Vendedor: "
-                                                      "Todos<br>Clientes: Todos<br>Desde: ")),
-                 qPrintable(data->html()));
+        QVERIFY2(
+            data->html().contains(QStringLiteral("<caption style=\"text-align:left\">Sucursal: Centro<br>Vendedor: "
+                                                 "Todos<br>Clientes: Todos<br>Desde: ")),
+            qPrintable(data->html()));
         QVERIFY(!data->text().contains(QStringLiteral("Sucursal")));
 
         backend_->forget();
@@ -1090,7 +1100,8 @@ private slots:
         auto* choice = page_->findChild<QComboBox*>(QStringLiteral("comparacion"));
         QStyleOptionComboBox option;
         option.initFrom(choice);
-        const QRect field = choice->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, choice);
+        const QRect field
+            = choice->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, choice);
         for (int i = 0; i < choice->count(); ++i)
             QVERIFY2(choice->fontMetrics().horizontalAdvance(choice->itemText(i)) <= field.width(),
                      qPrintable(choice->itemText(i)));
@@ -1099,8 +1110,9 @@ private slots:
         QCOMPARE(choice->accessibleDescription(), whole);
         QCOMPARE(choice->toolTip(), whole);
         QCOMPARE(choice->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("Mismo periodo del año anterior"));
-        QCOMPARE(choice->itemText(2), window.width() > 800 ? QStringLiteral("Mismo periodo del año anterior")
-                                                           : QStringLiteral("Año anterior"));
+        QCOMPARE(choice->itemText(2),
+                 window.width() > 800 ? QStringLiteral("Mismo periodo del año anterior")
+                                      : QStringLiteral("Año anterior"));
     }
 
     void exportButtonFitsTheFooter()
@@ -1121,8 +1133,9 @@ private slots:
                 version = label;
         QCOMPARE(version->text(), QStringLiteral("Versión " TALVORO_VERSION)); // the project's version
         const QRect v(version->mapTo(page_.get(), QPoint()), version->size());
-        QVERIFY(!e.intersects(QRect(v.topLeft() + QPoint((v.width() - version->fontMetrics().horizontalAdvance(version->text())) / 2, 0),
-                                    QSize(version->fontMetrics().horizontalAdvance(version->text()), v.height()))));
+        QVERIFY(!e.intersects(
+            QRect(v.topLeft() + QPoint((v.width() - version->fontMetrics().horizontalAdvance(version->text())) / 2, 0),
+                  QSize(version->fontMetrics().horizontalAdvance(version->text()), v.height()))));
         // Tab goes from "Consultar" to "Exportar".
         focusPage();
         consultar->setFocus();
@@ -1139,8 +1152,8 @@ private slots:
         const auto earlier = comparison::previousPeriod({today.addDays(-7), today});
         backend_->answerSummary(earlier.desde.toString(QStringLiteral("yyyyMMdd")).toStdString(), summary(1));
         start();
-        QCOMPARE(backend_->actions(), QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX",
-                                                   "consultaVentasX"}));
+        QCOMPARE(backend_->actions(),
+                 QStringList({"comboSucursales", "comboVendedoresSucursales", "consultaVentasX", "consultaVentasX"}));
         QStringList sent = summaryPeriods(backend_->requests()); // two requests at once, in either order
         sent.sort();
         QCOMPARE(sent, QStringList({period(earlier.desde, earlier.hasta), period(today.addDays(-7), today)}));
@@ -1150,7 +1163,7 @@ private slots:
         const QAbstractItemModel* model = table->model();
         QCOMPARE(model->columnCount(), 7);
         QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Cambio"));
-        QCOMPARE(shown(table, 0, 6), QStringLiteral("=")); // "Ventas" sold the same
+        QCOMPARE(shown(table, 0, 6), QStringLiteral("="));     // "Ventas" sold the same
         QCOMPARE(shown(table, 1, 6), QStringLiteral("nuevo")); // "C1" is not in the earlier answer
         // Each figure's tooltip, as the mouse finds it.
         const auto tooltip = [table](int row, int column) {
@@ -1253,8 +1266,9 @@ private slots:
             QTest::keyClick(menu, Qt::Key_Return);
         });
         QTest::keyClick(button, Qt::Key_Space);
-        QCOMPARE(entries, QStringList({"Esta semana", "Semana anterior", "Este mes", "Mes anterior", "Año a la fecha",
-                                       "Últimos 30 días"}));
+        QCOMPARE(entries,
+                 QStringList({"Esta semana", "Semana anterior", "Este mes", "Mes anterior", "Año a la fecha",
+                              "Últimos 30 días"}));
         QCOMPARE(chosen.section(u'\t', 0, 0), QStringLiteral("Últimos 30 días"));
         const QDate today = QDate::currentDate();
         const QString dates = comparison::fechas({today.addDays(-29), today});

@@ -121,19 +121,27 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("written"); // what start-up saved, if anything
-        QTest::newRow("first run") << QVariant() << "x--" << "Centro" << "01" << QStringList{"01"};
-        QTest::newRow("blanks on both sides") << QVariant(QStringList{" 03", "01 "}) << "x-x" << "Mérida, Centro"
+        QTest::newRow("first run") << QVariant() << "x--"
+                                   << "Centro"
+                                   << "01" << QStringList{"01"};
+        QTest::newRow("blanks on both sides") << QVariant(QStringList{" 03", "01 "}) << "x-x"
+                                              << "Mérida, Centro"
                                               << "01|03" << QStringList{};
         QTest::newRow("all, still named") << QVariant(QStringList{"01", "02", "03"}) << "xxx"
-                                          << "Centro, Norte, Mérida" << "01|02|03" << QStringList{};
-        QTest::newRow("unknown code skipped") << QVariant(QStringList{"99", "02"}) << "-x-" << "Norte" << "02"
-                                              << QStringList{};
-        QTest::newRow("code saved twice") << QVariant(QStringList{"02", "02"}) << "-x-" << "Norte" << "02"
-                                          << QStringList{};
-        QTest::newRow("none known: first run") << QVariant(QStringList{"99"}) << "x--" << "Centro" << "01"
-                                               << QStringList{"01"};
-        QTest::newRow("empty list: first run") << QVariant(QStringList{}) << "x--" << "Centro" << "01"
-                                               << QStringList{"01"};
+                                          << "Centro, Norte, Mérida"
+                                          << "01|02|03" << QStringList{};
+        QTest::newRow("unknown code skipped") << QVariant(QStringList{"99", "02"}) << "-x-"
+                                              << "Norte"
+                                              << "02" << QStringList{};
+        QTest::newRow("code saved twice") << QVariant(QStringList{"02", "02"}) << "-x-"
+                                          << "Norte"
+                                          << "02" << QStringList{};
+        QTest::newRow("none known: first run") << QVariant(QStringList{"99"}) << "x--"
+                                               << "Centro"
+                                               << "01" << QStringList{"01"};
+        QTest::newRow("empty list: first run") << QVariant(QStringList{}) << "x--"
+                                               << "Centro"
+                                               << "01" << QStringList{"01"};
     }
     void savedChoice()
     {
@@ -162,18 +170,19 @@ private slots:
         QTest::addColumn<QString>("ticks");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("saved");
-        QTest::addColumn<int>("queries"); // salesperson requests after start-up
+        QTest::addColumn<int>("queries");        // salesperson requests after start-up
         QTest::addColumn<QList<int>>("redrawn"); // the rows the branch model announces as changed
-        QTest::newRow("a second branch") << QList<int>{1} << "xx-" << "Centro, Norte" << QStringList{"01", "02"} << 1
-                                         << QList<int>{1};
-        QTest::newRow("all of them") << QList<int>{1, 2} << "xxx" << "Todas" << QStringList{"01", "02", "03"} << 2
-                                     << QList<int>{1, 2};
-        QTest::newRow("the last one can't be unticked") << QList<int>{0} << "x--" << "Centro" << QStringList{"01"} << 0
-                                                        << QList<int>{};
+        QTest::newRow("a second branch") << QList<int>{1} << "xx-"
+                                         << "Centro, Norte" << QStringList{"01", "02"} << 1 << QList<int>{1};
+        QTest::newRow("all of them") << QList<int>{1, 2} << "xxx"
+                                     << "Todas" << QStringList{"01", "02", "03"} << 2 << QList<int>{1, 2};
+        QTest::newRow("the last one can't be unticked") << QList<int>{0} << "x--"
+                                                        << "Centro" << QStringList{"01"} << 0 << QList<int>{};
         QTest::newRow("moved to another, then its untick refused")
-            << QList<int>{2, 0, 2} << "--x" << "Mérida" << QStringList{"03"} << 2 << QList<int>{2, 0};
-        QTest::newRow("outside the list: nothing") << QList<int>{3, -1} << "x--" << "Centro" << QStringList{"01"} << 0
-                                                   << QList<int>{};
+            << QList<int>{2, 0, 2} << "--x"
+            << "Mérida" << QStringList{"03"} << 2 << QList<int>{2, 0};
+        QTest::newRow("outside the list: nothing") << QList<int>{3, -1} << "x--"
+                                                   << "Centro" << QStringList{"01"} << 0 << QList<int>{};
     }
     void branchTicks()
     {
@@ -222,12 +231,18 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<int>("requests");
-        QTest::newRow("Todas from one") << "01" << -1 << "xxx" << "Todas" << 1;
-        QTest::newRow("Todas when all are ticked") << "01|02|03" << -1 << "xxx" << "Centro, Norte, Mérida" << 0;
-        QTest::newRow("one alone from all") << "01|02|03" << 2 << "--x" << "Mérida" << 1;
-        QTest::newRow("one alone from another") << "01" << 1 << "-x-" << "Norte" << 1;
-        QTest::newRow("the one already alone") << "02" << 1 << "-x-" << "Norte" << 0;
-        QTest::newRow("a row past the end") << "01" << 3 << "x--" << "Centro" << 0;
+        QTest::newRow("Todas from one") << "01" << -1 << "xxx"
+                                        << "Todas" << 1;
+        QTest::newRow("Todas when all are ticked") << "01|02|03" << -1 << "xxx"
+                                                   << "Centro, Norte, Mérida" << 0;
+        QTest::newRow("one alone from all") << "01|02|03" << 2 << "--x"
+                                            << "Mérida" << 1;
+        QTest::newRow("one alone from another") << "01" << 1 << "-x-"
+                                                << "Norte" << 1;
+        QTest::newRow("the one already alone") << "02" << 1 << "-x-"
+                                               << "Norte" << 0;
+        QTest::newRow("a row past the end") << "01" << 3 << "x--"
+                                            << "Centro" << 0;
     }
     void branchesAtOnce()
     {
@@ -276,11 +291,16 @@ private slots:
     {
         QTest::addColumn<QString>("codes");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("only Todos") << "0" << "%";
-        QTest::newRow("only Todos, with blanks") << " 0 " << "%";
-        QTest::newRow("two clients") << "15|16" << "15|16";
-        QTest::newRow("client 10") << "10" << "10";
-        QTest::newRow("zero among others") << "0|15" << "0|15";
+        QTest::newRow("only Todos") << "0"
+                                    << "%";
+        QTest::newRow("only Todos, with blanks") << " 0 "
+                                                 << "%";
+        QTest::newRow("two clients") << "15|16"
+                                     << "15|16";
+        QTest::newRow("client 10") << "10"
+                                   << "10";
+        QTest::newRow("zero among others") << "0|15"
+                                           << "0|15";
     }
     void clientResult()
     {
@@ -510,15 +530,23 @@ private slots:
         QTest::addColumn<int>("rows");
         for (const auto& [zone, hora] : {std::pair{QByteArray("America/Mexico_City"), QStringLiteral("10:42")},
                                          std::pair{QByteArray("UTC"), QStringLiteral("16:42")}}) {
-            const auto row = [&zone](const char* name) -> QTestData& { return QTest::addRow("%s, %s", zone.constData(), name); };
-            row("answered") << zone << "a" << "Actualizado a las " + hora << 2;
-            row("answered, then failed") << zone << "af" << "No se pudo actualizar; cifras de las " + hora << 2;
-            row("answered, then refused") << zone << "ar" << "No se pudo actualizar; cifras de las " + hora << 2;
-            row("failed, then answered") << zone << "fa" << "Actualizado a las " + hora << 2;
+            const auto row
+                = [&zone](const char* name) -> QTestData& { return QTest::addRow("%s, %s", zone.constData(), name); };
+            row("answered") << zone << "a"
+                            << "Actualizado a las " + hora << 2;
+            row("answered, then failed") << zone << "af"
+                                         << "No se pudo actualizar; cifras de las " + hora << 2;
+            row("answered, then refused") << zone << "ar"
+                                          << "No se pudo actualizar; cifras de las " + hora << 2;
+            row("failed, then answered") << zone << "fa"
+                                         << "Actualizado a las " + hora << 2;
         }
-        QTest::newRow("nothing yet") << QByteArray("UTC") << "" << "" << 0;
-        QTest::newRow("failed before any figures") << QByteArray("UTC") << "f" << "No se pudo actualizar." << 1;
-        QTest::newRow("refused before any figures") << QByteArray("UTC") << "r" << "No se pudo actualizar." << 1;
+        QTest::newRow("nothing yet") << QByteArray("UTC") << ""
+                                     << "" << 0;
+        QTest::newRow("failed before any figures") << QByteArray("UTC") << "f"
+                                                   << "No se pudo actualizar." << 1;
+        QTest::newRow("refused before any figures") << QByteArray("UTC") << "r"
+                                                    << "No se pudo actualizar." << 1;
     }
     void updateNote()
     {
@@ -614,38 +642,37 @@ private slots:
     void newestPairWins_data()
     {
         QTest::addColumn<QStringList>("steps"); // "2a" request 2 answers, "0f" request 0 fails, "sin": "Sin comparar"
-        QTest::addColumn<double>("total");       // of the figures shown; 0 for none
+        QTest::addColumn<double>("total");      // of the figures shown; 0 for none
         QTest::addColumn<QStringList>("change");
-        QTest::addColumn<QString>("note");       // about the comparison
-        QTest::addColumn<int>("errors");         // "Error" dialogs
-        QTest::addColumn<bool>("stale");         // "No se pudo actualizar"
-        QTest::addColumn<int>("dropped");        // lines on the console
-        const QString comparado =
-            QStringLiteral("Comparado con el mismo periodo del año anterior: del 23 feb 2024 al 1 mar 2024");
+        QTest::addColumn<QString>("note"); // about the comparison
+        QTest::addColumn<int>("errors");   // "Error" dialogs
+        QTest::addColumn<bool>("stale");   // "No se pudo actualizar"
+        QTest::addColumn<int>("dropped");  // lines on the console
+        const QString comparado
+            = QStringLiteral("Comparado con el mismo periodo del año anterior: del 23 feb 2024 al 1 mar 2024");
         const QStringList cambio{"▲ 50.0 %"};
         QTest::newRow("older first") << QStringList{"0a", "1a", "2a", "3a"} << 300.0 << cambio << comparado << 0
                                      << false << 2;
         QTest::newRow("newer first") << QStringList{"2a", "3a", "0a", "1a"} << 300.0 << cambio << comparado << 0
                                      << false << 2;
-        QTest::newRow("the older comparison half last") << QStringList{"0a", "2a", "3a", "1a"} << 300.0 << cambio
-                                                        << comparado << 0 << false << 2;
-        QTest::newRow("the comparison half late") << QStringList{"2a", "0a", "1a", "3a"} << 300.0 << cambio
-                                                  << comparado << 0 << false << 2;
-        QTest::newRow("the comparison half first") << QStringList{"3a", "1a", "2a", "0a"} << 300.0 << cambio
-                                                   << comparado << 0 << false << 2;
-        QTest::newRow("an older one failing") << QStringList{"0f", "2a", "1f", "3a"} << 300.0 << cambio << comparado
-                                              << 0 << false << 2;
-        QTest::newRow("older ones failing late") << QStringList{"2a", "3a", "1f", "0f"} << 300.0 << cambio
-                                                 << comparado << 0 << false << 2;
-        QTest::newRow("the newer one failing") << QStringList{"0a", "1a", "2f", "3a"} << 0.0 << QStringList{}
-                                               << QString() << 1 << true << 3;
-        QTest::newRow("the newer comparison failing")
-            << QStringList{"2a", "0a", "3f", "1a"} << 300.0 << QStringList{""} << "No se pudo cargar la comparación"
-            << 0 << false << 2;
-        QTest::newRow("waiting for the comparison") << QStringList{"2a", "0a"} << 300.0 << QStringList{""}
-                                                    << "Cargando la comparación…" << 0 << false << 1;
-        QTest::newRow("\"Sin comparar\" before the answers") << QStringList{"sin", "1a", "2a", "3a", "0a"} << 300.0
-                                                            << QStringList{""} << QString() << 0 << false << 3;
+        QTest::newRow("the older comparison half last")
+            << QStringList{"0a", "2a", "3a", "1a"} << 300.0 << cambio << comparado << 0 << false << 2;
+        QTest::newRow("the comparison half late")
+            << QStringList{"2a", "0a", "1a", "3a"} << 300.0 << cambio << comparado << 0 << false << 2;
+        QTest::newRow("the comparison half first")
+            << QStringList{"3a", "1a", "2a", "0a"} << 300.0 << cambio << comparado << 0 << false << 2;
+        QTest::newRow("an older one failing")
+            << QStringList{"0f", "2a", "1f", "3a"} << 300.0 << cambio << comparado << 0 << false << 2;
+        QTest::newRow("older ones failing late")
+            << QStringList{"2a", "3a", "1f", "0f"} << 300.0 << cambio << comparado << 0 << false << 2;
+        QTest::newRow("the newer one failing")
+            << QStringList{"0a", "1a", "2f", "3a"} << 0.0 << QStringList{} << QString() << 1 << true << 3;
+        QTest::newRow("the newer comparison failing") << QStringList{"2a", "0a", "3f", "1a"} << 300.0 << QStringList{""}
+                                                      << "No se pudo cargar la comparación" << 0 << false << 2;
+        QTest::newRow("waiting for the comparison")
+            << QStringList{"2a", "0a"} << 300.0 << QStringList{""} << "Cargando la comparación…" << 0 << false << 1;
+        QTest::newRow("\"Sin comparar\" before the answers")
+            << QStringList{"sin", "1a", "2a", "3a", "0a"} << 300.0 << QStringList{""} << QString() << 0 << false << 3;
         QTest::newRow("\"Sin comparar\" while the comparison is out")
             << QStringList{"2a", "sin", "3a"} << 300.0 << QStringList{""} << QString() << 0 << false << 1;
         QTest::newRow("\"Sin comparar\" over a comparison held for its figures")
@@ -670,8 +697,10 @@ private slots:
         h.state.aplicaPeriodo(comparison::CommonPeriod::semanaAnterior);
         QCOMPARE(h.fuente.resumenesPedidos.cuenta(), 4);
         QCOMPARE(h.fuente.resumenesPedidos.argumentos[2].mid(3), QStringList({"20250223", "20250301"}));
-        const QList<QList<datos>> answers{{registro("Venta", 10, 90, 100)}, {registro("Venta", 10, 40, 50)},
-                                          {registro("Venta", 30, 270, 300)}, {registro("Venta", 20, 180, 200)}};
+        const QList<QList<datos>> answers{{registro("Venta", 10, 90, 100)},
+                                          {registro("Venta", 10, 40, 50)},
+                                          {registro("Venta", 30, 270, 300)},
+                                          {registro("Venta", 20, 180, 200)}};
         QSignalSpy fallo(&h.state, &HomeState::fallo);
         CapturedOutput console(stderr);
         bool newestAnswered = false;
@@ -773,14 +802,14 @@ private slots:
         QTest::addColumn<QString>("note");
         const QString largo = HomeState::kPeriodoLargo;
         // Hasta stays on 3 Mar 2025.
-        QTest::newRow("a year earlier, 366 days") << "anio" << QDate(2024, 3, 3)
-                                                  << QStringList{"20240303-20250303", "20230303-20240303"}
-                                                  << "Comparado con el mismo periodo del año anterior: del 3 mar "
-                                                     "2023 al 3 mar 2024";
-        QTest::newRow("a year earlier, 367 days") << "anio" << QDate(2024, 3, 2) << QStringList{"20240302-20250303"}
-                                                  << largo;
-        QTest::newRow("a year earlier, from 2023") << "anio" << QDate(2023, 1, 1) << QStringList{"20230101-20250303"}
-                                                   << largo;
+        QTest::newRow("a year earlier, 366 days")
+            << "anio" << QDate(2024, 3, 3) << QStringList{"20240303-20250303", "20230303-20240303"}
+            << "Comparado con el mismo periodo del año anterior: del 3 mar "
+               "2023 al 3 mar 2024";
+        QTest::newRow("a year earlier, 367 days")
+            << "anio" << QDate(2024, 3, 2) << QStringList{"20240302-20250303"} << largo;
+        QTest::newRow("a year earlier, from 2023")
+            << "anio" << QDate(2023, 1, 1) << QStringList{"20230101-20250303"} << largo;
         QTest::newRow("the period before, from 2023")
             << "anterior" << QDate(2023, 1, 1) << QStringList{"20230101-20250303", "20201030-20221231"}
             << "Comparado con el periodo anterior: del 30 oct 2020 al 31 dic 2022";
@@ -848,11 +877,10 @@ private slots:
         const int estaSemana = int(comparison::CommonPeriod::estaSemana);
         QTest::newRow("Mexico City, Thursday night") << QByteArray("America/Mexico_City") << friday << estaSemana
                                                      << "ninguna" << QStringList{"20261213-20261217"};
-        QTest::newRow("Tijuana, Thursday night") << QByteArray("America/Tijuana") << friday << estaSemana << "ninguna"
-                                                 << QStringList{"20261213-20261217"};
-        QTest::newRow("UTC, Friday morning")
-            << QByteArray("UTC") << friday << estaSemana << "anterior"
-            << QStringList{"20261213-20261218", "20261207-20261212"};
+        QTest::newRow("Tijuana, Thursday night")
+            << QByteArray("America/Tijuana") << friday << estaSemana << "ninguna" << QStringList{"20261213-20261217"};
+        QTest::newRow("UTC, Friday morning") << QByteArray("UTC") << friday << estaSemana << "anterior"
+                                             << QStringList{"20261213-20261218", "20261207-20261212"};
         // 1 Jan 2027 00:30 in Mexico City.
         const QDateTime newYear(QDate(2027, 1, 1), QTime(6, 30), Qt::UTC);
         QTest::newRow("Mexico City, 1 Jan, last month")
@@ -888,7 +916,7 @@ private slots:
                      + h.state.fechaTermino().date().toString(QStringLiteral("yyyyMMdd")),
                  queries.first());
         QCOMPARE(cambio.size(), 1); // both dates in one step
-        QStringList inForce; // the menu's ticks
+        QStringList inForce;        // the menu's ticks
         for (const comparison::CommonPeriod other : comparison::commonPeriods())
             if (h.state.periodoVigente(other))
                 inForce << comparison::label(other);

@@ -26,7 +26,8 @@ private slots:
 
     void looksByDestructiveFlag()
     {
-        AlertOverlay* error = Herramientas::mensaje(QStringLiteral("Error de conexión"), QStringLiteral("Error"), true, window_.get());
+        AlertOverlay* error
+            = Herramientas::mensaje(QStringLiteral("Error de conexión"), QStringLiteral("Error"), true, window_.get());
         QCOMPARE(error->acceptButton()->text(), QStringLiteral("Aceptar"));
         QVERIFY(error->acceptButton()->styleSheet().contains(QStringLiteral("#ff3b30")));
         QStringList texts;
@@ -42,8 +43,10 @@ private slots:
 
     void stackedDialogsCloseNewestFirst()
     {
-        AlertOverlay* first = Herramientas::mensaje(QStringLiteral("uno"), QStringLiteral("Error"), true, window_.get());
-        AlertOverlay* second = Herramientas::mensaje(QStringLiteral("dos"), QStringLiteral("Error"), true, window_.get());
+        AlertOverlay* first
+            = Herramientas::mensaje(QStringLiteral("uno"), QStringLiteral("Error"), true, window_.get());
+        AlertOverlay* second
+            = Herramientas::mensaje(QStringLiteral("dos"), QStringLiteral("Error"), true, window_.get());
         QVERIFY(second->geometry() == window_->rect());
         QPointer<AlertOverlay> firstAlive(first), secondAlive(second);
         QSignalSpy closed(second, &AlertOverlay::closed);
@@ -58,7 +61,8 @@ private slots:
 
     void clickOnTheCardKeepsItOpen()
     {
-        AlertOverlay* alert = Herramientas::mensaje(QStringLiteral("texto"), QStringLiteral("Error"), true, window_.get());
+        AlertOverlay* alert
+            = Herramientas::mensaje(QStringLiteral("texto"), QStringLiteral("Error"), true, window_.get());
         QPointer<AlertOverlay> alive(alert);
         QTest::mouseClick(alert, Qt::LeftButton, {}, alert->rect().center());
         QVERIFY(alive);
@@ -81,7 +85,8 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(bool, focusOnMessage);
-        AlertOverlay* alert = Herramientas::mensaje(QStringLiteral("texto"), QStringLiteral("Error"), true, window_.get());
+        AlertOverlay* alert
+            = Herramientas::mensaje(QStringLiteral("texto"), QStringLiteral("Error"), true, window_.get());
         QPointer<AlertOverlay> alive(alert);
         QSignalSpy pressed(alert->acceptButton(), &QPushButton::clicked);
         if (focusOnMessage)
@@ -98,10 +103,10 @@ private slots:
         connect(new QShortcut(QKeySequence(Qt::Key_F5), window_.get()), &QShortcut::activated, [&] { ++retries; });
         connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), window_.get()), &QShortcut::activated,
                 [&] { ++saves; });
-        QPointer<AlertOverlay> first =
-            Herramientas::mensaje(QStringLiteral("uno"), QStringLiteral("Error"), true, window_.get());
-        QPointer<AlertOverlay> second =
-            Herramientas::mensaje(QStringLiteral("dos"), QStringLiteral("Error"), true, window_.get());
+        QPointer<AlertOverlay> first
+            = Herramientas::mensaje(QStringLiteral("uno"), QStringLiteral("Error"), true, window_.get());
+        QPointer<AlertOverlay> second
+            = Herramientas::mensaje(QStringLiteral("dos"), QStringLiteral("Error"), true, window_.get());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(saves, 0);
         QVERIFY(second);
@@ -119,7 +124,8 @@ private slots:
         spinner->show();
         QVERIFY(spinner->isAnimating());
 
-        AlertOverlay* alert = Herramientas::mensaje(QStringLiteral("texto"), QStringLiteral("Error"), true, window_.get());
+        AlertOverlay* alert
+            = Herramientas::mensaje(QStringLiteral("texto"), QStringLiteral("Error"), true, window_.get());
         QTRY_VERIFY(!spinner->isAnimating());
         QTest::mouseClick(alert->acceptButton(), Qt::LeftButton);
         QTRY_VERIFY(spinner->isAnimating());

@@ -203,10 +203,7 @@ private slots:
         backend_->answer("graficas", R"({"datos_grafica":[]})");
     }
 
-    void cleanupTestCase()
-    {
-        backend_.reset();
-    }
+    void cleanupTestCase() { backend_.reset(); }
 
     void summaryRowsInTheScreensFormats_data()
     {
@@ -232,11 +229,16 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("value");
-        QTest::newRow("branch") << "Sucursal" << "Centro";
-        QTest::newRow("salespeople") << "Vendedor" << "Todos";
-        QTest::newRow("clients") << "Clientes" << "Todos";
-        QTest::newRow("from") << "Desde" << "10 de diciembre de 2026"; // the page's today, kHoy, a week back
-        QTest::newRow("to") << "Hasta" << "17 de diciembre de 2026";
+        QTest::newRow("branch") << "Sucursal"
+                                << "Centro";
+        QTest::newRow("salespeople") << "Vendedor"
+                                     << "Todos";
+        QTest::newRow("clients") << "Clientes"
+                                 << "Todos";
+        QTest::newRow("from") << "Desde"
+                              << "10 de diciembre de 2026"; // the page's today, kHoy, a week back
+        QTest::newRow("to") << "Hasta"
+                            << "17 de diciembre de 2026";
     }
     void summaryHeadingAndFooter()
     {
@@ -252,7 +254,8 @@ private slots:
         QVERIFY(!loaded.isEmpty());
         QVERIFY2(text.contains(QStringLiteral("Actualizado a las ") + loaded), qPrintable(text));
         // The header row as on screen, then the footer.
-        QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\n\\s*App\\s{2,}%\\s{2,}Tradicional\\s{2,}%\\s{2,}Total"))));
+        QVERIFY(text.contains(
+            QRegularExpression(QStringLiteral("\\n\\s*App\\s{2,}%\\s{2,}Tradicional\\s{2,}%\\s{2,}Total"))));
         const QStringList footer = rowOf(text, QStringLiteral("Talvoro · Página 1 de 1"));
         QCOMPARE(footer.size(), 2);
         QCOMPARE(footer[1], QStringLiteral("Impreso el 18 de diciembre de 2026, 09:05"));
@@ -268,10 +271,12 @@ private slots:
         const auto restore = qScopeGuard([page] { page->state().cambiaComparacion(HomeState::Comparacion::ninguna); });
         QTRY_VERIFY_WITH_TIMEOUT(!page->state().cargandoDatos() && !page->state().cargandoComparacion(), 15000);
         const QString text = pdfText(summaryPdf(paper(QPageSize::Letter, QPageLayout::Portrait)));
-        QCOMPARE(rowOf(text, QStringLiteral("Comparar con")), (QStringList{"Comparar con", "Mismo periodo del año anterior"}));
+        QCOMPARE(rowOf(text, QStringLiteral("Comparar con")),
+                 (QStringList{"Comparar con", "Mismo periodo del año anterior"}));
         QCOMPARE(rowOf(text, QStringLiteral("Desde anterior")),
                  (QStringList{"Desde anterior", "10 de diciembre de 2025"}));
-        QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\n\\s*App\\s{2,}%\\s{2,}Tradicional\\s{2,}%\\s{2,}Total\\s{2,}Cambio"))));
+        QVERIFY(text.contains(QRegularExpression(
+            QStringLiteral("\\n\\s*App\\s{2,}%\\s{2,}Tradicional\\s{2,}%\\s{2,}Total\\s{2,}Cambio"))));
         QCOMPARE(rowOf(text, QStringLiteral("Ventas")),
                  (QStringList{"Ventas", "1,234,568", "45.68", "-3", "45", "1,234,565", "="}));
         QCOMPARE(rowOf(text, QStringLiteral("Devoluciones")).size(), 7);
@@ -317,7 +322,8 @@ private slots:
         QTest::newRow("to") << "Hasta" << QStringList{"Hasta", "16 mar 24"};
         // The stretched line's item gives its factor, as on the screen.
         QTest::newRow("legend") << "Tradicional" << QStringList{"Tradicional", "Aplicación (escala ×5.7)"};
-        QTest::newRow("pie's week") << "Semana del 14 ene 24 al 20 ene 24" << QStringList{"Semana del 14 ene 24 al 20 ene 24"};
+        QTest::newRow("pie's week") << "Semana del 14 ene 24 al 20 ene 24"
+                                    << QStringList{"Semana del 14 ene 24 al 20 ene 24"};
     }
     void chartsHeadingLegendAndPie()
     {
@@ -325,8 +331,8 @@ private slots:
         QFETCH(QStringList, row);
         GraficasPage* page = chartsPage(11);
         page->state().tocaFila(2); // the third week, 14 ene 24, for the pie
-        const QString text = pdfText(write(page->informe(), paper(QPageSize::Letter, QPageLayout::Landscape),
-                                           QStringLiteral("graficas")), 1);
+        const QString text = pdfText(
+            write(page->informe(), paper(QPageSize::Letter, QPageLayout::Landscape), QStringLiteral("graficas")), 1);
         // The legend and the pie's title share a line, the one beside the other.
         QCOMPARE(runFrom(text, first).mid(0, row.size()), row);
     }
@@ -337,11 +343,13 @@ private slots:
         page->state().tocaFila(2);
         // The drawing alone: the chart and the pie, without the table's dates.
         report::Report drawing = page->informe();
-        drawing.blocks.erase(std::remove_if(drawing.blocks.begin(), drawing.blocks.end(),
-                                            [](const report::Block& b) { return !std::holds_alternative<report::Drawing>(b); }),
-                             drawing.blocks.end());
+        drawing.blocks.erase(
+            std::remove_if(drawing.blocks.begin(), drawing.blocks.end(),
+                           [](const report::Block& b) { return !std::holds_alternative<report::Drawing>(b); }),
+            drawing.blocks.end());
         QCOMPARE(drawing.blocks.size(), 1);
-        const QString path = write(drawing, paper(QPageSize::Letter, QPageLayout::Landscape), QStringLiteral("grafica"));
+        const QString path
+            = write(drawing, paper(QPageSize::Letter, QPageLayout::Landscape), QStringLiteral("grafica"));
         const QString text = pdfText(path, 1);
         // Every week in view labels the category axis, the first week lies outside it. The
         // labels are slanted, which the layout mode breaks apart: in the content's order they
@@ -371,11 +379,12 @@ private slots:
         GraficasPage* page = chartsPage(11);
         if (ascending)
             page->state().ordena(2, true);
-        const QString text = pdfText(write(page->informe(), paper(QPageSize::Letter, QPageLayout::Landscape),
-                                           QStringLiteral("graficas")));
+        const QString text = pdfText(
+            write(page->informe(), paper(QPageSize::Letter, QPageLayout::Landscape), QStringLiteral("graficas")));
         QStringList rows;
         for (const QString& line : text.split(u'\n'))
-            if (const QStringList row = cells(line); row.size() == 4 && row[0].contains(QRegularExpression("^\\d+ \\w+ 2\\d$")))
+            if (const QStringList row = cells(line);
+                row.size() == 4 && row[0].contains(QRegularExpression("^\\d+ \\w+ 2\\d$")))
                 rows << row.join(u'|');
         // The weeks in view: the first is not.
         QStringList expected{"7 ene 24|13 ene 24|1,250.00|6,500.50",   "14 ene 24|20 ene 24|1,500.00|8,001.00",
@@ -386,7 +395,8 @@ private slots:
         if (ascending)
             std::reverse(expected.begin(), expected.end());
         QCOMPARE(rows, expected);
-        QCOMPARE(rows.first().split(u'|').value(2), ascending ? QStringLiteral("3,500.00") : QStringLiteral("1,250.00"));
+        QCOMPARE(rows.first().split(u'|').value(2),
+                 ascending ? QStringLiteral("3,500.00") : QStringLiteral("1,250.00"));
     }
 
     void longWeekTableSplitsBetweenRows_data()
@@ -503,8 +513,9 @@ private slots:
         const QSizeF points = print_actions::paginaInicial(charts ? QPageLayout::Landscape : QPageLayout::Portrait)
                                   .fullRect(QPageLayout::Point)
                                   .size();
-        QCOMPARE(pdfInfo(target + QStringLiteral(".pdf"), QStringLiteral("Page size")).section(QStringLiteral(" pts"), 0, 0),
-                 QStringLiteral("%1 x %2").arg(qRound(points.width())).arg(qRound(points.height())));
+        QCOMPARE(
+            pdfInfo(target + QStringLiteral(".pdf"), QStringLiteral("Page size")).section(QStringLiteral(" pts"), 0, 0),
+            QStringLiteral("%1 x %2").arg(qRound(points.width())).arg(qRound(points.height())));
         // Nothing left beside it by the replacing write.
         QCOMPARE(QDir(home_.path()).entryList({QStringLiteral("informe-*")}, QDir::Files),
                  QStringList{QFileInfo(target).fileName() + QStringLiteral(".pdf")});
@@ -530,7 +541,8 @@ private slots:
         static_cast<QDialog*>(dialog)->accept();
         QWidget* over = fromPreview ? static_cast<QWidget*>(page->findChild<QPrintPreviewDialog*>()) : page;
         const QString message = alertText(over);
-        QVERIFY2(message.startsWith(QStringLiteral("No se pudo guardar «/sys/talvoro-resumen.pdf»: ")), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("No se pudo guardar «/sys/talvoro-resumen.pdf»: ")),
+                 qPrintable(message));
         QVERIFY(!QFile::exists(QStringLiteral("/sys/talvoro-resumen.pdf")));
         if (auto* preview = page->findChild<QPrintPreviewDialog*>())
             preview->reject();
@@ -563,10 +575,10 @@ private slots:
         QTRY_VERIFY(pages->pageCount() > 0);
         auto* nota = preview->findChild<QLabel*>(QStringLiteral("notaVistaPrevia"));
         QVERIFY(nota && nota->isVisible());
-        const QRegularExpressionMatch counted =
-            QRegularExpression(QStringLiteral("^La vista previa muestra las primeras (\\d+) de (\\d+) páginas; "
-                                              "«Imprimir» y «Guardar como PDF» incluyen todas\\.$"))
-                .match(nota->text());
+        const QRegularExpressionMatch counted
+            = QRegularExpression(QStringLiteral("^La vista previa muestra las primeras (\\d+) de (\\d+) páginas; "
+                                                "«Imprimir» y «Guardar como PDF» incluyen todas\\.$"))
+                  .match(nota->text());
         QVERIFY2(counted.hasMatch(), qPrintable(nota->text()));
         QCOMPARE(counted.captured(1).toInt(), pages->pageCount());
         const int all = counted.captured(2).toInt();
@@ -595,9 +607,8 @@ private slots:
         QWidget screen;
         screen.resize(800, 600);
         screen.show();
-        QFileDialog* dialog = export_actions::guardaPdf(&screen, longSummary(20000),
-                                                        paper(QPageSize::Letter, QPageLayout::Portrait),
-                                                        QStringLiteral("resumen"));
+        QFileDialog* dialog = export_actions::guardaPdf(
+            &screen, longSummary(20000), paper(QPageSize::Letter, QPageLayout::Portrait), QStringLiteral("resumen"));
         const QString target = home_.filePath(QStringLiteral("cancelado.pdf"));
         dialog->selectFile(target);
         static_cast<QDialog*>(dialog)->accept();
@@ -661,8 +672,8 @@ private slots:
                 if (auto* label = qobject_cast<QLabel*>(other)) { // the drawn text, not the label's cell
                     const int width = label->fontMetrics().horizontalAdvance(label->text());
                     const int left = label->alignment() & Qt::AlignHCenter ? theirs.center().x() - width / 2
-                                     : label->alignment() & Qt::AlignRight ? theirs.right() - width
-                                                                            : theirs.left();
+                        : label->alignment() & Qt::AlignRight              ? theirs.right() - width
+                                                                           : theirs.left();
                     theirs = QRect(left, theirs.top(), width, theirs.height());
                 }
                 QVERIFY2(!own.intersects(theirs), qPrintable(other->objectName() + other->accessibleName()));

@@ -14,10 +14,22 @@
 
 namespace {
 
-QString show(const std::optional<QString>& v) { return v ? *v : QStringLiteral("-"); }
-QString show(const std::optional<double>& v) { return v ? QString::number(*v, 'g', 17) : QStringLiteral("-"); }
-QString show(const std::optional<qint64>& v) { return v ? QString::number(*v) : QStringLiteral("-"); }
-QString show(bool v) { return v ? QStringLiteral("sí") : QStringLiteral("no"); }
+QString show(const std::optional<QString>& v)
+{
+    return v ? *v : QStringLiteral("-");
+}
+QString show(const std::optional<double>& v)
+{
+    return v ? QString::number(*v, 'g', 17) : QStringLiteral("-");
+}
+QString show(const std::optional<qint64>& v)
+{
+    return v ? QString::number(*v) : QStringLiteral("-");
+}
+QString show(bool v)
+{
+    return v ? QStringLiteral("sí") : QStringLiteral("no");
+}
 QString show(const std::optional<QDateTime>& v)
 {
     if (!v)
@@ -25,16 +37,22 @@ QString show(const std::optional<QDateTime>& v)
     return v->toString(Qt::ISODateWithMs) + (v->timeSpec() == Qt::UTC ? QString() : QStringLiteral(" local"));
 }
 
-QString describe(const sucursales& r) { return show(r.sucursal) + '|' + show(r.nombre_sucursal) + '|' + show(r.seleccionada); }
+QString describe(const sucursales& r)
+{
+    return show(r.sucursal) + '|' + show(r.nombre_sucursal) + '|' + show(r.seleccionada);
+}
 QString describe(const vendedores& r)
 {
     return show(r.persona) + '|' + show(r.nombre_vendedor) + '|' + show(r.seleccionado) + '|' + show(r.visible);
 }
-QString describe(const clientes& r) { return show(r.cliente) + '|' + show(r.nombre_cliente) + '|' + show(r.seleccionado); }
+QString describe(const clientes& r)
+{
+    return show(r.cliente) + '|' + show(r.nombre_cliente) + '|' + show(r.seleccionado);
+}
 QString describe(const datos& r)
 {
-    return show(r.concepto) + '|' + show(r.valor_app) + '|' + show(r.valor_tradicional) + '|' + show(r.valor_total) + '|'
-        + show(r.porcentaje_app) + '|' + show(r.porcentaje_tradicional);
+    return show(r.concepto) + '|' + show(r.valor_app) + '|' + show(r.valor_tradicional) + '|' + show(r.valor_total)
+        + '|' + show(r.porcentaje_app) + '|' + show(r.porcentaje_tradicional);
 }
 QString describe(const datosGraficas& r)
 {
@@ -45,8 +63,7 @@ QString describe(const datosGraficas& r)
 
 // The record's description, or the kind of error and the conversion's text. The element read
 // from an answer's text must give the same, or the difference is returned.
-template <class Record>
-QString convert(const char* json)
+template <class Record> QString convert(const char* json)
 {
     QString parsed, conversionError;
     try {
@@ -94,7 +111,8 @@ void check(const QString& actual, const QString& expected)
 
 QString localIso(int y, int m, int d, int h = 0, int min = 0)
 {
-    return QDateTime(QDate(y, m, d), QTime(h, min), Qt::LocalTime).toString(Qt::ISODateWithMs) + QStringLiteral(" local");
+    return QDateTime(QDate(y, m, d), QTime(h, min), Qt::LocalTime).toString(Qt::ISODateWithMs)
+        + QStringLiteral(" local");
 }
 
 } // namespace
@@ -108,11 +126,15 @@ private slots:
             {"texts", R"({"sucursal":" 01 ","nombre_sucursal":"Mérida"})", " 01 |Mérida|no"},
             {"missing and null", R"({"nombre_sucursal":null})", "-|-|no"},
             {"others ignored", R"({"sucursal":"2","nombre_sucursal":"B","extra":[1]})", "2|B|no"},
-            {"field names inside others", R"({"x":{"sucursal":1,"y":["nombre_sucursal",{"sucursal":2}]},"sucursal":"3"})", "3|-|no"},
+            {"field names inside others",
+             R"({"x":{"sucursal":1,"y":["nombre_sucursal",{"sucursal":2}]},"sucursal":"3"})", "3|-|no"},
             {"given twice: the last counts", R"({"sucursal":"1","nombre_sucursal":"A","sucursal":"2"})", "2|A|no"},
-            {"given twice, bad last", R"({"sucursal":"1","sucursal":2})", R"(type error: "sucursal" debe ser un texto, pero es un número entero)"},
-            {"number code", R"({"sucursal":1})", R"(type error: "sucursal" debe ser un texto, pero es un número entero)"},
-            {"boolean name", R"({"nombre_sucursal":true})", R"(type error: "nombre_sucursal" debe ser un texto, pero es un booleano)"},
+            {"given twice, bad last", R"({"sucursal":"1","sucursal":2})",
+             R"(type error: "sucursal" debe ser un texto, pero es un número entero)"},
+            {"number code", R"({"sucursal":1})",
+             R"(type error: "sucursal" debe ser un texto, pero es un número entero)"},
+            {"boolean name", R"({"nombre_sucursal":true})",
+             R"(type error: "nombre_sucursal" debe ser un texto, pero es un booleano)"},
         });
     }
     void sucursalesFromJson()
@@ -142,9 +164,11 @@ private slots:
             {"integer code", R"({"cliente":15,"nombre_cliente":"Ana"})", "15|Ana|no"},
             {"negative code", R"({"cliente":-3})", "-3|-|no"},
             {"null code", R"({"cliente":null,"nombre_cliente":"Ana"})", "-|Ana|no"},
-            {"fraction", R"({"cliente":1.5})", R"(type error: "cliente" debe ser un número entero, pero es un número con decimales)"},
+            {"fraction", R"({"cliente":1.5})",
+             R"(type error: "cliente" debe ser un número entero, pero es un número con decimales)"},
             {"exponent", R"({"cliente":1e2})", R"(type error: "cliente")"},
-            {"string code", R"({"cliente":"15"})", R"(type error: "cliente" debe ser un número entero, pero es un texto)"},
+            {"string code", R"({"cliente":"15"})",
+             R"(type error: "cliente" debe ser un número entero, pero es un texto)"},
             {"beyond 64 bits", R"({"cliente":18446744073709551615})", R"(format error: "cliente")"},
             {"comercial text", R"({"cliente":1,"nombre_comercial":"Tienda"})", "1|-|no"},
             {"comercial null", R"({"cliente":1,"nombre_comercial":null})", "1|-|no"},
@@ -161,23 +185,31 @@ private slots:
     void datosFromJson_data()
     {
         addRows({
-            {"numbers", R"({"concepto":"Pedidos","valor_app":1500,"valor_tradicional":2.5,"valor_total":1502.5,"porcentaje_app":99.8,"porcentaje_tradicional":0.2})",
+            {"numbers",
+             R"({"concepto":"Pedidos","valor_app":1500,"valor_tradicional":2.5,"valor_total":1502.5,"porcentaje_app":99.8,"porcentaje_tradicional":0.2})",
              "Pedidos|1500|2.5|1502.5|99.799999999999997|0.20000000000000001"},
-            {"number texts", R"({"concepto":"P","valor_app":"1500","valor_tradicional":" -2.5 ","valor_total":"1.5e3","porcentaje_app":".5","porcentaje_tradicional":"+5."})",
+            {"number texts",
+             R"({"concepto":"P","valor_app":"1500","valor_tradicional":" -2.5 ","valor_total":"1.5e3","porcentaje_app":".5","porcentaje_tradicional":"+5."})",
              "P|1500|-2.5|1500|0.5|5"},
-            {"orden integer", R"({"orden":1,"valor_app":1,"valor_tradicional":1,"valor_total":1,"porcentaje_app":1,"porcentaje_tradicional":1})",
+            {"orden integer",
+             R"({"orden":1,"valor_app":1,"valor_tradicional":1,"valor_total":1,"porcentaje_app":1,"porcentaje_tradicional":1})",
              "-|1|1|1|1|1"},
-            {"orden null", R"({"orden":null,"valor_app":1,"valor_tradicional":1,"valor_total":1,"porcentaje_app":1,"porcentaje_tradicional":1})",
+            {"orden null",
+             R"({"orden":null,"valor_app":1,"valor_tradicional":1,"valor_total":1,"porcentaje_app":1,"porcentaje_tradicional":1})",
              "-|1|1|1|1|1"},
-            {"orden text", R"({"orden":"1","valor_app":1,"valor_tradicional":1,"valor_total":1,"porcentaje_app":1,"porcentaje_tradicional":1})",
+            {"orden text",
+             R"({"orden":"1","valor_app":1,"valor_tradicional":1,"valor_total":1,"porcentaje_app":1,"porcentaje_tradicional":1})",
              R"(type error: "orden")"},
-            {"orden fraction", R"({"orden":1.0,"valor_app":1,"valor_tradicional":1,"valor_total":1,"porcentaje_app":1,"porcentaje_tradicional":1})",
+            {"orden fraction",
+             R"({"orden":1.0,"valor_app":1,"valor_tradicional":1,"valor_total":1,"porcentaje_app":1,"porcentaje_tradicional":1})",
              R"(type error: "orden")"},
             {"missing total", R"({"valor_app":1,"valor_tradicional":1,"porcentaje_app":1,"porcentaje_tradicional":1})",
              R"(type error: "valor_total" debe ser un número, pero falta o es null)"},
             {"null value", R"({"valor_app":null})", R"(type error: "valor_app")"},
-            {"boolean value", R"({"valor_app":true})", R"(type error: "valor_app" debe ser un número, pero es un booleano)"},
-            {"thousands separator", R"({"valor_app":"1,500"})", R"(format error: "valor_app": "1,500" no es un número)"},
+            {"boolean value", R"({"valor_app":true})",
+             R"(type error: "valor_app" debe ser un número, pero es un booleano)"},
+            {"thousands separator", R"({"valor_app":"1,500"})",
+             R"(format error: "valor_app": "1,500" no es un número)"},
             {"not a number text", R"({"valor_app":"NaN"})", R"(format error: "valor_app")"},
             {"infinite text", R"({"valor_app":"1e999"})", R"(format error: "valor_app")"},
             {"empty text", R"({"valor_app":""})", R"(format error: "valor_app")"},
@@ -204,9 +236,9 @@ private slots:
         row("object and plain date agree",
             R"("fecha_inicio":{"date":"2024-03-04 00:00:00.000000","timezone_type":3},"fecha_termino":"2024-03-04")",
             march4 + '|' + march4 + "|4 mar 2024|4 mar 2024|1500|-|20.25|no");
-        row("compact date and september",
-            R"("fecha_inicio":"20240915","fecha_termino":"2024-09-21T23:59:59")",
-            localIso(2024, 9, 15) + '|' + QDateTime(QDate(2024, 9, 21), QTime(23, 59, 59), Qt::LocalTime).toString(Qt::ISODateWithMs)
+        row("compact date and september", R"("fecha_inicio":"20240915","fecha_termino":"2024-09-21T23:59:59")",
+            localIso(2024, 9, 15) + '|'
+                + QDateTime(QDate(2024, 9, 21), QTime(23, 59, 59), Qt::LocalTime).toString(Qt::ISODateWithMs)
                 + " local|15 sept 2024|21 sept 2024|1500|-|20.25|no");
         row("zone gives universal fields",
             R"("fecha_inicio":"2024-01-01T01:30:00+02:00","fecha_termino":"2024-01-06T10:00Z")",
@@ -216,17 +248,19 @@ private slots:
             march4 + '|' + march4 + "|4 mar 2024|4 mar 2024|1500|-|20.25|no");
         row("bad object falls back to text rule", R"("fecha_inicio":{"date":5},"fecha_termino":"2024-03-04")",
             R"(type error: "fecha_inicio" debe ser un objeto con "date" o un texto de fecha, pero es un objeto)");
-        row("end missing", R"("fecha_inicio":"2024-03-04")", R"(type error: "fecha_termino" debe ser una fecha, pero falta o es null)");
+        row("end missing", R"("fecha_inicio":"2024-03-04")",
+            R"(type error: "fecha_termino" debe ser una fecha, pero falta o es null)");
         row("end null", R"("fecha_inicio":"2024-03-04","fecha_termino":null)", R"(type error: "fecha_termino")");
         row("end number", R"("fecha_inicio":"2024-03-04","fecha_termino":20240304)", R"(type error: "fecha_termino")");
         row("not a date", R"("fecha_inicio":"2024-02-30","fecha_termino":"2024-03-04")",
             R"(format error: "fecha_inicio": "2024-02-30" no es una fecha ISO 8601)");
         QTest::newRow("value as number")
-            << QStringLiteral(R"({"fecha_inicio":"2024-03-04","fecha_termino":"2024-03-09","valor_app":1500,"valor_tradicional":"1"})")
+            << QStringLiteral(
+                   R"({"fecha_inicio":"2024-03-04","fecha_termino":"2024-03-09","valor_app":1500,"valor_tradicional":"1"})")
             << QStringLiteral(R"(type error: "valor_app" debe ser un texto con un número, pero es un número entero)");
-        QTest::newRow("value missing")
-            << QStringLiteral(R"({"fecha_inicio":"2024-03-04","fecha_termino":"2024-03-09","valor_app":"1"})")
-            << QStringLiteral(R"(type error: "valor_tradicional")");
+        QTest::newRow("value missing") << QStringLiteral(
+            R"({"fecha_inicio":"2024-03-04","fecha_termino":"2024-03-09","valor_app":"1"})")
+                                       << QStringLiteral(R"(type error: "valor_tradicional")");
     }
     void datosGraficasFromJson()
     {
@@ -243,18 +277,29 @@ private slots:
         QTest::newRow("compact date") << "20240304" << localIso(2024, 3, 4);
         QTest::newRow("blank and minutes") << "2024-03-04 13:05" << localIso(2024, 3, 4, 13, 5);
         QTest::newRow("compact time") << "2024-03-04T1305" << localIso(2024, 3, 4, 13, 5);
-        QTest::newRow("fraction truncated") << "2024-03-04T00:00:01.999999Z" << "2024-03-04T00:00:01.999Z";
-        QTest::newRow("negative offset") << "2024-03-04T22:00-06:00" << "2024-03-05T04:00:00.000Z";
-        QTest::newRow("offset without colon") << "2024-03-04T00:00+0130" << "2024-03-03T22:30:00.000Z";
+        QTest::newRow("fraction truncated") << "2024-03-04T00:00:01.999999Z"
+                                            << "2024-03-04T00:00:01.999Z";
+        QTest::newRow("negative offset") << "2024-03-04T22:00-06:00"
+                                         << "2024-03-05T04:00:00.000Z";
+        QTest::newRow("offset without colon") << "2024-03-04T00:00+0130"
+                                              << "2024-03-03T22:30:00.000Z";
         QTest::newRow("leap day") << "2024-02-29" << localIso(2024, 2, 29);
-        QTest::newRow("no leap day") << "2023-02-29" << "-";
-        QTest::newRow("month 13") << "2024-13-01" << "-";
-        QTest::newRow("hour 24") << "2024-03-04T24:00" << "-";
-        QTest::newRow("two-digit year") << "24-03-04" << "-";
-        QTest::newRow("trailing text") << "2024-03-04x" << "-";
-        QTest::newRow("half dashed") << "2024-0304" << "-";
-        QTest::newRow("empty fraction") << "2024-03-04T00:00:00." << "-";
-        QTest::newRow("empty") << "" << "-";
+        QTest::newRow("no leap day") << "2023-02-29"
+                                     << "-";
+        QTest::newRow("month 13") << "2024-13-01"
+                                  << "-";
+        QTest::newRow("hour 24") << "2024-03-04T24:00"
+                                 << "-";
+        QTest::newRow("two-digit year") << "24-03-04"
+                                        << "-";
+        QTest::newRow("trailing text") << "2024-03-04x"
+                                       << "-";
+        QTest::newRow("half dashed") << "2024-0304"
+                                     << "-";
+        QTest::newRow("empty fraction") << "2024-03-04T00:00:00."
+                                        << "-";
+        QTest::newRow("empty") << ""
+                               << "-";
     }
     void isoDateTexts()
     {

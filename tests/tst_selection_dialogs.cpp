@@ -51,7 +51,6 @@ std::string clientesJson(const QList<std::pair<int, std::string>>& rows)
 
 const std::string kAcme = clientesJson({{1043, "ACME  "}, {2001, "BETA"}, {3005, " GAMMA "}});
 
-
 // Lists written as codes, "*" marking a tick: "0* 1043 2001*".
 QList<clientes> clientesDe(const QString& text)
 {
@@ -129,10 +128,12 @@ private slots:
     void init()
     {
         backend_ = std::make_unique<ScriptedBackend>();
-        backend_->answer("comboSucursales", R"({"sucursales":[{"sucursal":"01","nombre_sucursal":"Centro"},)"
-                                            R"({"sucursal":"02","nombre_sucursal":"Norte"}]})");
-        backend_->answer("comboVendedoresSucursales", R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"},)"
-                                                      R"({"persona":"V2","nombre_vendedor":"Luis"}]})");
+        backend_->answer("comboSucursales",
+                         R"({"sucursales":[{"sucursal":"01","nombre_sucursal":"Centro"},)"
+                         R"({"sucursal":"02","nombre_sucursal":"Norte"}]})");
+        backend_->answer("comboVendedoresSucursales",
+                         R"({"vendedores":[{"persona":"V1","nombre_vendedor":"Ana"},)"
+                         R"({"persona":"V2","nombre_vendedor":"Luis"}]})");
         backend_->answer("consultaVentasX", R"({"ventas":[]})");
         backend_->answer("consultaClientesSucursales", clientesJson({}));
         backend_->answerClientes("%acme%", kAcme);
@@ -159,20 +160,36 @@ private slots:
         QTest::addColumn<QStringList>("result"); // empty: the "nothing ticked" message
 
         const QStringList todos{"0", "Todos"};
-        QTest::newRow("Todos alone") << "0* 1043" << "" << "0* 1043" << todos;
-        QTest::newRow("client row unticks Todos") << "0* 1043 2001" << "r1" << "0 1043* 2001" << QStringList{"1043", "ACME"};
-        QTest::newRow("second tap leaves none") << "0* 1043 2001" << "r1 r1" << "0 1043 2001" << QStringList{};
-        QTest::newRow("Todos row clears clients") << "0 1043* 2001*" << "r0" << "0*" << todos;
-        QTest::newRow("Todos row never unticks") << "0* 1043" << "r0" << "0*" << todos;
-        QTest::newRow("names trimmed, list order") << "0 1043 2001 3005" << "r3 r1" << "0 1043* 2001 3005*"
-                                                   << QStringList{"1043|3005", "ACME, GAMMA"};
-        QTest::newRow("check box keeps Todos") << "0* 1043 2001" << "c1" << "0* 1043* 2001"
-                                               << QStringList{"0|1043", "Todos, ACME"};
-        QTest::newRow("check box on Todos keeps clients") << "0 1043*" << "c0" << "0* 1043*"
-                                                          << QStringList{"0|1043", "Todos, ACME"};
-        QTest::newRow("check box unticks Todos") << "0* 1043" << "c0" << "0 1043" << QStringList{};
-        QTest::newRow("keyboard: Space, Return") << "0* 1043 2001" << "s2 e1" << "0 1043* 2001*"
-                                                 << QStringList{"1043|2001", "ACME, BETA"};
+        QTest::newRow("Todos alone") << "0* 1043"
+                                     << ""
+                                     << "0* 1043" << todos;
+        QTest::newRow("client row unticks Todos") << "0* 1043 2001"
+                                                  << "r1"
+                                                  << "0 1043* 2001" << QStringList{"1043", "ACME"};
+        QTest::newRow("second tap leaves none") << "0* 1043 2001"
+                                                << "r1 r1"
+                                                << "0 1043 2001" << QStringList{};
+        QTest::newRow("Todos row clears clients") << "0 1043* 2001*"
+                                                  << "r0"
+                                                  << "0*" << todos;
+        QTest::newRow("Todos row never unticks") << "0* 1043"
+                                                 << "r0"
+                                                 << "0*" << todos;
+        QTest::newRow("names trimmed, list order") << "0 1043 2001 3005"
+                                                   << "r3 r1"
+                                                   << "0 1043* 2001 3005*" << QStringList{"1043|3005", "ACME, GAMMA"};
+        QTest::newRow("check box keeps Todos") << "0* 1043 2001"
+                                               << "c1"
+                                               << "0* 1043* 2001" << QStringList{"0|1043", "Todos, ACME"};
+        QTest::newRow("check box on Todos keeps clients") << "0 1043*"
+                                                          << "c0"
+                                                          << "0* 1043*" << QStringList{"0|1043", "Todos, ACME"};
+        QTest::newRow("check box unticks Todos") << "0* 1043"
+                                                 << "c0"
+                                                 << "0 1043" << QStringList{};
+        QTest::newRow("keyboard: Space, Return") << "0* 1043 2001"
+                                                 << "s2 e1"
+                                                 << "0 1043* 2001*" << QStringList{"1043|2001", "ACME, BETA"};
     }
     void clientTicksAndResult()
     {
@@ -198,31 +215,75 @@ private slots:
         QTest::addColumn<QStringList>("result");
 
         const QStringList todos{"%", "Todos"};
-        QTest::newRow("first opening") << "%* V1* V2* V3*" << "" << "" << "%* V1* V2* V3*" << todos;
-        QTest::newRow("untick one, Todos follows") << "%* V1* V2* V3*" << "" << "r1" << "% V1 V2* V3*"
-                                                   << QStringList{"V2|V3", "ANA; Luis"};
-        QTest::newRow("all one by one tick Todos") << "% V1 V2 V3" << "" << "r1 r2 r3" << "%* V1* V2* V3*" << todos;
-        QTest::newRow("Todos row unticks all") << "%* V1* V2* V3*" << "" << "r0" << "% V1 V2 V3" << QStringList{};
-        QTest::newRow("Todos row ticks all") << "% V1 V2*" << "" << "r0" << "%* V1* V2*" << todos;
-        QTest::newRow("Todos alone stays ticked") << "%*" << "" << "r0" << "%*" << todos;
-        QTest::newRow("Todos by check box wins") << "% V1 V2*" << "" << "c0" << "%* V1 V2*" << todos;
-        QTest::newRow("check boxes leave Todos") << "% V1 V2 V3" << "" << "c1 c2 c3" << "% V1* V2* V3*"
-                                                 << QStringList{"V1|V2|V3", "JUAN PEREZ; ANA; Luis"};
-        QTest::newRow("hidden ticks count") << "% V1* V2 V3" << "ana" << "r0" << "% V1* V2* V3"
-                                            << QStringList{"V1|V2", "JUAN PEREZ; ANA"};
-        QTest::newRow("count rule sees hidden") << "% V1* V2 V3*" << "ana" << "r0" << "%* V1* V2* V3*" << todos;
-        QTest::newRow("keyboard: Space, Return") << "% V1 V2 V3" << "" << "s1 e3" << "% V1* V2 V3*"
-                                                 << QStringList{"V1|V3", "JUAN PEREZ; Luis"};
+        QTest::newRow("first opening") << "%* V1* V2* V3*"
+                                       << ""
+                                       << ""
+                                       << "%* V1* V2* V3*" << todos;
+        QTest::newRow("untick one, Todos follows") << "%* V1* V2* V3*"
+                                                   << ""
+                                                   << "r1"
+                                                   << "% V1 V2* V3*" << QStringList{"V2|V3", "ANA; Luis"};
+        QTest::newRow("all one by one tick Todos") << "% V1 V2 V3"
+                                                   << ""
+                                                   << "r1 r2 r3"
+                                                   << "%* V1* V2* V3*" << todos;
+        QTest::newRow("Todos row unticks all") << "%* V1* V2* V3*"
+                                               << ""
+                                               << "r0"
+                                               << "% V1 V2 V3" << QStringList{};
+        QTest::newRow("Todos row ticks all") << "% V1 V2*"
+                                             << ""
+                                             << "r0"
+                                             << "%* V1* V2*" << todos;
+        QTest::newRow("Todos alone stays ticked") << "%*"
+                                                  << ""
+                                                  << "r0"
+                                                  << "%*" << todos;
+        QTest::newRow("Todos by check box wins") << "% V1 V2*"
+                                                 << ""
+                                                 << "c0"
+                                                 << "%* V1 V2*" << todos;
+        QTest::newRow("check boxes leave Todos") << "% V1 V2 V3"
+                                                 << ""
+                                                 << "c1 c2 c3"
+                                                 << "% V1* V2* V3*" << QStringList{"V1|V2|V3", "JUAN PEREZ; ANA; Luis"};
+        QTest::newRow("hidden ticks count") << "% V1* V2 V3"
+                                            << "ana"
+                                            << "r0"
+                                            << "% V1* V2* V3" << QStringList{"V1|V2", "JUAN PEREZ; ANA"};
+        QTest::newRow("count rule sees hidden") << "% V1* V2 V3*"
+                                                << "ana"
+                                                << "r0"
+                                                << "%* V1* V2* V3*" << todos;
+        QTest::newRow("keyboard: Space, Return") << "% V1 V2 V3"
+                                                 << ""
+                                                 << "s1 e3"
+                                                 << "% V1* V2 V3*" << QStringList{"V1|V3", "JUAN PEREZ; Luis"};
         // One salesperson in one step: "Solo este" on the current row, or a double click.
-        QTest::newRow("Solo este after a search") << "%* V1* V2* V3*" << "juan" << "o0" << "% V1* V2 V3"
-                                                  << QStringList{"V1", "JUAN PEREZ"};
-        QTest::newRow("Solo este after unticking the row") << "%* V1* V2* V3*" << "juan" << "r0 o0"
+        QTest::newRow("Solo este after a search") << "%* V1* V2* V3*"
+                                                  << "juan"
+                                                  << "o0"
+                                                  << "% V1* V2 V3" << QStringList{"V1", "JUAN PEREZ"};
+        QTest::newRow("Solo este after unticking the row") << "%* V1* V2* V3*"
+                                                           << "juan"
+                                                           << "r0 o0"
                                                            << "% V1* V2 V3" << QStringList{"V1", "JUAN PEREZ"};
-        QTest::newRow("double click") << "%* V1* V2* V3*" << "" << "d2" << "% V1 V2* V3" << QStringList{"V2", "ANA"};
-        QTest::newRow("double click on Todos") << "% V1 V2*" << "" << "d0" << "%* V1* V2*" << todos;
-        QTest::newRow("Ninguno") << "%* V1* V2* V3*" << "" << "n0" << "% V1 V2 V3" << QStringList{};
-        QTest::newRow("Ninguno, then one") << "%* V1* V2* V3*" << "" << "n0 r3" << "% V1 V2 V3*"
-                                           << QStringList{"V3", "Luis"};
+        QTest::newRow("double click") << "%* V1* V2* V3*"
+                                      << ""
+                                      << "d2"
+                                      << "% V1 V2* V3" << QStringList{"V2", "ANA"};
+        QTest::newRow("double click on Todos") << "% V1 V2*"
+                                               << ""
+                                               << "d0"
+                                               << "%* V1* V2*" << todos;
+        QTest::newRow("Ninguno") << "%* V1* V2* V3*"
+                                 << ""
+                                 << "n0"
+                                 << "% V1 V2 V3" << QStringList{};
+        QTest::newRow("Ninguno, then one") << "%* V1* V2* V3*"
+                                           << ""
+                                           << "n0 r3"
+                                           << "% V1 V2 V3*" << QStringList{"V3", "Luis"};
     }
     void salespersonTicksAndResult()
     {
@@ -239,14 +300,16 @@ private slots:
         QCOMPARE(escribe(lista.items), after);
         confirm(sheet, dialog, result);
         if (!result.isEmpty()) // confirming shows everybody again
-            QVERIFY(std::all_of(lista.items.cbegin(), lista.items.cend(), [](const vendedores& v) { return v.visible; }));
+            QVERIFY(
+                std::all_of(lista.items.cbegin(), lista.items.cend(), [](const vendedores& v) { return v.visible; }));
     }
 
     void salespersonFilter_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("shown");
-        const QStringList all{"Todos", "JUAN PÉREZ", "ana", "Mariana López", "José", "JOSE", "Jose", "STRASSE", "Raúl", "Ñoño"};
+        const QStringList all{"Todos", "JUAN PÉREZ", "ana",     "Mariana López", "José",
+                              "JOSE",  "Jose",       "STRASSE", "Raúl",          "Ñoño"};
         const QStringList joses{"José", "JOSE", "Jose"};
         QTest::newRow("empty") << "" << all;
         QTest::newRow("blanks only") << "   " << all;
@@ -260,8 +323,7 @@ private slots:
         QTest::newRow("tilde") << "nono" << QStringList{"Ñoño"};
         QTest::newRow("full upper-casing") << "straße" << QStringList{"STRASSE"};
         QTest::newRow("accent, other case") << "LÓPEZ" << QStringList{"Mariana López"};
-        QTest::newRow("decomposed needle") << QString::fromUtf8("lo\u0301pez")
-                                           << QStringList{"Mariana López"};
+        QTest::newRow("decomposed needle") << QString::fromUtf8("lo\u0301pez") << QStringList{"Mariana López"};
         QTest::newRow("Todos is matched too") << "todo" << QStringList{"Todos"};
         QTest::newRow("nothing") << "xyz" << QStringList{};
     }
@@ -270,7 +332,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, shown);
         SharedList<vendedores> lista;
-        for (const char* name : {"Todos", " JUAN PÉREZ", "ana ", "Mariana López", "José", "JOSE", "Jose", "STRASSE", "Raúl", "Ñoño"})
+        for (const char* name :
+             {"Todos", " JUAN PÉREZ", "ana ", "Mariana López", "José", "JOSE", "Jose", "STRASSE", "Raúl", "Ñoño"})
             lista.items.append(vendedores{QStringLiteral("x"), QString::fromUtf8(name), true, true});
         auto* dialog = new SeleccionaVendedor(lista);
         open(dialog);
@@ -359,7 +422,8 @@ private slots:
         QCOMPARE(dialog->campoBusqueda()->text(), tooLong.left(SeleccionaCliente::kMaximoBusqueda));
         QTest::keyClick(dialog->campoBusqueda(), Qt::Key_Return);
         QTRY_VERIFY(!dialog->cargando());
-        QCOMPARE(field(backend_->requests().last(), "valor"), u'%' + tooLong.left(SeleccionaCliente::kMaximoBusqueda) + u'%');
+        QCOMPARE(field(backend_->requests().last(), "valor"),
+                 u'%' + tooLong.left(SeleccionaCliente::kMaximoBusqueda) + u'%');
     }
 
     void queryReplacesPreviousResults_data()
@@ -368,9 +432,10 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("none");
-        QTest::newRow("three answered") << "acme" << "0 1043 2001 3005" << QStringList{"Todos", "ACME", "BETA", "GAMMA"}
-                                        << false;
-        QTest::newRow("none answered") << "zzzz" << "0" << QStringList{"Todos"} << true;
+        QTest::newRow("three answered") << "acme"
+                                        << "0 1043 2001 3005" << QStringList{"Todos", "ACME", "BETA", "GAMMA"} << false;
+        QTest::newRow("none answered") << "zzzz"
+                                       << "0" << QStringList{"Todos"} << true;
     }
     void queryReplacesPreviousResults()
     {
@@ -518,18 +583,19 @@ private slots:
         QFETCH(bool, clients);
         SharedList<clientes> listaClientes{clientesDe("0* 1043")};
         SharedList<vendedores> listaVendedores{vendedoresDe("%* V1*")};
-        SelectionDialog* dialog = clients ? static_cast<SelectionDialog*>(
-                                              new SeleccionaCliente(*backend_, "01", listaClientes))
-                                          : new SeleccionaVendedor(listaVendedores);
+        SelectionDialog* dialog = clients
+            ? static_cast<SelectionDialog*>(new SeleccionaCliente(*backend_, "01", listaClientes))
+            : new SeleccionaVendedor(listaVendedores);
         BottomSheet* sheet = open(dialog);
         QTRY_COMPARE(sheet->panel()->geometry(), QRect(0, 175, 800, 525)); // risen: 75 % of 700
-        QCOMPARE(dialog->vista()->parentWidget()->height(), 315);        // the list area: 45 %
+        QCOMPARE(dialog->vista()->parentWidget()->height(), 315);          // the list area: 45 %
         window_->resize(800, 600);
         QTRY_COMPARE(sheet->panel()->geometry(), QRect(0, 150, 800, 450));
         QTRY_COMPARE(dialog->vista()->parentWidget()->height(), 270);
 
         QCOMPARE(dialog->campoBusqueda()->accessibleName(),
-                 clients ? QStringLiteral("Busca el nombre del cliente") : QStringLiteral("Busca el nombre del vendedor"));
+                 clients ? QStringLiteral("Busca el nombre del cliente")
+                         : QStringLiteral("Busca el nombre del vendedor"));
         QVERIFY(dialog->campoBusqueda()->hasFocus());
         QCOMPARE(dialog->botonSeleccionar()->text(), QStringLiteral("Seleccionar"));
         if (auto* client = qobject_cast<SeleccionaCliente*>(dialog)) {
@@ -555,7 +621,8 @@ private slots:
             QCOMPARE(buttons, QStringList({"Solo este: JUAN PEREZ", "Ninguno"}));
             QAccessibleInterface* solo = list->child(list->childCount() - 2);
             solo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-            QTRY_COMPARE(escribe(listaVendedores.items), QStringLiteral("% V1*")); // a reader's press animates the click
+            QTRY_COMPARE(escribe(listaVendedores.items),
+                         QStringLiteral("% V1*")); // a reader's press animates the click
         }
 
         // Tab goes round the sheet and never reaches the window underneath.
@@ -622,11 +689,21 @@ private slots:
         QTest::addColumn<QString>("taps");
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QString>("label");
-        QTest::newRow("salespeople: all") << false << "" << "%" << "Todos";
-        QTest::newRow("salespeople: one") << false << "r0 r2" << "V2" << "Luis";
-        QTest::newRow("clients: Todos sent as %") << true << "" << "%" << "Todos";
-        QTest::newRow("clients: two codes") << true << "q r1 c3" << "1043|3005" << "ACME, GAMMA";
-        QTest::newRow("clients: Todos with one") << true << "q c2" << "0|2001" << "Todos, BETA";
+        QTest::newRow("salespeople: all") << false << ""
+                                          << "%"
+                                          << "Todos";
+        QTest::newRow("salespeople: one") << false << "r0 r2"
+                                          << "V2"
+                                          << "Luis";
+        QTest::newRow("clients: Todos sent as %") << true << ""
+                                                  << "%"
+                                                  << "Todos";
+        QTest::newRow("clients: two codes") << true << "q r1 c3"
+                                            << "1043|3005"
+                                            << "ACME, GAMMA";
+        QTest::newRow("clients: Todos with one") << true << "q c2"
+                                                 << "0|2001"
+                                                 << "Todos, BETA";
     }
     void homeAppliesDialogResult()
     {
@@ -659,9 +736,10 @@ private slots:
         auto* dialog = static_cast<SelectionDialog*>(page_->findChild<BottomSheet*>()->content());
         type(dialog->campoBusqueda(), QStringLiteral("a"));
         QCOMPARE(shownNames(dialog), QStringList({"Ana"}));
-        backend_->answer("comboVendedoresSucursales",
-                         R"({"vendedores":[{"persona":"V7","nombre_vendedor":"Marta"},{"persona":"V8","nombre_vendedor":"Olga"},)"
-                         R"({"persona":"V9","nombre_vendedor":"Pedro"}]})");
+        backend_->answer(
+            "comboVendedoresSucursales",
+            R"({"vendedores":[{"persona":"V7","nombre_vendedor":"Marta"},{"persona":"V8","nombre_vendedor":"Olga"},)"
+            R"({"persona":"V9","nombre_vendedor":"Pedro"}]})");
         page_->state().cambiaSucursal(1);
         QTRY_COMPARE(page_->state().listaVendedores().size(), 4);
         QCOMPARE(shownNames(dialog), QStringList({"Marta", "Olga"})); // the field's search applies
@@ -715,9 +793,15 @@ private:
             QVERIFY2(index.isValid(), qPrintable(step));
             const QRect row = view->visualRect(index);
             switch (step[0].unicode()) {
-            case 'r': QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 120, row.center().y())); break;
-            case 'c': QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CheckListView::checkBoxArea(row).center()); break;
-            case 'd': QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 120, row.center().y())); break;
+            case 'r':
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 120, row.center().y()));
+                break;
+            case 'c':
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CheckListView::checkBoxArea(row).center());
+                break;
+            case 'd':
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 120, row.center().y()));
+                break;
             case 'o':
             case 'n': {
                 view->setCurrentIndex(index);
@@ -733,7 +817,8 @@ private:
                 view->setCurrentIndex(index);
                 QTest::keyClick(view, step[0] == u's' ? Qt::Key_Space : Qt::Key_Return);
                 break;
-            default: QFAIL(qPrintable(step));
+            default:
+                QFAIL(qPrintable(step));
             }
         }
     }

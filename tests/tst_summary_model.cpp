@@ -53,29 +53,39 @@ private slots:
             << record(" Pedidos ", 60, 52, 112, 53.57, 46.43)
             << QList<datos>{record("Otro", 1, 1, 2, 50, 50), record("Pedidos  ", 50, 50, 100, 50, 50)} << "▲ 12.0 %"
             << Trend::up
-            << QStringList{"Periodo anterior: 50\nCambio: sube 20.0 %", "Periodo anterior: 50\nCambio: +3.6 pp",
-                           "Periodo anterior: 50\nCambio: sube 4.0 %", "Periodo anterior: 50\nCambio: -3.6 pp",
+            << QStringList{"Periodo anterior: 50\nCambio: sube 20.0 %",
+                           "Periodo anterior: 50\nCambio: +3.6 pp",
+                           "Periodo anterior: 50\nCambio: sube 4.0 %",
+                           "Periodo anterior: 50\nCambio: -3.6 pp",
                            "Periodo anterior: 100\nCambio: sube 12.0 %",
                            "Total del periodo anterior: 100\nApp: sube 20.0 %\nTradicional: sube 4.0 %"};
         // Figures may be negative: a smaller loss is a rise.
         QTest::newRow("negative figures")
             << record("Pedidos", -20, -30, -50, 40, 60) << QList<datos>{record("Pedidos", -50, -50, -100, 50, 50)}
             << "▲ 50.0 %" << Trend::up
-            << QStringList{"Periodo anterior: -50\nCambio: sube 60.0 %", "Periodo anterior: 50\nCambio: -10.0 pp",
-                           "Periodo anterior: -50\nCambio: sube 40.0 %", "Periodo anterior: 50\nCambio: +10.0 pp",
+            << QStringList{"Periodo anterior: -50\nCambio: sube 60.0 %",
+                           "Periodo anterior: 50\nCambio: -10.0 pp",
+                           "Periodo anterior: -50\nCambio: sube 40.0 %",
+                           "Periodo anterior: 50\nCambio: +10.0 pp",
                            "Periodo anterior: -100\nCambio: sube 50.0 %",
                            "Total del periodo anterior: -100\nApp: sube 60.0 %\nTradicional: sube 40.0 %"};
         QTest::newRow("a concept the earlier answer lacks")
             << record("Pedidos", 5, 0, 5, 100, 0) << QList<datos>{} << "nuevo" << Trend::nuevo
-            << QStringList{"Periodo anterior: 0\nCambio: nuevo", "Periodo anterior: 0\nCambio: +100.0 pp",
-                           "Periodo anterior: 0\nCambio: sin cambio", "Periodo anterior: 0\nCambio: 0.0 pp",
-                           "Periodo anterior: 0\nCambio: nuevo", "Total del periodo anterior: 0\nApp: nuevo\nTradicional: sin cambio"};
+            << QStringList{"Periodo anterior: 0\nCambio: nuevo",
+                           "Periodo anterior: 0\nCambio: +100.0 pp",
+                           "Periodo anterior: 0\nCambio: sin cambio",
+                           "Periodo anterior: 0\nCambio: 0.0 pp",
+                           "Periodo anterior: 0\nCambio: nuevo",
+                           "Total del periodo anterior: 0\nApp: nuevo\nTradicional: sin cambio"};
         QTest::newRow("a figure missing either time")
             << record("Pedidos", std::nullopt, 10, 10, std::nullopt, 100)
             << QList<datos>{record("Pedidos", 4, 10, std::nullopt, 30, 70)} << "" << Trend::same
-            << QStringList{"Periodo anterior: 4\nCambio: —", "Periodo anterior: 30\nCambio: —",
-                           "Periodo anterior: 10\nCambio: sin cambio", "Periodo anterior: 70\nCambio: +30.0 pp",
-                           "Periodo anterior: —\nCambio: —", "Total del periodo anterior: —\nApp: —\nTradicional: sin cambio"};
+            << QStringList{"Periodo anterior: 4\nCambio: —",
+                           "Periodo anterior: 30\nCambio: —",
+                           "Periodo anterior: 10\nCambio: sin cambio",
+                           "Periodo anterior: 70\nCambio: +30.0 pp",
+                           "Periodo anterior: —\nCambio: —",
+                           "Total del periodo anterior: —\nApp: —\nTradicional: sin cambio"};
     }
     void comparedRows()
     {
@@ -178,10 +188,12 @@ private slots:
     // The first record of a concept is the one compared with, as in the earlier answer's order.
     void matchesTheFirstOfAConcept()
     {
-        const QList<datos> before{datos{QStringLiteral("A "), 1, 1, 2, 50, 50}, datos{QStringLiteral(" A"), 4, 4, 8, 50, 50}};
+        const QList<datos> before{datos{QStringLiteral("A "), 1, 1, 2, 50, 50},
+                                  datos{QStringLiteral(" A"), 4, 4, 8, 50, 50}};
         QCOMPARE(emparejaConceptos({datos{QStringLiteral("A"), 1, 1, 1, 50, 50}, datos{QStringLiteral("B")}}, before),
                  QList<qint32>({0, -1}));
-        QCOMPARE(emparejaConceptos({datos{}}, {datos{QStringLiteral("  ")}}), QList<qint32>({0})); // a missing concept reads as a blank one
+        QCOMPARE(emparejaConceptos({datos{}}, {datos{QStringLiteral("  ")}}),
+                 QList<qint32>({0})); // a missing concept reads as a blank one
     }
 
     // Figures at the limits of their row's pattern read the same on screen, in
@@ -195,17 +207,28 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("cambio");
         const int app = SummaryModel::app, pApp = SummaryModel::porcentajeApp;
-        QTest::newRow("whole, 3 decimals") << 0 << app << 1234.567 << 1234.567 << "1,235" << "=";
-        QTest::newRow("whole, negative half") << 1 << app << -2.5 << -5.0 << "-3" << "▲ 50.0 %";
-        QTest::newRow("whole, zero") << 2 << app << 0.0 << 10.0 << "0" << "▼ 100.0 %";
-        QTest::newRow("pesos, 5 decimals") << 3 << app << 1500.12345 << 1500.12345 << "$ 1,500" << "=";
-        QTest::newRow("pesos, new") << 4 << app << 981.5 << 0.0 << "$ 982" << "nuevo";
-        QTest::newRow("decimals, 3 decimals") << 5 << app << 1234567.125 << 1234567.125 << "1,234,567.13" << "=";
-        QTest::newRow("decimals, 5 decimals") << 6 << app << 0.12345 << 0.125 << "0.12" << "▼ 1.2 %";
-        QTest::newRow("decimals, negative") << 7 << app << -15.505 << -15.505 << "-15.51" << "=";
-        QTest::newRow("decimals, zero") << 8 << app << 0.0 << 0.0 << "0" << "=";
-        QTest::newRow("share, 5 decimals") << 0 << pApp << 45.67891 << 45.67891 << "45.68" << "=";
-        QTest::newRow("share, zero") << 5 << pApp << 0.0 << 0.0 << "0" << "=";
+        QTest::newRow("whole, 3 decimals") << 0 << app << 1234.567 << 1234.567 << "1,235"
+                                           << "=";
+        QTest::newRow("whole, negative half") << 1 << app << -2.5 << -5.0 << "-3"
+                                              << "▲ 50.0 %";
+        QTest::newRow("whole, zero") << 2 << app << 0.0 << 10.0 << "0"
+                                     << "▼ 100.0 %";
+        QTest::newRow("pesos, 5 decimals") << 3 << app << 1500.12345 << 1500.12345 << "$ 1,500"
+                                           << "=";
+        QTest::newRow("pesos, new") << 4 << app << 981.5 << 0.0 << "$ 982"
+                                    << "nuevo";
+        QTest::newRow("decimals, 3 decimals") << 5 << app << 1234567.125 << 1234567.125 << "1,234,567.13"
+                                              << "=";
+        QTest::newRow("decimals, 5 decimals") << 6 << app << 0.12345 << 0.125 << "0.12"
+                                              << "▼ 1.2 %";
+        QTest::newRow("decimals, negative") << 7 << app << -15.505 << -15.505 << "-15.51"
+                                            << "=";
+        QTest::newRow("decimals, zero") << 8 << app << 0.0 << 0.0 << "0"
+                                        << "=";
+        QTest::newRow("share, 5 decimals") << 0 << pApp << 45.67891 << 45.67891 << "45.68"
+                                           << "=";
+        QTest::newRow("share, zero") << 5 << pApp << 0.0 << 0.0 << "0"
+                                     << "=";
     }
     void limitsReadTheSameEverywhere()
     {

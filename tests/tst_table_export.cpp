@@ -80,7 +80,8 @@ QJsonObject readBack(const QString& path)
         qWarning("read_xlsx.py failed: %s", python.readAllStandardError().constData());
         return {};
     }
-    const QJsonArray sheets = QJsonDocument::fromJson(python.readAllStandardOutput())[QStringLiteral("sheets")].toArray();
+    const QJsonArray sheets
+        = QJsonDocument::fromJson(python.readAllStandardOutput())[QStringLiteral("sheets")].toArray();
     return sheets.size() == 1 ? sheets.first().toObject() : QJsonObject();
 }
 
@@ -144,10 +145,10 @@ private slots:
         QTest::newRow("negative and full precision")
             << QList<datos>{fila("Devoluciones", -0.1, 123456789.12345679, 1e20)}
             << kHeader + QStringLiteral("Devoluciones,-0.1,50,123456789.12345679,50,100000000000000000000\r\n");
-        QTest::newRow("missing value is an empty field")
-            << QList<datos>{fila("Sin total", 1, 2, std::nullopt)} << kHeader + QStringLiteral("Sin total,1,50,2,50,\r\n");
-        QTest::newRow("line break inside a concept")
-            << QList<datos>{fila("Dos\nlíneas", 1, 2, 3)} << kHeader + QStringLiteral("\"Dos\nlíneas\",1,50,2,50,3\r\n");
+        QTest::newRow("missing value is an empty field") << QList<datos>{fila("Sin total", 1, 2, std::nullopt)}
+                                                         << kHeader + QStringLiteral("Sin total,1,50,2,50,\r\n");
+        QTest::newRow("line break inside a concept") << QList<datos>{fila("Dos\nlíneas", 1, 2, 3)}
+                                                     << kHeader + QStringLiteral("\"Dos\nlíneas\",1,50,2,50,3\r\n");
         QTest::newRow("empty summary") << QList<datos>{} << kHeader;
     }
     void csvBytes()
@@ -169,13 +170,27 @@ private slots:
         QTest::newRow("equals") << "=HYPERLINK(\"http://x?\"&A1,\"clic\")"
                                 << "\"'=HYPERLINK(\"\"http://x?\"\"&A1,\"\"clic\"\")\""
                                 << "'=HYPERLINK(\"http://x?\"&A1,\"clic\")";
-        QTest::newRow("plus") << "+1" << "'+1" << "'+1";
-        QTest::newRow("minus") << "-2+3" << "'-2+3" << "'-2+3";
-        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)" << "'@SUM(A1)";
-        QTest::newRow("tab") << "\tx" << "'\tx" << "' x";
-        QTest::newRow("carriage return") << "\rx" << "\"'\rx\"" << "' x";
-        QTest::newRow("inside, not first") << "Pan=dulce" << "Pan=dulce" << "Pan=dulce";
-        QTest::newRow("plain") << "Venta" << "Venta" << "Venta";
+        QTest::newRow("plus") << "+1"
+                              << "'+1"
+                              << "'+1";
+        QTest::newRow("minus") << "-2+3"
+                               << "'-2+3"
+                               << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "'@SUM(A1)"
+                            << "'@SUM(A1)";
+        QTest::newRow("tab") << "\tx"
+                             << "'\tx"
+                             << "' x";
+        QTest::newRow("carriage return") << "\rx"
+                                         << "\"'\rx\""
+                                         << "' x";
+        QTest::newRow("inside, not first") << "Pan=dulce"
+                                           << "Pan=dulce"
+                                           << "Pan=dulce";
+        QTest::newRow("plain") << "Venta"
+                               << "Venta"
+                               << "Venta";
     }
     void formulaTextsStayTexts()
     {
@@ -188,7 +203,8 @@ private slots:
                                 {{ExportCell::text(concepto), ExportCell::value(-2.5, QStringLiteral("-2.50"), {})}}};
         QCOMPARE(QString::fromUtf8(table_text::csv(table).mid(3)),
                  QStringLiteral("Concepto,App\r\n") + csvField + QStringLiteral(",-2.5\r\n"));
-        QCOMPARE(table_text::tabSeparated(table), QStringLiteral("Concepto\tApp\n") + pasted + QStringLiteral("\t-2.50\n"));
+        QCOMPARE(table_text::tabSeparated(table),
+                 QStringLiteral("Concepto\tApp\n") + pasted + QStringLiteral("\t-2.50\n"));
     }
 
     void csvOfWeeksHasIsoDates()
@@ -217,7 +233,8 @@ private slots:
         QVERIFY(!data->text().contains(QStringLiteral("Sucursal")));
 
         const ExportTable weeks = tablaSemanas({semana(QDate(2024, 1, 7), 1000.5, 0)}, {});
-        QCOMPARE(table_text::tabSeparated(weeks).split(u'\n')[1], QStringLiteral("7 ene 24\t13 ene 24\t1,000.50\t0.00"));
+        QCOMPARE(table_text::tabSeparated(weeks).split(u'\n')[1],
+                 QStringLiteral("7 ene 24\t13 ene 24\t1,000.50\t0.00"));
     }
 
     void summaryWorkbookReadsBack()
@@ -272,8 +289,9 @@ private slots:
         modelo.muestra(lista, Comparado{antes, QStringLiteral("Periodo anterior")});
         ExportTable table = tablaResumen(
             modelo, {{QStringLiteral("Desde anterior"), ExportCell::text(QStringLiteral("30 de noviembre de 2026"))}});
-        QCOMPARE(table.headers.mid(6), QStringList({"App anterior", "Tradicional anterior", "Total anterior", "Cambio",
-                                                    "Cambio % App", "Cambio % Tradicional"}));
+        QCOMPARE(table.headers.mid(6),
+                 QStringList({"App anterior", "Tradicional anterior", "Total anterior", "Cambio", "Cambio % App",
+                              "Cambio % Tradicional"}));
         QCOMPARE(table_text::tabSeparated(table).split(u'\n').mid(1, 3),
                  QStringList({"Pedidos\t60\t53.57\t52\t46.43\t112\t50\t50\t100\t▲ 12.0 %\t+3.6 pp\t-3.6 pp",
                               "Nuevo\t5\t100\t0\t0\t5\t0\t0\t0\tnuevo\t+100.0 pp\t0.0 pp",
@@ -318,10 +336,10 @@ private slots:
 
     void weeksWorkbookHasRealDates()
     {
-        const ExportTable table = tablaSemanas(
-            {semana(QDate(2024, 1, 14), 200, 20), semana(QDate(2024, 1, 7), -100.125, 30)},
-            {{QStringLiteral("Concepto"), ExportCell::text(QStringLiteral("Venta"))},
-             {QStringLiteral("Desde"), celdaFecha(QDateTime(QDate(2024, 1, 7), QTime(0, 0), Qt::UTC))}});
+        const ExportTable table
+            = tablaSemanas({semana(QDate(2024, 1, 14), 200, 20), semana(QDate(2024, 1, 7), -100.125, 30)},
+                           {{QStringLiteral("Concepto"), ExportCell::text(QStringLiteral("Venta"))},
+                            {QStringLiteral("Desde"), celdaFecha(QDateTime(QDate(2024, 1, 7), QTime(0, 0), Qt::UTC))}});
         const QString path = dir_.filePath(QStringLiteral("semanas.xlsx"));
         QVERIFY(!table_file::write(table, {path, table_file::Format::Xlsx}));
         const QJsonObject sheet = readBack(path);
@@ -343,8 +361,8 @@ private slots:
     void weeksWorkbookLastYear_data()
     {
         QTest::addColumn<bool>("suma");
-        QTest::addColumn<QStringList>("headers"); // from the fifth column on
-        QTest::addColumn<QStringList>("rows");    // tab-separated, from the fifth column on
+        QTest::addColumn<QStringList>("headers");   // from the fifth column on
+        QTest::addColumn<QStringList>("rows");      // tab-separated, from the fifth column on
         QTest::addColumn<QList<double>>("changes"); // the change cells' numbers, week by week, NaN for text
         const double text = qQNaN();
         QTest::newRow("sum: both channels together")
@@ -353,8 +371,9 @@ private slots:
             << QList<double>{10.0, text, text};
         // A ticket of 1,469.71 a year before in "Tradicional" is not 2,999.50 with "Aplicación" added.
         QTest::newRow("average: each channel apart")
-            << false << QStringList{"Aplicación año anterior", "Cambio Aplicación", "Tradicional año anterior",
-                                    "Cambio Tradicional"}
+            << false
+            << QStringList{"Aplicación año anterior", "Cambio Aplicación", "Tradicional año anterior",
+                           "Cambio Tradicional"}
             << QStringList{"1,529.79\t▼ 21.6 %\t1,469.71\t▼ 15.7 %", "0.00\tnuevo\t0.00\tnuevo",
                            "1,529.79\ten curso\t1,469.71\ten curso"}
             << QList<double>{-21.6, text, text};
@@ -367,15 +386,14 @@ private slots:
         QFETCH(QList<double>, changes);
         // Week by week: compared, compared with a year of nothing in one channel, still running.
         const auto ahora = semana(QDate(2026, 12, 6), 1200, 1238.9);
-        const auto antes = suma ? semana(QDate(2025, 12, 7), 1200, 1017.18) : semana(QDate(2025, 12, 7), 1529.79, 1469.71);
+        const auto antes
+            = suma ? semana(QDate(2025, 12, 7), 1200, 1017.18) : semana(QDate(2025, 12, 7), 1529.79, 1469.71);
         const auto sinNada = semana(QDate(2025, 12, 14), 0, 0);
         const auto nueva = semana(QDate(2026, 12, 13), 50, 60);
         const auto enCurso = semana(QDate(2026, 12, 20), 10, 20);
         AnioAnterior anioAnterior;
         anioAnterior.sumaCanales = suma;
-        anioAnterior.semana = [&](const datosGraficas& s) {
-            return &s == nueva.get() ? sinNada.get() : antes.get();
-        };
+        anioAnterior.semana = [&](const datosGraficas& s) { return &s == nueva.get() ? sinNada.get() : antes.get(); };
         anioAnterior.enCurso = [&](const datosGraficas& s) { return &s == enCurso.get(); };
         const ExportTable table = tablaSemanas({ahora, nueva, enCurso}, {}, anioAnterior);
         QCOMPARE(table.headers.mid(4), headers);
@@ -397,7 +415,8 @@ private slots:
             }
             QCOMPARE(cambio[QStringLiteral("type")].toString(), QStringLiteral("n"));
             QCOMPARE(cambio[QStringLiteral("value")].toDouble(), changes[r]);
-            QCOMPARE(cambio[QStringLiteral("format")].toString(), QStringLiteral("\"▲ \"0.0\" %\";\"▼ \"0.0\" %\";\"=\""));
+            QCOMPARE(cambio[QStringLiteral("format")].toString(),
+                     QStringLiteral("\"▲ \"0.0\" %\";\"▼ \"0.0\" %\";\"=\""));
         }
     }
 
@@ -407,8 +426,10 @@ private slots:
         QTest::addColumn<bool>("weeks");
         QTest::addColumn<QString>("orientation");
         QTest::addColumn<QString>("titleRows");
-        QTest::newRow("summary: wider than tall") << false << "landscape" << "$7:$7";
-        QTest::newRow("155 weeks: taller than wide") << true << "portrait" << "$4:$4";
+        QTest::newRow("summary: wider than tall") << false << "landscape"
+                                                  << "$7:$7";
+        QTest::newRow("155 weeks: taller than wide") << true << "portrait"
+                                                     << "$4:$4";
     }
     void workbookPrintsOnePageWide()
     {
@@ -437,7 +458,8 @@ private slots:
         QCOMPARE(page[QStringLiteral("titleRows")].toString(), titleRows);
         // scripts/check-xlsx-print prints these through LibreOffice.
         if (const QString keep = qEnvironmentVariable("TALVORO_KEEP_WORKBOOKS"); !keep.isEmpty())
-            QFile::copy(path, QDir(keep).filePath(weeks ? QStringLiteral("semanas.xlsx") : QStringLiteral("resumen.xlsx")));
+            QFile::copy(path,
+                        QDir(keep).filePath(weeks ? QStringLiteral("semanas.xlsx") : QStringLiteral("resumen.xlsx")));
     }
 
     // The causes a user can act on read as Spanish sentences; the system's own words stay for the console.
@@ -445,11 +467,16 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no permission") << "denied" << "No tienes permiso para guardar en esa carpeta.";
-        QTest::newRow("read-only disk") << "readonly" << "La carpeta es de solo lectura.";
-        QTest::newRow("folder gone") << "missing" << "La carpeta ya no existe.";
-        QTest::newRow("a file where the folder was") << "notdir" << "La carpeta ya no existe.";
-        QTest::newRow("name too long") << "long" << "El nombre del archivo es demasiado largo.";
+        QTest::newRow("no permission") << "denied"
+                                       << "No tienes permiso para guardar en esa carpeta.";
+        QTest::newRow("read-only disk") << "readonly"
+                                        << "La carpeta es de solo lectura.";
+        QTest::newRow("folder gone") << "missing"
+                                     << "La carpeta ya no existe.";
+        QTest::newRow("a file where the folder was") << "notdir"
+                                                     << "La carpeta ya no existe.";
+        QTest::newRow("name too long") << "long"
+                                       << "El nombre del archivo es demasiado largo.";
     }
     void failureReasonsInSpanish()
     {
@@ -656,8 +683,8 @@ private slots:
         }
         filler.close();
 
-        const auto failure = table_file::write(resumen(filas(rows)), {path, xlsx ? table_file::Format::Xlsx
-                                                                                  : table_file::Format::Csv});
+        const auto failure = table_file::write(resumen(filas(rows)),
+                                               {path, xlsx ? table_file::Format::Xlsx : table_file::Format::Csv});
         QVERIFY2(failure, "a write that did not fit was reported as done");
         QCOMPARE(table_file::userReason(*failure), QStringLiteral("No queda espacio en el disco."));
         QVERIFY(keep.open(QIODevice::ReadOnly));

@@ -14,8 +14,8 @@ namespace {
 std::string byteError(const char* what, unsigned char byte, std::size_t offset)
 {
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "La respuesta no es %s válido: byte 0x%02X en la posición %zu",
-                  what, byte, offset);
+    std::snprintf(buffer, sizeof buffer, "La respuesta no es %s válido: byte 0x%02X en la posición %zu", what, byte,
+                  offset);
     return buffer;
 }
 
@@ -48,12 +48,16 @@ std::size_t invalidUtf8At(const unsigned char* s, std::size_t n)
             length = 2;
         } else if (c >= 0xE0 && c <= 0xEF) {
             length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
+            if (c == 0xE0)
+                low = 0xA0;
+            if (c == 0xED)
+                high = 0x9F;
         } else if (c >= 0xF0 && c <= 0xF4) {
             length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
+            if (c == 0xF0)
+                low = 0x90;
+            if (c == 0xF4)
+                high = 0x8F;
         } else {
             return i;
         }
@@ -90,8 +94,9 @@ std::string_view trimmed(std::string_view s)
 }
 
 constexpr std::array kUtf8Names{"utf-8", "csutf8"};
-constexpr std::array kAsciiNames{"us-ascii", "ascii", "us", "iso-ir-6", "ansi_x3.4-1968", "ansi_x3.4-1986",
-                                 "iso_646.irv:1991", "iso646-us", "ibm367", "cp367", "csascii"};
+constexpr std::array kAsciiNames{
+    "us-ascii",         "ascii",     "us",     "iso-ir-6", "ansi_x3.4-1968", "ansi_x3.4-1986",
+    "iso_646.irv:1991", "iso646-us", "ibm367", "cp367",    "csascii"};
 
 enum class Inflated { Done, TooLarge, Damaged };
 
@@ -137,7 +142,8 @@ Inflated inflateInto(QByteArrayView body, int windowBits, qint64 maxBytes, QByte
 
 QByteArray uncompressed(QByteArray body, QByteArrayView contentEncoding, qint64 maxBytes)
 {
-    const std::string_view coding = trimmed(std::string_view(contentEncoding.data(), std::size_t(contentEncoding.size())));
+    const std::string_view coding
+        = trimmed(std::string_view(contentEncoding.data(), std::size_t(contentEncoding.size())));
     if (coding.empty() || equalsIgnoringCase(coding, "identity"))
         return body;
     const bool gzip = equalsIgnoringCase(coding, "gzip") || equalsIgnoringCase(coding, "x-gzip");
@@ -164,7 +170,8 @@ Charset charsetOf(QByteArrayView contentType)
     std::size_t pos = header.find(';');
     while (pos != std::string_view::npos) {
         const std::size_t next = header.find(';', pos + 1);
-        const std::string_view parameter = header.substr(pos + 1, next == std::string_view::npos ? next : next - pos - 1);
+        const std::string_view parameter
+            = header.substr(pos + 1, next == std::string_view::npos ? next : next - pos - 1);
         const std::size_t equals = parameter.find('=');
         if (equals != std::string_view::npos && equalsIgnoringCase(trimmed(parameter.substr(0, equals)), "charset")) {
             std::string_view value = trimmed(parameter.substr(equals + 1));

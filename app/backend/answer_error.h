@@ -11,7 +11,9 @@
 class AnswerError : public std::runtime_error {
 public:
     explicit AnswerError(const std::string& text, std::string detail = {})
-        : std::runtime_error(text), detail_(std::move(detail)) {}
+        : std::runtime_error(text), detail_(std::move(detail))
+    {
+    }
     const std::string& detail() const { return detail_; }
 
 private:

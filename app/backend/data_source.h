@@ -36,7 +36,7 @@ void writeFailure(const BackendFailure& failure);
 // Nothing is cancelled; a superseded request runs to its end unseen.
 class TALVORO_APP_EXPORT RequestSeries {
 public:
-    explicit RequestSeries(QString kind) : kind_(std::move(kind)) {}
+    explicit RequestSeries(QString kind) : kind_(std::move(kind)) { }
 
     // Numbers a new request; every earlier one is superseded.
     quint64 next() { return ++newest_; }
@@ -54,24 +54,25 @@ private:
 
 class DataSource {
 public:
-    template <class Record>
-    using Done = std::function<void(QList<Record>)>;
+    template <class Record> using Done = std::function<void(QList<Record>)>;
     using Failed = std::function<void(const BackendFailure&)>;
 
     virtual ~DataSource() = default;
 
     // Each completes later, on the caller's thread, and only while context lives.
     virtual void getSucursales(QObject* context, Done<sucursales> done, Failed failed) = 0;
-    virtual void getVendedores(const QString& sucursales, QObject* context, Done<vendedores> done,
-                               Failed failed) = 0;
-    virtual void getClientes(const QString& sucursales, const QString& valor, QObject* context,
-                             Done<clientes> done, Failed failed) = 0;
+    virtual void getVendedores(const QString& sucursales, QObject* context, Done<vendedores> done, Failed failed) = 0;
+    virtual void getClientes(const QString& sucursales, const QString& valor, QObject* context, Done<clientes> done,
+                             Failed failed)
+        = 0;
     virtual void getTalvoro(const QString& sucursales, const QString& vendedores, const QString& clientes,
                             const QString& inicio, const QString& termino, QObject* context, Done<datos> done,
-                            Failed failed) = 0;
+                            Failed failed)
+        = 0;
     virtual void getDatosGrafica(const QString& sucursales, const QString& vendedores, const QString& tipo,
                                  const QString& inicio, const QString& termino, QObject* context,
-                                 Done<datosGraficas> done, Failed failed) = 0;
+                                 Done<datosGraficas> done, Failed failed)
+        = 0;
 
     // "sucursalesFiltro": the saved branch codes, or nothing when none are
     // saved or the store cannot give a list of texts.

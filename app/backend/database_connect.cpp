@@ -24,17 +24,15 @@ DatabaseProvider::DatabaseProvider()
 
 DatabaseProvider::DatabaseProvider(QString primaryOrigin, QString fallbackOrigin, BackendTimeouts timeouts)
     : primaryUrl_(primaryOrigin + QStringLiteral("/phpapi/talvoro.php")),
-      fallbackUrl_(fallbackOrigin + QStringLiteral("/talvoro.php")),
-      timeouts_(timeouts)
+      fallbackUrl_(fallbackOrigin + QStringLiteral("/talvoro.php")), timeouts_(timeouts)
 {
 }
 
 // Probe, then post and read: the route every operation takes.
 template <class Record>
 void DatabaseProvider::request(const char* operation, const char* action,
-                               std::initializer_list<std::pair<const char*, std::string>> parameters,
-                               bool echoAnswer, const char* key, QObject* context, Done<Record> done,
-                               Failed failed) const
+                               std::initializer_list<std::pair<const char*, std::string>> parameters, bool echoAnswer,
+                               const char* key, QObject* context, Done<Record> done, Failed failed) const
 {
     QByteArray body = QByteArray::fromStdString(request_pipeline::envelope(utf8(dbHost()), action, parameters));
     revisaRuta(context, [=, limits = request_pipeline::limits(timeouts_), body = std::move(body)](const QString& url) {
@@ -53,31 +51,31 @@ void DatabaseProvider::conecctionIntent(QObject* context, std::function<void(boo
 {
     QByteArray body = QByteArray::fromStdString(request_pipeline::envelope(utf8(dbHost()), "", {}));
     const HttpPost::Limits limits = request_pipeline::limits(timeouts_, timeouts_.probe);
-    HttpPost::send(context, QUrl(primaryUrl_), std::move(body), limits, [context, done = std::move(done)](HttpAnswer answer) {
-        if (!answer.error.isEmpty() || answer.status != 200)
-            return done(false);
-        request_pipeline::readProbe(std::move(answer), context, done);
-    });
+    HttpPost::send(context, QUrl(primaryUrl_), std::move(body), limits,
+                   [context, done = std::move(done)](HttpAnswer answer) {
+                       if (!answer.error.isEmpty() || answer.status != 200)
+                           return done(false);
+                       request_pipeline::readProbe(std::move(answer), context, done);
+                   });
 }
 
 void DatabaseProvider::revisaRuta(QObject* context, std::function<void(QString)> done) const
 {
-    conecctionIntent(context, [primary = primaryUrl_, fallback = fallbackUrl_, done = std::move(done)](bool primaryAnswers) {
-        done(primaryAnswers ? primary : fallback);
-    });
+    conecctionIntent(context,
+                     [primary = primaryUrl_, fallback = fallbackUrl_, done = std::move(done)](bool primaryAnswers) {
+                         done(primaryAnswers ? primary : fallback);
+                     });
 }
 
 void DatabaseProvider::getSucursales(QObject* context, Done<sucursales> done, Failed failed)
 {
-    request("getSucursales", "comboSucursales", {}, true, "sucursales", context, std::move(done),
-            std::move(failed));
+    request("getSucursales", "comboSucursales", {}, true, "sucursales", context, std::move(done), std::move(failed));
 }
 
-void DatabaseProvider::getVendedores(const QString& sucursales, QObject* context, Done<vendedores> done,
-                                     Failed failed)
+void DatabaseProvider::getVendedores(const QString& sucursales, QObject* context, Done<vendedores> done, Failed failed)
 {
-    request("getVendedores", "comboVendedoresSucursales", {{"sucursales", utf8(sucursales)}}, true,
-            "vendedores", context, std::move(done), std::move(failed));
+    request("getVendedores", "comboVendedoresSucursales", {{"sucursales", utf8(sucursales)}}, true, "vendedores",
+            context, std::move(done), std::move(failed));
 }
 
 void DatabaseProvider::getClientes(const QString& sucursales, const QString& valor, QObject* context,
@@ -88,8 +86,8 @@ void DatabaseProvider::getClientes(const QString& sucursales, const QString& val
 }
 
 void DatabaseProvider::getTalvoro(const QString& sucursales, const QString& vendedores, const QString& clientes,
-                                  const QString& inicio, const QString& termino, QObject* context,
-                                  Done<datos> done, Failed failed)
+                                  const QString& inicio, const QString& termino, QObject* context, Done<datos> done,
+                                  Failed failed)
 {
     request("getTalvoro", "consultaVentasX",
             {{"sucursales", utf8(sucursales)},

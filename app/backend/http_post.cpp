@@ -119,7 +119,8 @@ void HttpPost::start()
         // Qt takes a length that is no number for no length at all, and then waits for the
         // connection's end, which a kept-alive connection never brings.
         if (reply_->hasRawHeader("Content-Length") && !isContentLength(reply_->rawHeader("Content-Length")))
-            return stop(Stop::Malformed, "Content-Length: " + QString::fromLatin1(reply_->rawHeader("Content-Length").left(40)));
+            return stop(Stop::Malformed,
+                        "Content-Length: " + QString::fromLatin1(reply_->rawHeader("Content-Length").left(40)));
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > kMaxAnswerBytes)
             return stop(Stop::TooLarge);
@@ -180,10 +181,13 @@ void HttpPost::stop(Stop reason, QString detail)
     stopDetail_ = std::move(detail);
     received_ = QByteArray();
     // Not from inside the reply's own signal, which Qt does not expect.
-    QMetaObject::invokeMethod(this, [this] {
-        if (reply_)
-            reply_->abort();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (reply_)
+                reply_->abort();
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpPost::finish()
@@ -214,10 +218,9 @@ void HttpPost::finish()
         // Qt sees no byte of the headers before the last one, so a wait that ends before them
         // says only that they did not come whole.
         if (reply_->error() == QNetworkReply::OperationCanceledError)
-            answer.detail = headersSeen_ ? QStringLiteral("nada más recibido en %1 ms, tras %2 bytes")
-                                               .arg(limits_.silence.count())
-                                               .arg(arrived_)
-                                         : QStringLiteral("sin encabezados completos en %1 ms").arg(limits_.silence.count());
+            answer.detail = headersSeen_
+                ? QStringLiteral("nada más recibido en %1 ms, tras %2 bytes").arg(limits_.silence.count()).arg(arrived_)
+                : QStringLiteral("sin encabezados completos en %1 ms").arg(limits_.silence.count());
     } else {
         answer.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.contentType = reply_->rawHeader("Content-Type");

@@ -38,7 +38,7 @@ public:
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
     struct Limits {
-        std::chrono::milliseconds silence;                         // no byte received for this long: fail
+        std::chrono::milliseconds silence;                                 // no byte received for this long: fail
         std::chrono::milliseconds deadline = std::chrono::milliseconds(0); // the whole answer, if non-zero
         // Fewer than minimumBytes received in any window of paceWindow: fail. None when zero.
         qint64 minimumBytes = 0;
@@ -69,7 +69,7 @@ private:
     Stop stopped_ = Stop::None;
     QString stopDetail_; // for the console
     bool headersSeen_ = false;
-    bool receiving_ = false; // a slice of what is waiting is due on the next turn
-    qint64 arrived_ = 0;     // body bytes the client has received so far
+    bool receiving_ = false;    // a slice of what is waiting is due on the next turn
+    qint64 arrived_ = 0;        // body bytes the client has received so far
     QList<qint64> paceSamples_; // arrived_ at each tick of the pace check, over the last window
 };

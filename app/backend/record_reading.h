@@ -21,33 +21,28 @@ namespace record_reading {
 
 // The members each record's fromJson reads, at any depth of its element: a chart period's
 // dates may come as objects with "date". Reading an answer's text keeps these and no other.
-template <class Record>
-struct MembersRead;
-template <>
-struct MembersRead<sucursales> {
+template <class Record> struct MembersRead;
+template <> struct MembersRead<sucursales> {
     static constexpr std::string_view names[]{"sucursal", "nombre_sucursal"};
 };
-template <>
-struct MembersRead<vendedores> {
+template <> struct MembersRead<vendedores> {
     static constexpr std::string_view names[]{"persona", "nombre_vendedor"};
 };
-template <>
-struct MembersRead<clientes> {
+template <> struct MembersRead<clientes> {
     static constexpr std::string_view names[]{"cliente", "nombre_cliente", "nombre_comercial"};
 };
-template <>
-struct MembersRead<datos> {
-    static constexpr std::string_view names[]{"concepto", "valor_app", "valor_tradicional", "valor_total",
-                                              "porcentaje_app", "porcentaje_tradicional", "orden"};
+template <> struct MembersRead<datos> {
+    static constexpr std::string_view names[]{"concepto",    "valor_app",      "valor_tradicional",
+                                              "valor_total", "porcentaje_app", "porcentaje_tradicional",
+                                              "orden"};
 };
-template <>
-struct MembersRead<datosGraficas> {
-    static constexpr std::string_view names[]{"fecha_inicio", "fecha_termino", "valor_app", "valor_tradicional", "date"};
+template <> struct MembersRead<datosGraficas> {
+    static constexpr std::string_view names[]{"fecha_inicio", "fecha_termino", "valor_app", "valor_tradicional",
+                                              "date"};
 };
 
 // One element as a record; throws AnswerError naming the key and the element's position.
-template <class Record>
-Record recordAt(const ordered_json& element, const char* key, std::size_t index)
+template <class Record> Record recordAt(const ordered_json& element, const char* key, std::size_t index)
 {
     const auto where = [&] { return std::string("\"") + key + "\", elemento " + std::to_string(index) + ": "; };
     if (!element.is_object())
@@ -59,8 +54,7 @@ Record recordAt(const ordered_json& element, const char* key, std::size_t index)
     }
 }
 
-template <class Record>
-QList<Record> fromAnswer(const ordered_json& answer, const char* key)
+template <class Record> QList<Record> fromAnswer(const ordered_json& answer, const char* key)
 {
     const ordered_json& array = answer_json::answerArray(answer, key);
     QList<Record> records;

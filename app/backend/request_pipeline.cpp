@@ -58,8 +58,7 @@ std::string_view answerText(HttpAnswer& answer, std::string& converted)
 }
 
 // One answer read, or why it could not be: a sentence for the user and the detail for the console.
-template <class Record>
-struct Reading {
+template <class Record> struct Reading {
     QList<Record> records;
     QString error;
     QString detail;
@@ -122,8 +121,7 @@ void writeToConsole(std::string_view answer)
     std::fflush(stdout);
 }
 
-template <class Record>
-void postAndRead(Post post, QObject* context, Done<Record> done, Failed failed)
+template <class Record> void postAndRead(Post post, QObject* context, Done<Record> done, Failed failed)
 {
     const QStringList trace = post.trace;
     const char* key = post.key;

@@ -23,8 +23,7 @@
 namespace request_pipeline {
 
 using Parameters = std::initializer_list<std::pair<const char*, std::string>>;
-template <class Record>
-using Done = std::function<void(QList<Record>)>;
+template <class Record> using Done = std::function<void(QList<Record>)>;
 using Failed = std::function<void(const BackendFailure&)>;
 
 // The request body: {"db_host", "action", parameters...} written compactly in raw UTF-8.
@@ -45,8 +44,7 @@ struct Post {
 };
 
 // The POST, then its answer read on the reading thread; for the five records the backend sends.
-template <class Record>
-void postAndRead(Post post, QObject* context, Done<Record> done, Failed failed);
+template <class Record> void postAndRead(Post post, QObject* context, Done<Record> done, Failed failed);
 
 // The probe's answer: true when it is empty, read on the reading thread as any answer is
 // (compressed, even an empty text has bytes); echoed there. An answer that cannot be read is false.

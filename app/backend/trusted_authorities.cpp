@@ -63,8 +63,8 @@ QSslConfiguration configurationTrusting(const QList<QSslCertificate>& extra)
 // a worker thread, so that the window is not kept waiting for it.
 const QFuture<QSslConfiguration>& prepared()
 {
-    static const QFuture<QSslConfiguration> future =
-        QtConcurrent::run([] { return configurationTrusting(extraAuthorities()); });
+    static const QFuture<QSslConfiguration> future
+        = QtConcurrent::run([] { return configurationTrusting(extraAuthorities()); });
     return future;
 }
 

@@ -27,7 +27,7 @@ Change change(double now, double before)
     if (magnitude == QLatin1String("0.0"))
         return {Trend::same, QStringLiteral("=")};
     return moved > 0 ? Change{Trend::up, QStringLiteral("▲ ") + magnitude + QStringLiteral(" %")}
-                       : Change{Trend::down, QStringLiteral("▼ ") + magnitude + QStringLiteral(" %")};
+                     : Change{Trend::down, QStringLiteral("▼ ") + magnitude + QStringLiteral(" %")};
 }
 
 std::optional<double> sheetPercent(double now, double before)
@@ -59,10 +59,13 @@ QString pointsChange(double now, double before)
 QColor color(Trend trend, bool darkBackground)
 {
     switch (trend) {
-    case Trend::up: return darkBackground ? QColor(0x7d, 0xd8, 0x93) : QColor(0x1b, 0x6e, 0x34);
-    case Trend::down: return darkBackground ? QColor(0xff, 0x8a, 0x80) : QColor(0xb3, 0x26, 0x1e);
+    case Trend::up:
+        return darkBackground ? QColor(0x7d, 0xd8, 0x93) : QColor(0x1b, 0x6e, 0x34);
+    case Trend::down:
+        return darkBackground ? QColor(0xff, 0x8a, 0x80) : QColor(0xb3, 0x26, 0x1e);
     case Trend::same:
-    case Trend::nuevo: break;
+    case Trend::nuevo:
+        break;
     }
     return {};
 }

@@ -77,14 +77,14 @@ QString formatWith(icu::DateFormat* format, QDate date)
 QString patronValor(int indiceRegistro)
 {
     return indiceRegistro < 3 ? QStringLiteral("#,###,###")
-         : indiceRegistro < 5 ? QStringLiteral("$ #,###,###")
+        : indiceRegistro < 5  ? QStringLiteral("$ #,###,###")
                               : QStringLiteral("#,###,###.##");
 }
 
 QString formatoHoja(int indiceRegistro)
 {
     return indiceRegistro < 3 ? QStringLiteral("#,##0")
-         : indiceRegistro < 5 ? QStringLiteral("$ #,##0")
+        : indiceRegistro < 5  ? QStringLiteral("$ #,##0")
                               : QStringLiteral("#,##0.00");
 }
 
@@ -103,8 +103,10 @@ QString compactLong(double value, const char* locale)
     static std::map<std::string, icu::number::LocalizedNumberFormatter> cache;
     auto it = cache.find(locale);
     if (it == cache.end())
-        it = cache.emplace(locale, icu::number::NumberFormatter::withLocale(icu::Locale(locale))
-                                       .notation(icu::number::Notation::compactLong()))
+        it = cache
+                 .emplace(locale,
+                          icu::number::NumberFormatter::withLocale(icu::Locale(locale))
+                              .notation(icu::number::Notation::compactLong()))
                  .first;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text = it->second.formatDouble(value, status).toString(status);

@@ -26,7 +26,7 @@ void say(const QString& text)
 // is absent, or a regular file itself (not a link) of a sane size.
 std::optional<QString> refusal(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (lstat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
     if (!S_ISREG(status.st_mode))
@@ -195,7 +195,8 @@ std::unique_ptr<QSettings> openPreferences()
         return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
     }
     // Same file, same text as the native store, with the checks above.
-    static const QSettings::Format checked = QSettings::registerFormat(QStringLiteral("conf"), readChecked, writeChecked);
+    static const QSettings::Format checked
+        = QSettings::registerFormat(QStringLiteral("conf"), readChecked, writeChecked);
     return std::make_unique<QSettings>(checked, QSettings::UserScope, QCoreApplication::organizationName(),
                                        QCoreApplication::applicationName());
 #endif

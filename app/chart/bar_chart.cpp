@@ -31,8 +31,7 @@ double largest(const BarChart& chart)
     return most;
 }
 
-BarLayout layOutBars(const BarChart& chart, const QRectF& area, const BarFonts& fonts, double rowHeight,
-                     bool showNames)
+BarLayout layOutBars(const BarChart& chart, const QRectF& area, const BarFonts& fonts, double rowHeight, bool showNames)
 {
     BarLayout layout;
     layout.area = area;
@@ -79,8 +78,7 @@ BarLayout layOutBars(const BarChart& chart, const QRectF& area, const BarFonts& 
     return layout;
 }
 
-void paintBars(QPainter& painter, const BarChart& chart, const BarLayout& layout, const BarFonts& fonts,
-               QColor text)
+void paintBars(QPainter& painter, const BarChart& chart, const BarLayout& layout, const BarFonts& fonts, QColor text)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -23,10 +23,10 @@ struct BarSegment {
 
 struct Bar {
     QString name;
-    QList<BarSegment> segments; // left to right; their sum is the bar's length
+    QList<BarSegment> segments;    // left to right; their sum is the bar's length
     std::optional<double> outline; // an earlier figure, drawn as a thin outline bar
-    QString valueText; // after the bar
-    QString description; // what a reader hears: "Centro: 150 mil, 41 % del total"
+    QString valueText;             // after the bar
+    QString description;           // what a reader hears: "Centro: 150 mil, 41 % del total"
 };
 
 struct BarChart {
@@ -65,7 +65,6 @@ BarLayout layOutBars(const BarChart& chart, const QRectF& area, const BarFonts& 
                      bool showNames = true);
 
 // text: the names' and values' ink.
-void paintBars(QPainter& painter, const BarChart& chart, const BarLayout& layout, const BarFonts& fonts,
-               QColor text);
+void paintBars(QPainter& painter, const BarChart& chart, const BarLayout& layout, const BarFonts& fonts, QColor text);
 
 } // namespace chart

@@ -13,13 +13,13 @@ constexpr int kLabelSize = 12;
 constexpr int kCaptionSize = 11;
 constexpr int kTipSize = 13;
 constexpr double kRootHalf = 0.70710678118654752;
-constexpr double kLabelGap = 1;   // at least this much between neighbouring week labels
-constexpr double kLabelDrop = 6;  // from the plot's bottom to where a week label ends
-constexpr double kTickGap = 6;    // between a value label and the plot
+constexpr double kLabelGap = 1;  // at least this much between neighbouring week labels
+constexpr double kLabelDrop = 6; // from the plot's bottom to where a week label ends
+constexpr double kTickGap = 6;   // between a value label and the plot
 constexpr double kRightMargin = 16;
 constexpr double kMarker = 7;       // a marker's diameter
 constexpr double kMarkersApart = 5; // the least pitch at which markers stand apart from the line
-constexpr double kTipGap = 4;     // between a tooltip and its point, or another tooltip
+constexpr double kTipGap = 4;       // between a tooltip and its point, or another tooltip
 const QColor kTrackballInk(60, 60, 60);
 const QColor kTipBackground(0x42, 0x42, 0x42);
 
@@ -243,8 +243,8 @@ Layout layOut(const LineChart& chart, const QRectF& area, const QFont& font)
         // Right-aligned over the value labels, unless it is wider than their column.
         const double width = captionMetrics.horizontalAdvance(chart.caption);
         const double right = std::max(left - kTickGap, area.left() + width + 4);
-        layout.captionBox = QRectF(right - width, top - lineHeight / 2 - 2 - captionMetrics.height(), width,
-                                   captionMetrics.height());
+        layout.captionBox
+            = QRectF(right - width, top - lineHeight / 2 - 2 - captionMetrics.height(), width, captionMetrics.height());
     }
     for (Label& label : layout.categoryLabels) {
         const double x = layout.xOf(label.value);
@@ -275,7 +275,8 @@ QList<Tip> placeTooltips(const LineChart& chart, const Layout& layout)
     const int at = chart.trackball;
     if (at < layout.first || at > layout.last || !chart.tooltip)
         return tips;
-    const QFontMetricsF metrics(tipFont(layout.labelFont, QFont::Medium)), detail(tipFont(layout.labelFont, QFont::Normal));
+    const QFontMetricsF metrics(tipFont(layout.labelFont, QFont::Medium)),
+        detail(tipFont(layout.labelFont, QFont::Normal));
     for (int i = 0; i < chart.lines.size(); ++i) {
         const Line& line = chart.lines[i];
         if (!line.visible || !line.tracked || at >= line.values.size() || !line.values[at])
@@ -284,7 +285,7 @@ QList<Tip> placeTooltips(const LineChart& chart, const Layout& layout)
         const Tooltip content = chart.tooltip(i, at);
         const double w = std::ceil(std::max(metrics.horizontalAdvance(content.text),
                                             content.detail.isEmpty() ? 0 : detail.horizontalAdvance(content.detail)))
-                         + 26;
+            + 26;
         const double h = std::ceil(metrics.height() + (content.detail.isEmpty() ? 0 : detail.height())) + 8;
         QRectF box(point.x() + 8, point.y() - h - kTipGap, w, h);
         if (box.right() > layout.plot.right())
@@ -363,7 +364,8 @@ void paintPlot(QPainter& painter, const LineChart& chart, const Layout& layout, 
                     continue;
                 painter.setPen(QPen(line.color, 2));
                 painter.setBrush(Qt::white); // open, as the card shows through
-                painter.drawEllipse(QPointF(layout.xOf(chart.partial), layout.yOf(*value)), kMarker * 0.7, kMarker * 0.7);
+                painter.drawEllipse(QPointF(layout.xOf(chart.partial), layout.yOf(*value)), kMarker * 0.7,
+                                    kMarker * 0.7);
             }
         }
         painter.restore();
@@ -404,7 +406,8 @@ void paintTrackball(QPainter& painter, const Layout& layout, const QList<Tip>& t
     const double x = tips.first().point.x();
     painter.setPen(QPen(kTrackballInk, 1));
     painter.drawLine(QPointF(x, layout.plot.top()), QPointF(x, layout.plot.bottom()));
-    const QFont textFont = tipFont(layout.labelFont, QFont::Medium), detailFont = tipFont(layout.labelFont, QFont::Normal);
+    const QFont textFont = tipFont(layout.labelFont, QFont::Medium),
+                detailFont = tipFont(layout.labelFont, QFont::Normal);
     const double textHeight = QFontMetricsF(textFont).height();
     for (const Tip& tip : tips) {
         painter.setPen(Qt::NoPen);

@@ -56,7 +56,7 @@ struct LineChart {
     int partial = -1;
     // A value label's text; the number itself when unset.
     std::function<QString(double value)> valueLabel;
-    QString caption; // a small line above the value labels; empty for none
+    QString caption;    // a small line above the value labels; empty for none
     int trackball = -1; // the category the trackball stands on, or -1
     std::function<Tooltip(int line, int category)> tooltip;
 };
@@ -86,8 +86,8 @@ struct Layout {
     int last = -1;
     double low = 0; // the value axis, in whole steps from zero
     double high = 1;
-    QList<Label> valueLabels;  // one per tick, from the lowest
-    QRectF captionBox;         // empty without a caption
+    QList<Label> valueLabels;    // one per tick, from the lowest
+    QRectF captionBox;           // empty without a caption
     QList<Label> categoryLabels; // the week labels drawn, every n-th where they would overlap
     QFont labelFont;
 

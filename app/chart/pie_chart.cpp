@@ -141,8 +141,8 @@ PieLayout layOutPie(const Pie& pie, const QRectF& area, const PieFonts& fonts)
         PieLayout::Placed placed;
         placed.start = 90 - starts[i];
         placed.span = -spans[i];
-        placed.labelBox = labelBox(radius, starts[i] + spans[i] / 2, arms[i], texts[i], &placed.connector)
-                              .translated(centre);
+        placed.labelBox
+            = labelBox(radius, starts[i] + spans[i] / 2, arms[i], texts[i], &placed.connector).translated(centre);
         placed.connector.translate(centre);
         layout.slices << placed;
     }
@@ -198,8 +198,8 @@ void paintPie(QPainter& painter, const Pie& pie, const PieLayout& layout, const 
         painter.drawPolyline(placed.connector);
         painter.setPen(text);
         painter.setFont(fonts.label);
-        const Qt::Alignment side = placed.labelBox.center().x() >= layout.circle.center().x() ? Qt::AlignLeft
-                                                                                               : Qt::AlignRight;
+        const Qt::Alignment side
+            = placed.labelBox.center().x() >= layout.circle.center().x() ? Qt::AlignLeft : Qt::AlignRight;
         for (qsizetype l = 0; l < slice.label.size(); ++l)
             painter.drawText(QRectF(placed.labelBox.left(), placed.labelBox.top() + l * metrics.height(),
                                     placed.labelBox.width(), metrics.height()),

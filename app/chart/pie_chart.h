@@ -18,7 +18,7 @@ struct Slice {
     QString name;
     double value = 0;
     QColor color;
-    QStringList label; // the lines beside the slice
+    QStringList label;    // the lines beside the slice
     bool hatched = false; // diagonal lines across it, to tell it apart without colour
 };
 

@@ -15,10 +15,10 @@ struct ExportCell {
     enum class Kind { Empty, Text, Number, Date };
 
     Kind kind = Kind::Empty;
-    QString shown;        // the text as the screen shows it
-    double number = 0;    // full value of a number
-    QDate date;           // a date
-    QString sheetFormat;  // spreadsheet number format of a number or date ("#,##0", "d mmm yyyy")
+    QString shown;       // the text as the screen shows it
+    double number = 0;   // full value of a number
+    QDate date;          // a date
+    QString sheetFormat; // spreadsheet number format of a number or date ("#,##0", "d mmm yyyy")
 
     static ExportCell text(QString value)
     {

@@ -60,7 +60,7 @@ QString tableElement(const ExportTable& table)
         for (const auto& [label, cell] : table.about)
             lines << label.toHtmlEscaped() + QStringLiteral(": ") + cell.shown.toHtmlEscaped();
         out += QStringLiteral("<caption style=\"text-align:left\">") + lines.join(QStringLiteral("<br>"))
-               + QStringLiteral("</caption>");
+            + QStringLiteral("</caption>");
     }
     out += QStringLiteral("<thead><tr>");
     for (const QString& h : table.headers)
@@ -71,7 +71,7 @@ QString tableElement(const ExportTable& table)
         for (const ExportCell& cell : row)
             out += (cell.kind == ExportCell::Kind::Number ? QStringLiteral("<td style=\"text-align:right\">")
                                                           : QStringLiteral("<td>"))
-                   + cell.shown.toHtmlEscaped() + QStringLiteral("</td>");
+                + cell.shown.toHtmlEscaped() + QStringLiteral("</td>");
         out += QStringLiteral("</tr>");
     }
     out += QStringLiteral("</tbody></table>");
@@ -120,8 +120,8 @@ QString html(const ExportTable& table)
 QString htmlPage(const ExportTable& table)
 {
     return QStringLiteral("<!DOCTYPE html>\n<html lang=\"es\"><head><meta charset=\"utf-8\"><title>")
-           + table.sheet.toHtmlEscaped() + QStringLiteral("</title></head><body>") + tableElement(table)
-           + QStringLiteral("</body></html>\n");
+        + table.sheet.toHtmlEscaped() + QStringLiteral("</title></head><body>") + tableElement(table)
+        + QStringLiteral("</body></html>\n");
 }
 
 QMimeData* mimeData(const ExportTable& table)

@@ -53,7 +53,8 @@ QStringList scratchBases()
     wchar_t windows[MAX_PATH];
     const UINT windowsLength = GetSystemWindowsDirectoryW(windows, MAX_PATH);
     if (windowsLength > 0 && windowsLength < MAX_PATH)
-        bases << QDir::fromNativeSeparators(QString::fromWCharArray(windows, int(windowsLength))) + QStringLiteral("/Temp");
+        bases << QDir::fromNativeSeparators(QString::fromWCharArray(windows, int(windowsLength)))
+                + QStringLiteral("/Temp");
 #else
     bases << QStringLiteral("/tmp") << QStringLiteral("/var/tmp");
 #endif

@@ -120,7 +120,8 @@ extern "C" Q_DECL_EXPORT bool talvoro_write_xlsx(const ExportTable* table, const
 
     const lxw_row_t headerRow = row;
     for (qsizetype c = 0; c < table->headers.size(); ++c) {
-        book.note(worksheet_write_string(sheet, row, lxw_col_t(c), table->headers[c].toUtf8().constData(), book.bold()));
+        book.note(
+            worksheet_write_string(sheet, row, lxw_col_t(c), table->headers[c].toUtf8().constData(), book.bold()));
         widen(c, table->headers[c]);
     }
     ++row;

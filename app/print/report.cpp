@@ -53,7 +53,8 @@ public:
         auto it = known_.find(key);
         if (it == known_.end()) {
             const QFontMetricsF metrics(font(style));
-            const double line = metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::TextWordWrap, QStringLiteral("Ág")).height();
+            const double line
+                = metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::TextWordWrap, QStringLiteral("Ág")).height();
             it = known_.emplace(key, Font{metrics, line});
         }
         return *it;
@@ -95,8 +96,8 @@ double rowHeight(Metrics& metrics, const QList<Cell>& cells, const QList<double>
 {
     double height = minimum;
     for (qsizetype c = 0; c < cells.size() && c < widths.size(); ++c)
-        height = std::max(height,
-                          textHeight(metrics, cells[c].text, cells[c].style, widths[c] - 2 * kPadX) + 2 * kPadY);
+        height
+            = std::max(height, textHeight(metrics, cells[c].text, cells[c].style, widths[c] - 2 * kPadX) + 2 * kPadY);
     return height;
 }
 
@@ -324,8 +325,7 @@ std::optional<QString> render(const Report& report, QPagedPaintDevice& device, c
     return std::nullopt;
 }
 
-std::optional<QString> pdf(const Report& report, const QPageLayout& layout, QByteArray* bytes,
-                           const Progress& progress)
+std::optional<QString> pdf(const Report& report, const QPageLayout& layout, QByteArray* bytes, const Progress& progress)
 {
     bytes->clear();
     QBuffer buffer(bytes);

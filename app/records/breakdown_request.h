@@ -18,7 +18,7 @@ struct BreakdownEntry {
 // comparing, the rows to ask for and the summary's concepts in its order.
 struct BreakdownRequest {
     QString concepto;
-    QStringList conceptos; // in the summary's order, which gives each its value pattern
+    QStringList conceptos;            // in the summary's order, which gives each its value pattern
     QList<BreakdownEntry> sucursales; // the ticked branches
     QList<BreakdownEntry> vendedores; // those of the ticked branches, or the chosen ones
     QString filtroSucursales;

@@ -6,8 +6,7 @@
 
 // One slice of the week's pie chart: "Tradicional" or "Aplicación".
 struct datosGPastel {
-    datosGPastel(std::optional<QString> canal, std::optional<double> valor)
-        : canal(std::move(canal)), valor(valor) {}
+    datosGPastel(std::optional<QString> canal, std::optional<double> valor) : canal(std::move(canal)), valor(valor) { }
 
     std::optional<QString> canal;
     std::optional<double> valor;

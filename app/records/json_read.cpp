@@ -96,16 +96,25 @@ const std::array<QString, 12>& spanishShortMonths()
 const char* typeName(const ordered_json& value)
 {
     switch (value.type()) {
-    case ordered_json::value_t::null: return "null";
-    case ordered_json::value_t::object: return "un objeto";
-    case ordered_json::value_t::array: return "un arreglo";
-    case ordered_json::value_t::string: return "un texto";
-    case ordered_json::value_t::boolean: return "un booleano";
+    case ordered_json::value_t::null:
+        return "null";
+    case ordered_json::value_t::object:
+        return "un objeto";
+    case ordered_json::value_t::array:
+        return "un arreglo";
+    case ordered_json::value_t::string:
+        return "un texto";
+    case ordered_json::value_t::boolean:
+        return "un booleano";
     case ordered_json::value_t::number_integer:
-    case ordered_json::value_t::number_unsigned: return "un número entero";
-    case ordered_json::value_t::number_float: return "un número con decimales";
-    case ordered_json::value_t::binary: return "un valor binario";
-    case ordered_json::value_t::discarded: break;
+    case ordered_json::value_t::number_unsigned:
+        return "un número entero";
+    case ordered_json::value_t::number_float:
+        return "un número con decimales";
+    case ordered_json::value_t::binary:
+        return "un valor binario";
+    case ordered_json::value_t::discarded:
+        break;
     }
     return "un valor desconocido";
 }
@@ -341,8 +350,8 @@ QString formatDayMonthYear(const QDateTime& dateTime)
     text += u' ';
     text += monthName;
     text += u' ';
-    const char yearDigits[4] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
-                                char('0' + year % 10)};
+    const char yearDigits[4]
+        = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10), char('0' + year % 10)};
     text += QLatin1StringView(yearDigits, 4);
     return text;
 }

@@ -17,10 +17,9 @@ signals:
 
 // A list that a screen's state owns and a list model edits in place. The
 // model follows `changes` by itself, so nobody has to relay a replacement.
-template <typename Record>
-struct SharedList {
+template <typename Record> struct SharedList {
     SharedList() = default;
-    explicit SharedList(QList<Record> records) : items(std::move(records)) {}
+    explicit SharedList(QList<Record> records) : items(std::move(records)) { }
 
     QList<Record> items;
     ListChanges changes;

@@ -65,8 +65,8 @@ ChartsModule* loadModule(QString* failure)
     if (loaded)
         return loaded;
     const QString path = modulePath_.isEmpty()
-                             ? QDir(moduleFolder()).filePath(QString::fromLatin1(charts_module::kModuleName))
-                             : modulePath_;
+        ? QDir(moduleFolder()).filePath(QString::fromLatin1(charts_module::kModuleName))
+        : modulePath_;
     const QString reason = QStringLiteral("No se pudo cargar el módulo de gráficas: ");
     // A failed load is tried afresh the next time; a loaded module stays.
     QLibrary module(path);
@@ -85,17 +85,18 @@ ChartsModule* loadModule(QString* failure)
     const auto* version = reinterpret_cast<const char*>(module.resolve(charts_module::kVersionSymbol));
     const QString ours = QLatin1String(version::kText);
     if (!version) {
-        *failure = reason + QStringLiteral("%1 no declara su versión (%2)")
-                                .arg(module.fileName(), QLatin1String(charts_module::kVersionSymbol));
+        *failure = reason
+            + QStringLiteral("%1 no declara su versión (%2)")
+                  .arg(module.fileName(), QLatin1String(charts_module::kVersionSymbol));
     } else if (const QString theirs = QString::fromLatin1(version, qstrnlen(version, 32)); theirs != ours) {
-        *failure = reason + QStringLiteral("%1 es de la versión %2 y el programa de la %3")
-                                .arg(module.fileName(), theirs, ours);
-    } else if (const auto entry =
-                   reinterpret_cast<charts_module::InstanceFunction>(module.resolve(charts_module::kEntryPoint));
+        *failure = reason
+            + QStringLiteral("%1 es de la versión %2 y el programa de la %3").arg(module.fileName(), theirs, ours);
+    } else if (const auto entry
+               = reinterpret_cast<charts_module::InstanceFunction>(module.resolve(charts_module::kEntryPoint));
                entry && (loaded = entry())) {
     } else {
-        *failure = reason + QStringLiteral("%1 no tiene %2")
-                                .arg(module.fileName(), QLatin1String(charts_module::kEntryPoint));
+        *failure = reason
+            + QStringLiteral("%1 no tiene %2").arg(module.fileName(), QLatin1String(charts_module::kEntryPoint));
     }
     if (!loaded)
         module.unload();
@@ -104,8 +105,8 @@ ChartsModule* loadModule(QString* failure)
 
 } // namespace
 
-QWidget* open(DataSource& fuente, const ChartsRequest& solicitud, const std::function<void()>& volver,
-              QWidget* parent, QString* failure)
+QWidget* open(DataSource& fuente, const ChartsRequest& solicitud, const std::function<void()>& volver, QWidget* parent,
+              QString* failure)
 {
     ChartsModule* module = loadModule(failure);
     return module ? module->open(fuente, solicitud, volver, parent) : nullptr;

@@ -13,8 +13,8 @@ namespace charts_loader {
 // module beside the application library, loaded on the first call and kept
 // loaded. Null, and the reason in failure, when the module is missing or
 // cannot be loaded.
-QWidget* open(DataSource& fuente, const ChartsRequest& solicitud, const std::function<void()>& volver,
-              QWidget* parent, QString* failure);
+QWidget* open(DataSource& fuente, const ChartsRequest& solicitud, const std::function<void()>& volver, QWidget* parent,
+              QString* failure);
 
 // Where the module is looked for; empty (the default) is beside the
 // application library. Tests point it at a missing or broken module.

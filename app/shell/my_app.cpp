@@ -9,23 +9,24 @@
 #include <QApplication>
 #include <QStackedLayout>
 
-MyApp::MyApp(QWidget* parent) : MyApp(std::make_unique<DatabaseProvider>(), nullptr, parent) {}
+MyApp::MyApp(QWidget* parent) : MyApp(std::make_unique<DatabaseProvider>(), nullptr, parent)
+{
+}
 
-MyApp::MyApp(DataSource& fuente, QWidget* parent) : MyApp(nullptr, &fuente, parent) {}
+MyApp::MyApp(DataSource& fuente, QWidget* parent) : MyApp(nullptr, &fuente, parent)
+{
+}
 
 MyApp::MyApp(std::unique_ptr<DataSource> propia, DataSource* otra, QWidget* parent)
-    : QWidget(parent),
-      fuentePropia_(std::move(propia)),
-      fuente_(otra ? *otra : *fuentePropia_),
-      themeMode_(FFTheme::themeMode()),
-      pages_(new QStackedLayout(this)),
-      home_(new HomePage(fuente_, this))
+    : QWidget(parent), fuentePropia_(std::move(propia)), fuente_(otra ? *otra : *fuentePropia_),
+      themeMode_(FFTheme::themeMode()), pages_(new QStackedLayout(this)), home_(new HomePage(fuente_, this))
 {
     pages_->setContentsMargins(0, 0, 0, 0);
     pages_->addWidget(home_);
     connect(home_, &HomePage::graficasSolicitadas, this, [this](const ChartsRequest& solicitud) {
         QString failure;
-        if (QWidget* page = charts_loader::open(fuente_, solicitud, [this] { pop(); }, this, &failure))
+        if (QWidget* page = charts_loader::open(
+                fuente_, solicitud, [this] { pop(); }, this, &failure))
             push(page);
         else
             Herramientas::mensaje(failure, QStringLiteral("Error"), true, home_);

@@ -25,7 +25,7 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QAccessible::Role role() const override { return QAccessible::CheckBox; }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
 
     QString text(QAccessible::Text t) const override
     {
@@ -36,8 +36,10 @@ public:
             const QString name = index_.data(Qt::AccessibleTextRole).toString();
             return name.isEmpty() ? index_.data(Qt::DisplayRole).toString() : name;
         }
-        case QAccessible::Description: return index_.data(Qt::AccessibleDescriptionRole).toString();
-        default: return {};
+        case QAccessible::Description:
+            return index_.data(Qt::AccessibleDescriptionRole).toString();
+        default:
+            return {};
         }
     }
 

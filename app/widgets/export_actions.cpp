@@ -138,7 +138,8 @@ long longitudMaxima(const QString& folder)
 #ifdef Q_OS_WIN
     DWORD maximum = 0;
     const std::wstring drive = QDir::toNativeSeparators(folder).left(3).toStdWString();
-    return GetVolumeInformationW(drive.c_str(), nullptr, 0, nullptr, &maximum, nullptr, nullptr, 0) ? long(maximum) : -1;
+    return GetVolumeInformationW(drive.c_str(), nullptr, 0, nullptr, &maximum, nullptr, nullptr, 0) ? long(maximum)
+                                                                                                    : -1;
 #else
     return pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
 #endif
@@ -201,8 +202,7 @@ QFileDialog* dialogoGuardar(QWidget* screen, const QString& title, const QString
     return dialog;
 }
 
-QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject, report::Report informe,
-                          QDate day)
+QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject, report::Report informe, QDate day)
 {
     const QString name = table_file::suggestedName(subject, day, QStringLiteral("xlsx"));
     return dialogoGuardar(
@@ -232,10 +232,10 @@ QFileDialog* guardaImagen(QWidget* screen, const QImage& image, const QString& s
     const QString name = table_file::suggestedName(subject, QDate::currentDate(), QStringLiteral("png"));
     return dialogoGuardar(screen, QStringLiteral("Guardar imagen"), name, {QStringLiteral("Imagen PNG (*.png)")},
                           [screen, image](const QString& chosen, const QString&) {
-                              const QString path = QFileInfo(chosen).suffix().compare(QLatin1String("png"),
-                                                                                      Qt::CaseInsensitive) == 0
-                                                       ? chosen
-                                                       : chosen + QStringLiteral(".png");
+                              const QString path
+                                  = QFileInfo(chosen).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0
+                                  ? chosen
+                                  : chosen + QStringLiteral(".png");
                               QByteArray bytes;
                               QBuffer buffer(&bytes);
                               buffer.open(QIODevice::WriteOnly);

@@ -31,8 +31,8 @@ QFileDialog* dialogoGuardar(QWidget* screen, const QString& title, const QString
 // "Talvoro <subject> AAAA-MM-DD.xlsx" suggested (today's date, or none when
 // day is invalid); the accepted name and filter choose XLSX, CSV, PDF (the
 // screen's report on the first paper of print_actions::paginaInicial), TSV or HTML.
-TALVORO_APP_EXPORT QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject, report::Report informe,
-                          QDate day = QDate::currentDate());
+TALVORO_APP_EXPORT QFileDialog* exportaTabla(QWidget* screen, ExportTable table, const QString& subject,
+                                             report::Report informe, QDate day = QDate::currentDate());
 
 // "Talvoro <subject> AAAA-MM-DD.pdf" suggested; the report on that paper, written as PDF.
 QFileDialog* guardaPdf(QWidget* screen, report::Report informe, const QPageLayout& paper, const QString& subject);

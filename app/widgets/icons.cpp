@@ -7,8 +7,7 @@
 namespace icons {
 namespace {
 
-template <class Draw>
-QIcon drawn(QColor color, Draw draw)
+template <class Draw> QIcon drawn(QColor color, Draw draw)
 {
     QIcon icon;
     for (const int side : {24, 48}) {
@@ -96,8 +95,8 @@ QIcon imprimir(QColor color)
         p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         // A printer: the paper going in at the top, the body, the printed sheet below.
         p.drawPolyline(QPolygonF({QPointF(7, 8), QPointF(7, 3), QPointF(17, 3), QPointF(17, 8)}));
-        p.drawPolyline(QPolygonF({QPointF(7, 17), QPointF(4, 17), QPointF(4, 8), QPointF(20, 8), QPointF(20, 17),
-                                  QPointF(17, 17)}));
+        p.drawPolyline(QPolygonF(
+            {QPointF(7, 17), QPointF(4, 17), QPointF(4, 8), QPointF(20, 8), QPointF(20, 17), QPointF(17, 17)}));
         p.drawRect(QRectF(7, 13, 10, 8));
     });
 }

@@ -83,7 +83,8 @@ QPrintPreviewDialog* imprime(QWidget* screen, report::Report informe, const QStr
             paginas = pages;
             return clock.elapsed() < kVistaPreviaMs;
         };
-        std::optional<QString> failure = report::render(informe, *target, vistaPrevia ? hastaElLimite : report::Progress());
+        std::optional<QString> failure
+            = report::render(informe, *target, vistaPrevia ? hastaElLimite : report::Progress());
         if (vistaPrevia) {
             const bool recortada = failure == report::kDetenido;
             if (recortada)
@@ -97,8 +98,9 @@ QPrintPreviewDialog* imprime(QWidget* screen, report::Report informe, const QStr
         if (!failure && target->printerState() == QPrinter::Error)
             failure = QStringLiteral("la impresora informó de un error.");
         if (failure)
-            muestraFalloImpresion(screen, target->outputFormat() == QPrinter::NativeFormat ? target->printerName()
-                                                                                           : target->outputFileName(),
+            muestraFalloImpresion(screen,
+                                  target->outputFormat() == QPrinter::NativeFormat ? target->printerName()
+                                                                                   : target->outputFileName(),
                                   *failure);
     });
 

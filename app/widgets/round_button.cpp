@@ -6,8 +6,7 @@
 
 #include <QToolButton>
 
-QToolButton* roundButton(const QIcon& icon, const QString& name, const QKeySequence& keys, QColor fill,
-                         QWidget* parent)
+QToolButton* roundButton(const QIcon& icon, const QString& name, const QKeySequence& keys, QColor fill, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setIcon(icon);

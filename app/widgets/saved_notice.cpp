@@ -26,11 +26,12 @@ SavedNotice::SavedNotice(const QString& path, QWidget* window)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("avisoGuardado"));
     setAccessibleName(QStringLiteral("Guardado"));
-    setStyleSheet(QStringLiteral("#avisoGuardado { background: #323232; border-radius: 8px; }"
-                                 "QLabel { color: white; }"
-                                 "QPushButton { color: #FDB813; background: transparent; border: none;"
-                                 " font-weight: bold; padding: 6px 8px; }"
-                                 "QPushButton:focus { border: 2px solid white; border-radius: 6px; padding: 4px 6px; }"));
+    setStyleSheet(
+        QStringLiteral("#avisoGuardado { background: #323232; border-radius: 8px; }"
+                       "QLabel { color: white; }"
+                       "QPushButton { color: #FDB813; background: transparent; border: none;"
+                       " font-weight: bold; padding: 6px 8px; }"
+                       "QPushButton:focus { border: 2px solid white; border-radius: 6px; padding: 4px 6px; }"));
     const QFileInfo file(path);
     texto_->setText(QStringLiteral("Guardado: ") + file.fileName());
     texto_->setTextFormat(Qt::PlainText);

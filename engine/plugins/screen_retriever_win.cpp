@@ -22,10 +22,9 @@ BOOL CALLBACK collect(HMONITOR monitor, HDC, LPRECT, LPARAM list)
     const UINT dpi = win32::monitorDpi(monitor);
     const QRect whole = win32::toLogical(info.rcMonitor, dpi);
     const QRect work = win32::toLogical(info.rcWork, dpi);
-    reinterpret_cast<QList<Monitor>*>(list)->append(
-        {{QString::fromWCharArray(info.szDevice), whole.size(), work.topLeft(), work.size(),
-          qreal(dpi) / win32::kBaseDpi},
-         (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    reinterpret_cast<QList<Monitor>*>(list)->append({{QString::fromWCharArray(info.szDevice), whole.size(),
+                                                      work.topLeft(), work.size(), qreal(dpi) / win32::kBaseDpi},
+                                                     (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
     return TRUE;
 }
 

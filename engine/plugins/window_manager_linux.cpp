@@ -26,7 +26,9 @@ void setState(QWidget* window, Qt::WindowState state, bool on)
 
 } // namespace
 
-TopLevelWindow::TopLevelWindow(PluginRegistrar* registrar) : m_registrar(registrar) {}
+TopLevelWindow::TopLevelWindow(PluginRegistrar* registrar) : m_registrar(registrar)
+{
+}
 
 bool TopLevelWindow::isFullScreen() const
 {
@@ -97,7 +99,9 @@ void TopLevelWindow::center()
     };
     QRect area;
     const QVariantList displays = engine->invokeMethod(screens, QStringLiteral("getAllDisplays"))
-                                      .toMap().value(QStringLiteral("displays")).toList();
+                                      .toMap()
+                                      .value(QStringLiteral("displays"))
+                                      .toList();
     for (const QVariant& display : displays) {
         if (workArea(display.toMap()).contains(cursor)) {
             area = workArea(display.toMap());

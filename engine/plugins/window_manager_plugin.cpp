@@ -98,10 +98,9 @@ QVariant handle(TopLevelWindow& window, const QString& method, const QVariantMap
 void WindowManagerPlugin::registerWith(PluginRegistrar* registrar)
 {
     auto window = std::make_shared<TopLevelWindow>(registrar);
-    registrar->addMethodHandler(QString::fromLatin1(kWindowManagerChannel),
-                                [window](const QString& method, const QVariantMap& arguments) {
-                                    return handle(*window, method, arguments);
-                                });
+    registrar->addMethodHandler(
+        QString::fromLatin1(kWindowManagerChannel),
+        [window](const QString& method, const QVariantMap& arguments) { return handle(*window, method, arguments); });
 }
 
 } // namespace engine

@@ -114,8 +114,9 @@ void TopLevelWindow::setFullScreen(bool on)
         ::SetWindowLongPtrW(window, GWL_STYLE, style | kNormalFrame);
         ::SetWindowPos(window, nullptr, 0, 0, 0, 0, kKeepPlace | SWP_FRAMECHANGED);
         if (m_restoreFrame.isValid())
-            place(window, {m_restoreFrame.left(), m_restoreFrame.top(), m_restoreFrame.right() + 1,
-                           m_restoreFrame.bottom() + 1});
+            place(
+                window,
+                {m_restoreFrame.left(), m_restoreFrame.top(), m_restoreFrame.right() + 1, m_restoreFrame.bottom() + 1});
     }
 }
 
@@ -164,8 +165,7 @@ void TopLevelWindow::setSize(QSize logical)
     HWND window = hostWindow(m_registrar);
     HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
     const QSize outer = fitted(window, monitor, logical, m_minimum).size();
-    ::SetWindowPos(window, nullptr, 0, 0, outer.width(), outer.height(),
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(window, nullptr, 0, 0, outer.width(), outer.height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 QSize TopLevelWindow::size() const

@@ -37,7 +37,7 @@ QString resolvePath(const QString& path)
 // that cover the view can spare the view itself its paint event.
 class PaintWatcher : public QObject {
 public:
-    explicit PaintWatcher(std::function<void(QWidget*)> onPaint) : m_onPaint(std::move(onPaint)) {}
+    explicit PaintWatcher(std::function<void(QWidget*)> onPaint) : m_onPaint(std::move(onPaint)) { }
 
     void setWatching(bool on)
     {
@@ -96,8 +96,8 @@ void Engine::Private::onPaint(QWidget* widget)
     if (widget == view || view->isAncestorOf(widget)) {
         frameSeen = true;
         // Queued: the whole frame is painted before the callback runs.
-        QMetaObject::invokeMethod(&watcher, [this, request = frameRequest] { deliverFrame(request); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &watcher, [this, request = frameRequest] { deliverFrame(request); }, Qt::QueuedConnection);
     }
 }
 
@@ -148,7 +148,9 @@ QWidget* PluginRegistrar::window() const
     return view ? view->window() : nullptr;
 }
 
-Engine::Engine(std::unique_ptr<Private> d) : d(std::move(d)) {}
+Engine::Engine(std::unique_ptr<Private> d) : d(std::move(d))
+{
+}
 
 // The application library is never unloaded: objects it created (widgets
 // parented elsewhere, queued events, static destructors) may outlive the
@@ -220,7 +222,9 @@ void Engine::setNextFrameCallback(std::function<void()> callback)
 // Qt reads the system's font list once per process and has no public way to
 // read it again; fonts installed while the program runs show after a restart.
 // The application's own fonts come from its asset folder and are unaffected.
-void Engine::reloadSystemFonts() {}
+void Engine::reloadSystemFonts()
+{
+}
 
 QString Engine::applicationLibrary() const
 {

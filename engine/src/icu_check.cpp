@@ -16,7 +16,8 @@ bool icuFormatsDates(const char* locale, QString* error)
     if (format && U_SUCCESS(status) && qstrcmp(actual.getLanguage(), wanted.getLanguage()) == 0)
         return true;
     if (error) {
-        *error = QStringLiteral("ICU has no date formats for \"%1\" (%2, ICU %3): its data library is missing or incomplete.")
+        *error = QStringLiteral(
+                     "ICU has no date formats for \"%1\" (%2, ICU %3): its data library is missing or incomplete.")
                      .arg(QString::fromLatin1(locale),
                           format ? QStringLiteral("fell back to \"%1\"").arg(QString::fromLatin1(actual.getName()))
                                  : QStringLiteral("no format"),

@@ -58,8 +58,8 @@ bool NativeView::OwnerFilter::eventFilter(QObject* watched, QEvent* event)
 
 NativeView::NativeView(QWidget* view) : m_view(view)
 {
-    m_holder = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, view->width(), view->height(), nullptr,
-                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    m_holder = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, view->width(), view->height(), nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
     if (m_holder == nullptr)
         return;
     ::SetPropW(m_holder, win32::kViewHolderProperty, reinterpret_cast<HANDLE>(1));

@@ -41,7 +41,7 @@ private:
     // behind the main window.
     class OwnerFilter : public QObject {
     public:
-        explicit OwnerFilter(NativeView* native) : m_native(native) {}
+        explicit OwnerFilter(NativeView* native) : m_native(native) { }
 
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override;

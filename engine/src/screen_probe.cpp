@@ -54,7 +54,7 @@ void describe(QAccessibleInterface* element, int depth, QStringList& lines)
         return;
     const QAccessible::State state = element->state();
     QString line = QString(depth * 2, QLatin1Char(' ')) + roleName(element->role()) + QLatin1Char(' ')
-                   + quoted(element->text(QAccessible::Name));
+        + quoted(element->text(QAccessible::Name));
     if (const QString value = element->text(QAccessible::Value); !value.isEmpty())
         line += QLatin1String(" = ") + quoted(value);
     if (state.focused)
@@ -145,7 +145,7 @@ QAccessibleInterface* findNamed(const QString& name, const std::function<bool(QA
     for (auto window = windows.rbegin(); window != windows.rend() && match == nullptr; ++window) {
         visit(QAccessible::queryAccessibleInterface(*window), [&](QAccessibleInterface* element) {
             const bool named = element->text(QAccessible::Name) == name
-                               || (element->object() && element->object()->objectName() == name);
+                || (element->object() && element->object()->objectName() == name);
             if (named && usable(element))
                 match = element;
             return match != nullptr;
@@ -211,8 +211,8 @@ QString ScreenProbe::run(const QString& command)
             QAccessibleActionInterface* actions = element->actionInterface();
             const QStringList names = actions->actionNames();
             const QString action = names.contains(QAccessibleActionInterface::pressAction())
-                                       ? QAccessibleActionInterface::pressAction()
-                                       : names.first();
+                ? QAccessibleActionInterface::pressAction()
+                : names.first();
             QObject* target = element->object();
             QTimer::singleShot(0, this, [target = QPointer<QObject>(target), element, action] {
                 if (target)
@@ -223,8 +223,8 @@ QString ScreenProbe::run(const QString& command)
     } else if (verb == QLatin1String("set")) {
         const QString name = rest.section(QLatin1Char(' '), 0, 0);
         const QString text = rest.section(QLatin1Char(' '), 1);
-        QAccessibleInterface* element =
-            findNamed(name, [](QAccessibleInterface* e) { return e->state().editable && !e->state().readOnly; });
+        QAccessibleInterface* element
+            = findNamed(name, [](QAccessibleInterface* e) { return e->state().editable && !e->state().readOnly; });
         if (element == nullptr) {
             lines.append(QStringLiteral("no editable element %1").arg(quoted(name)));
         } else {
@@ -240,14 +240,13 @@ QString ScreenProbe::run(const QString& command)
         } else {
             const QKeyCombination key = keys[0];
             QCoreApplication::postEvent(focused, new QKeyEvent(QEvent::KeyPress, key.key(), key.keyboardModifiers()));
-            QCoreApplication::postEvent(focused,
-                                        new QKeyEvent(QEvent::KeyRelease, key.key(), key.keyboardModifiers()));
+            QCoreApplication::postEvent(focused, new QKeyEvent(QEvent::KeyRelease, key.key(), key.keyboardModifiers()));
             lines.append(QStringLiteral("typing %1").arg(quoted(rest)));
         }
     } else if (verb == QLatin1String("close")) {
         const QList<QWidget*> windows = visibleWindows();
-        const auto window = std::find_if(windows.begin(), windows.end(),
-                                         [&](QWidget* w) { return w->windowTitle() == rest; });
+        const auto window
+            = std::find_if(windows.begin(), windows.end(), [&](QWidget* w) { return w->windowTitle() == rest; });
         if (window == windows.end()) {
             lines.append(QStringLiteral("no window %1").arg(quoted(rest)));
         } else {

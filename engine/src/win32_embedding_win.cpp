@@ -49,7 +49,7 @@
 
 struct TalvoroViewController {
     std::unique_ptr<engine::ViewController> controller; // the view and the engine
-    std::unique_ptr<engine::NativeView> native; // released after the view
+    std::unique_ptr<engine::NativeView> native;         // released after the view
 };
 
 namespace {
@@ -109,7 +109,7 @@ bool usable(TalvoroViewControllerRef controller)
 bool runsModalLoop(HWND window, HWND view)
 {
     return QGuiApplication::modalWindow() != nullptr || QThread::currentThread()->loopLevel() > 0
-           || !::IsWindowEnabled(window) || !::IsWindowEnabled(view);
+        || !::IsWindowEnabled(window) || !::IsWindowEnabled(view);
 }
 
 // Under TALVORO_TRACE_STARTUP: which TLS backend Qt loaded, on a worker
@@ -209,8 +209,8 @@ HWND talvoro_view_controller_view_window(TalvoroViewControllerRef controller)
     return usable(controller) ? controller->native->handle() : nullptr;
 }
 
-BOOL talvoro_view_controller_handle_top_level_message(TalvoroViewControllerRef controller, HWND window,
-                                                     UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result)
+BOOL talvoro_view_controller_handle_top_level_message(TalvoroViewControllerRef controller, HWND window, UINT message,
+                                                      WPARAM wparam, LPARAM lparam, LRESULT* result)
 {
     if (!usable(controller))
         return FALSE;

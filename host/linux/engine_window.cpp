@@ -57,8 +57,8 @@ bool EngineWindow::start(const engine::EngineProject& project)
     }
 
     const double scale = devicePixelRatioF();
-    m_controller = engine::ViewController::create(toPhysical(width(), scale), toPhysical(height(), scale),
-                                                  std::move(engine));
+    m_controller
+        = engine::ViewController::create(toPhysical(width(), scale), toPhysical(height(), scale), std::move(engine));
     if (!m_controller) {
         qCInfo(lcHost, "The view could not be created.");
         return false;

@@ -20,7 +20,9 @@ EngineProject EngineProject::FromDataFolder(const DataFolderProject& files)
     return project;
 }
 
-EngineWindow::EngineWindow(const EngineProject& project) : project(project) {}
+EngineWindow::EngineWindow(const EngineProject& project) : project(project)
+{
+}
 
 EngineWindow::~EngineWindow()
 {
@@ -99,8 +101,7 @@ LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LP
         // The engine and its plug-ins first: the window manager's minimum
         // size and title-bar style live there, not here.
         LRESULT result = 0;
-        if (talvoro_view_controller_handle_top_level_message(viewController, window, message, wparam, lparam,
-                                                             &result))
+        if (talvoro_view_controller_handle_top_level_message(viewController, window, message, wparam, lparam, &result))
             return result;
         if (message == WM_FONTCHANGE)
             talvoro_engine_reload_system_fonts(talvoro_view_controller_engine(viewController));

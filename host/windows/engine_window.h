@@ -18,7 +18,7 @@ struct EngineProject {
     std::wstring assetFolder;
     std::wstring icuDataFile;
     std::wstring applicationLibrary;
-    std::string entryPoint; // UTF-8; empty: the library's default entry routine
+    std::string entryPoint;             // UTF-8; empty: the library's default entry routine
     std::vector<std::string> arguments; // UTF-8, without the program path
 
     static EngineProject FromDataFolder(const DataFolderProject& files);

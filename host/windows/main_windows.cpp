@@ -19,8 +19,8 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int showCommand)
 
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-    const host::EngineProject project =
-        host::EngineProject::FromDataFolder(host::describeDataFolder(host::CollectArguments()));
+    const host::EngineProject project
+        = host::EngineProject::FromDataFolder(host::describeDataFolder(host::CollectArguments()));
     auto window = std::make_unique<host::EngineWindow>(project);
     if (!window->CreateTopLevel(host::ToUtf16(host::kWindowTitle), {host::kWindowX, host::kWindowY},
                                 {host::kWindowWidth, host::kWindowHeight})) {

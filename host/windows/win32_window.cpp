@@ -77,10 +77,9 @@ bool Win32Window::CreateTopLevel(const std::wstring& title, const Point& origin,
     HMONITOR monitor = ::MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
     const double scale = scaleForDpi(int(talvoro_monitor_dpi(monitor)));
 
-    HWND window = ::CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                    toPhysical(origin.x, scale), toPhysical(origin.y, scale),
-                                    toPhysical(size.width, scale), toPhysical(size.height, scale), nullptr,
-                                    nullptr, instance, this);
+    HWND window = ::CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, toPhysical(origin.x, scale),
+                                    toPhysical(origin.y, scale), toPhysical(size.width, scale),
+                                    toPhysical(size.height, scale), nullptr, nullptr, instance, this);
     if (window == nullptr)
         return false;
 
@@ -155,8 +154,9 @@ void Win32Window::ApplyFrameTheme(HWND window)
 {
     DWORD lightApps = 0;
     DWORD size = sizeof(lightApps);
-    if (::RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kAppsUseLightTheme, RRF_RT_REG_DWORD, nullptr,
-                       &lightApps, &size) != ERROR_SUCCESS)
+    if (::RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kAppsUseLightTheme, RRF_RT_REG_DWORD, nullptr, &lightApps,
+                       &size)
+        != ERROR_SUCCESS)
         return;
     const BOOL dark = lightApps == 0 ? TRUE : FALSE;
     ::DwmSetWindowAttribute(window, kUseImmersiveDarkMode, &dark, sizeof(dark));
@@ -233,7 +233,9 @@ bool Win32Window::OnWindowCreated()
     return true;
 }
 
-void Win32Window::OnWindowDestroyed() {}
+void Win32Window::OnWindowDestroyed()
+{
+}
 
 LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {

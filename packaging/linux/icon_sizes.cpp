@@ -31,13 +31,15 @@ int main(int argc, char** argv)
     for (int i = 4; i < argc; ++i) {
         const int side = QByteArray(argv[i]).toInt();
         if (side <= 0 || side > largest.width()) {
-            std::fprintf(stderr, "icon_sizes: size %s is not between 1 and the source's %d\n", argv[i], largest.width());
+            std::fprintf(stderr, "icon_sizes: size %s is not between 1 and the source's %d\n", argv[i],
+                         largest.width());
             return 1;
         }
         const QString folder = QStringLiteral("%1x%1/apps").arg(side);
         const QImage scaled = largest.convertToFormat(QImage::Format_ARGB32)
                                   .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (!output.mkpath(folder) || !scaled.save(output.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png")))) {
+        if (!output.mkpath(folder)
+            || !scaled.save(output.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png")))) {
             std::fprintf(stderr, "icon_sizes: cannot write the %d pixel icon\n", side);
             return 1;
         }

@@ -39,7 +39,8 @@ struct HostedEngine {
 };
 
 // The window stays hidden; the entry routine runs at the next turn of the event loop.
-inline std::unique_ptr<HostedEngine> hostedEngine(QSize logicalSize, const engine::EngineProject& project = fakeProject())
+inline std::unique_ptr<HostedEngine> hostedEngine(QSize logicalSize,
+                                                  const engine::EngineProject& project = fakeProject())
 {
     auto hosted = std::make_unique<HostedEngine>();
     hosted->window->resize(logicalSize);
@@ -52,9 +53,11 @@ inline std::unique_ptr<HostedEngine> hostedEngine(QSize logicalSize, const engin
     if (!hosted->controller)
         return nullptr;
     auto* e = hosted->engine();
-    engine::ScreenRetrieverPlugin::registerWith(e->registrarForPlugin(QString::fromLatin1(engine::kScreenMetricsChannel)));
+    engine::ScreenRetrieverPlugin::registerWith(
+        e->registrarForPlugin(QString::fromLatin1(engine::kScreenMetricsChannel)));
     engine::UrlLauncherPlugin::registerWith(e->registrarForPlugin(QString::fromLatin1(engine::kUrlLauncherChannel)));
-    engine::WindowManagerPlugin::registerWith(e->registrarForPlugin(QString::fromLatin1(engine::kWindowManagerChannel)));
+    engine::WindowManagerPlugin::registerWith(
+        e->registrarForPlugin(QString::fromLatin1(engine::kWindowManagerChannel)));
     auto* layout = new QVBoxLayout(hosted->window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetNoConstraint);

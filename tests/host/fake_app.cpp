@@ -27,25 +27,28 @@ namespace {
 QString sizeText(const QVariant& size)
 {
     const QVariantMap map = size.toMap();
-    return QStringLiteral("%1x%2").arg(map.value(QStringLiteral("width")).toInt()).arg(map.value(QStringLiteral("height")).toInt());
+    return QStringLiteral("%1x%2")
+        .arg(map.value(QStringLiteral("width")).toInt())
+        .arg(map.value(QStringLiteral("height")).toInt());
 }
 
 void report(engine::EngineContext* context, QWidget* view)
 {
     const QString channel = QString::fromLatin1(engine::kWindowManagerChannel);
-    const QString line = QStringLiteral("%1 %2 min %3 title %4\n")
-                             .arg(context->invokeMethod(channel, QStringLiteral("isVisible")).toBool()
-                                      ? QStringLiteral("visible")
-                                      : QStringLiteral("hidden"),
-                                  sizeText(context->invokeMethod(channel, QStringLiteral("getSize"))),
-                                  sizeText(context->invokeMethod(channel, QStringLiteral("getMinimumSize"))),
-                                  view->window()->windowTitle());
+    const QString line
+        = QStringLiteral("%1 %2 min %3 title %4\n")
+              .arg(context->invokeMethod(channel, QStringLiteral("isVisible")).toBool() ? QStringLiteral("visible")
+                                                                                        : QStringLiteral("hidden"),
+                   sizeText(context->invokeMethod(channel, QStringLiteral("getSize"))),
+                   sizeText(context->invokeMethod(channel, QStringLiteral("getMinimumSize"))),
+                   view->window()->windowTitle());
     std::fputs(line.toUtf8().constData(), stdout);
     if (view->property("fakeAppArguments").toStringList().contains(QStringLiteral("--report-accessible"))) {
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(view->window());
-        const QString accessible = QStringLiteral("accessible %1 %2\n")
-                                       .arg(QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(window->role())),
-                                            window->text(QAccessible::Name));
+        const QString accessible
+            = QStringLiteral("accessible %1 %2\n")
+                  .arg(QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(window->role())),
+                       window->text(QAccessible::Name));
         std::fputs(accessible.toUtf8().constData(), stdout);
     }
     std::fflush(stdout);
@@ -152,8 +155,10 @@ void start(engine::EngineContext* context, int argc, const char* const* argv, co
         if (argument.startsWith(QStringLiteral("--write="))) {
             QFile file(argument.mid(8));
             const QByteArray bytes(64 * 1024, 'x');
-            const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
-            std::fputs(written ? "written\n" : ("write failed: " + file.errorString() + "\n").toUtf8().constData(), stdout);
+            const bool written
+                = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
+            std::fputs(written ? "written\n" : ("write failed: " + file.errorString() + "\n").toUtf8().constData(),
+                       stdout);
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }

@@ -86,9 +86,9 @@ void TestEngine::entryRoutine_data()
     QTest::addColumn<QList<QByteArray>>("arguments");
     QTest::addColumn<QString>("expectedEntry");
 
-    QTest::newRow("default routine")
-        << QByteArray() << QList<QByteArray>{"primero", "--segundo", "dos palabras", "ñandú"}
-        << QStringLiteral("talvoro_app_main");
+    QTest::newRow("default routine") << QByteArray()
+                                     << QList<QByteArray>{"primero", "--segundo", "dos palabras", "ñandú"}
+                                     << QStringLiteral("talvoro_app_main");
     QTest::newRow("named routine, no arguments")
         << QByteArray("fake_alternate_main") << QList<QByteArray>() << QStringLiteral("fake_alternate_main");
 }

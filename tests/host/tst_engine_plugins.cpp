@@ -87,7 +87,9 @@ void TestEnginePlugins::screenMetricsMatchQt()
     QCOMPARE(display.value(QStringLiteral("scaleFactor")).toDouble(), primary->devicePixelRatio());
 
     const QVariantList all = m_hosted->call(engine::kScreenMetricsChannel, "getAllDisplays")
-                                 .toMap().value(QStringLiteral("displays")).toList();
+                                 .toMap()
+                                 .value(QStringLiteral("displays"))
+                                 .toList();
     QCOMPARE(all.size(), QGuiApplication::screens().size());
     QVERIFY(all.contains(display));
 
@@ -137,10 +139,10 @@ void TestEnginePlugins::stateMethods_data()
                                        << QVariantMap{{"isFullScreen", false}} << "isFullScreen" << false << normal;
     QTest::newRow("unmaximise") << Qt::WindowStates(Qt::WindowMaximized) << "unmaximize" << QVariantMap()
                                 << "isMaximized" << false << normal;
-    QTest::newRow("restore") << Qt::WindowStates(Qt::WindowMinimized) << "restore" << QVariantMap()
-                             << "isMinimized" << false << normal;
-    QTest::newRow("show a minimised window") << Qt::WindowStates(Qt::WindowMinimized) << "show" << QVariantMap()
-                                             << "isVisible" << true << normal;
+    QTest::newRow("restore") << Qt::WindowStates(Qt::WindowMinimized) << "restore" << QVariantMap() << "isMinimized"
+                             << false << normal;
+    QTest::newRow("show a minimised window")
+        << Qt::WindowStates(Qt::WindowMinimized) << "show" << QVariantMap() << "isVisible" << true << normal;
 }
 
 void TestEnginePlugins::stateMethods()

@@ -21,7 +21,7 @@ namespace {
 // through the link bin/Talvoro.
 struct Installation {
     QTemporaryDir folder;
-    QString home; // the folder of the real executable
+    QString home;       // the folder of the real executable
     QString executable; // what is started
 
     explicit Installation(bool linked = false)
@@ -48,8 +48,7 @@ struct Run {
 
 // Run from a working folder other than the executable's. A desktop session
 // always has a runtime folder; without one Qt warns on standard error.
-Run run(const Installation& installation, const QStringList& arguments,
-        const std::function<void()>& childSetUp = {})
+Run run(const Installation& installation, const QStringList& arguments, const std::function<void()>& childSetUp = {})
 {
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -117,8 +116,8 @@ void TestHost::physicalPixels()
 
 void TestHost::dataFolderProject()
 {
-    const engine::EngineProject project =
-        host::dataFolderProject({QStringLiteral("--semana"), QStringLiteral("12"), QStringLiteral("Peñón")});
+    const engine::EngineProject project
+        = host::dataFolderProject({QStringLiteral("--semana"), QStringLiteral("12"), QStringLiteral("Peñón")});
     QCOMPARE(project.assetFolder, QStringLiteral("data/assets"));
     QCOMPARE(project.applicationLibrary, QStringLiteral("data/app.so"));
     QVERIFY(project.entryPoint.isEmpty());
@@ -132,7 +131,9 @@ void TestHost::failsWithoutApplication_data()
 
     QTest::newRow("no data folder") << false << QByteArray();
     QTest::newRow("empty data folder") << true << QByteArray();
-    QTest::newRow("not a library") << true << QByteArray("\x7f" "ELF but not really");
+    QTest::newRow("not a library") << true
+                                   << QByteArray("\x7f"
+                                                 "ELF but not really");
 }
 
 void TestHost::failsWithoutApplication()
@@ -163,9 +164,10 @@ void TestHost::showsTheApplication_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("window");
 
-    QTest::newRow("host's window")
-        << false << QStringList{QStringLiteral("--report-and-close"), QStringLiteral("dos palabras"), QStringLiteral("ñandú")}
-        << QStringLiteral("visible 1280x720 min 0x0");
+    QTest::newRow("host's window") << false
+                                   << QStringList{QStringLiteral("--report-and-close"), QStringLiteral("dos palabras"),
+                                                  QStringLiteral("ñandú")}
+                                   << QStringLiteral("visible 1280x720 min 0x0");
     QTest::newRow("set up by the application")
         << false << QStringList{QStringLiteral("--window-setup"), QStringLiteral("--report-and-close")}
         << QStringLiteral("visible 900x700 min 800x600");

@@ -69,10 +69,9 @@ void TestWindowPlacement::placement_data()
     // 3840 x 2160, right of a 1920 x 1080 primary and 540 pixels higher: centred at every scale.
     QTest::newRow("3840x2160 100 %") << QRect(1920, -540, 3840, 2112) << 96 << kWanted << QRect(3432, 146, 816, 739);
     QTest::newRow("3840x2160 125 %") << QRect(1920, -540, 3840, 2100) << 120 << kWanted << QRect(3331, 49, 1018, 922);
-    QTest::newRow("3840x2160 150 %")
-        << QRect(1920, -540, 3840, 2088) << 144 << kWanted << QRect(3229, -49, 1222, 1106);
-    QTest::newRow("3840x2160 175 %")
-        << QRect(1920, -540, 3840, 2076) << 168 << kWanted << QRect(3128, -147, 1424, 1289);
+    QTest::newRow("3840x2160 150 %") << QRect(1920, -540, 3840, 2088) << 144 << kWanted << QRect(3229, -49, 1222, 1106);
+    QTest::newRow("3840x2160 175 %") << QRect(1920, -540, 3840, 2076) << 168 << kWanted
+                                     << QRect(3128, -147, 1424, 1289);
 }
 
 void TestWindowPlacement::placement()

@@ -77,7 +77,8 @@ void ScriptedBackend::reply(const nlohmann::json& request, const char* key, QObj
             if (!context)
                 return;
             if (answer.status != 200)
-                return failed({QStringLiteral("Error de conexión"), QStringList{QStringLiteral("HTTP %1").arg(answer.status)} + trace});
+                return failed({QStringLiteral("Error de conexión"),
+                               QStringList{QStringLiteral("HTTP %1").arg(answer.status)} + trace});
             std::optional<QList<Record>> records;
             try {
                 records = record_reading::fromText<Record>(answer.body, key);
@@ -98,29 +99,29 @@ void ScriptedBackend::getSucursales(QObject* context, Done<sucursales> done, Fai
     reply(envelope("comboSucursales", {}), "sucursales", context, std::move(done), std::move(failed));
 }
 
-void ScriptedBackend::getVendedores(const QString& sucursales, QObject* context, Done<vendedores> done,
-                                    Failed failed)
+void ScriptedBackend::getVendedores(const QString& sucursales, QObject* context, Done<vendedores> done, Failed failed)
 {
-    reply(envelope("comboVendedoresSucursales", {{"sucursales", sucursales}}), "vendedores", context,
-          std::move(done), std::move(failed));
+    reply(envelope("comboVendedoresSucursales", {{"sucursales", sucursales}}), "vendedores", context, std::move(done),
+          std::move(failed));
 }
 
 void ScriptedBackend::getClientes(const QString& sucursales, const QString& valor, QObject* context,
                                   Done<clientes> done, Failed failed)
 {
-    reply(envelope("consultaClientesSucursales", {{"sucursales", sucursales}, {"valor", valor}}), "clientes",
-          context, std::move(done), std::move(failed));
+    reply(envelope("consultaClientesSucursales", {{"sucursales", sucursales}, {"valor", valor}}), "clientes", context,
+          std::move(done), std::move(failed));
 }
 
 void ScriptedBackend::getTalvoro(const QString& sucursales, const QString& vendedores, const QString& clientes,
                                  const QString& inicio, const QString& termino, QObject* context, Done<datos> done,
                                  Failed failed)
 {
-    reply(envelope("consultaVentasX", {{"sucursales", sucursales},
-                                       {"vendedores", vendedores},
-                                       {"clientes", clientes},
-                                       {"inicio", inicio},
-                                       {"termino", termino}}),
+    reply(envelope("consultaVentasX",
+                   {{"sucursales", sucursales},
+                    {"vendedores", vendedores},
+                    {"clientes", clientes},
+                    {"inicio", inicio},
+                    {"termino", termino}}),
           "ventas", context, std::move(done), std::move(failed));
 }
 
@@ -128,11 +129,12 @@ void ScriptedBackend::getDatosGrafica(const QString& sucursales, const QString& 
                                       const QString& inicio, const QString& termino, QObject* context,
                                       Done<datosGraficas> done, Failed failed)
 {
-    reply(envelope("graficas", {{"sucursales", sucursales},
-                                {"vendedores", vendedores},
-                                {"tipo", tipo},
-                                {"inicio", inicio},
-                                {"termino", termino}}),
+    reply(envelope("graficas",
+                   {{"sucursales", sucursales},
+                    {"vendedores", vendedores},
+                    {"tipo", tipo},
+                    {"inicio", inicio},
+                    {"termino", termino}}),
           "datos_grafica", context, std::move(done), std::move(failed));
 }
 

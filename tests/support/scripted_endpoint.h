@@ -17,7 +17,7 @@ namespace httplib {
 class SSLServer;
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 class ScriptedEndpoint {
 public:

@@ -16,8 +16,7 @@
 class ScriptedSource : public DataSource {
 public:
     // The requests of one operation, in the order sent, each with its arguments.
-    template <class Record>
-    struct Pendientes {
+    template <class Record> struct Pendientes {
         struct Pedido {
             QPointer<QObject> contexto;
             Done<Record> done;
@@ -116,8 +115,8 @@ public:
                          const QString& inicio, const QString& termino, QObject* contexto, Done<datosGraficas> done,
                          Failed failed) override
     {
-        graficasPedidas.agrega({filtroSucursales, filtroVendedores, tipo, inicio, termino}, contexto,
-                               std::move(done), std::move(failed));
+        graficasPedidas.agrega({filtroSucursales, filtroVendedores, tipo, inicio, termino}, contexto, std::move(done),
+                               std::move(failed));
     }
     std::optional<QStringList> sucursalesFiltro() override { return guardado; }
     void guardaSucursalesFiltro(const QStringList& codigos) override

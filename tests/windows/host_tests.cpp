@@ -34,8 +34,7 @@ void check(bool ok, const char* what, int line, const std::string& detail = {})
     std::printf("FAIL line %d: %s%s%s\n", line, what, detail.empty() ? "" : "\n  ", detail.c_str());
 }
 
-template <typename A, typename B>
-void checkEqual(const A& actual, const B& expected, const char* what, int line)
+template <typename A, typename B> void checkEqual(const A& actual, const B& expected, const char* what, int line)
 {
     if (actual == expected)
         return;
@@ -231,8 +230,8 @@ Process start(const std::wstring& program, std::wstring commandLine, int show = 
     }
     PROCESS_INFORMATION info{};
     Process result;
-    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                         &startup, &info)) {
+    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                         &info)) {
         ::CloseHandle(info.hThread);
         result.process = info.hProcess;
         result.id = info.dwProcessId;
@@ -295,7 +294,9 @@ void toUtf8()
         {L"Talvoro", "Talvoro"},
         {L"Pe\u00f1\u00f3n", "Pe\xc3\xb1\xc3\xb3n"},
         {L"\U0001F600", "\xf0\x9f\x98\x80"}, // a surrogate pair
-        {L"a\xd800" L"b", ""}, // unpaired high surrogate
+        {L"a\xd800"
+         L"b",
+         ""},             // unpaired high surrogate
         {L"a\xdc00", ""}, // unpaired low surrogate
     };
     for (const Case& c : cases)
@@ -316,8 +317,11 @@ void collectArguments()
         {L"\"\" x", {"", "x"}},
         {L"a\\\\\\\"b", {"a\\\"b"}}, // a\\\"b: odd backslashes escape the quote
         {L"\"c:\\ruta con espacio\\\\\" z", {"c:\\ruta con espacio\\", "z"}}, // even ones end it
-        {L"c:\\sin\\comillas\\", {"c:\\sin\\comillas\\"}}, // alone they are plain characters
-        {L"Pe\u00f1\u00f3n \"\u00f1and\u00fa feliz\"", {"Pe\xc3\xb1\xc3\xb3n", "\xc3\xb1" "and\xc3\xba feliz"}},
+        {L"c:\\sin\\comillas\\", {"c:\\sin\\comillas\\"}},                    // alone they are plain characters
+        {L"Pe\u00f1\u00f3n \"\u00f1and\u00fa feliz\"",
+         {"Pe\xc3\xb1\xc3\xb3n",
+          "\xc3\xb1"
+          "and\xc3\xba feliz"}},
     };
     const std::wstring self = ownPath();
     ::SetEnvironmentVariableW(kPrintArguments, L"1");
@@ -334,8 +338,8 @@ void collectArguments()
 void resources()
 {
     const std::wstring executable = buildFolder() + L"\\Talvoro.exe";
-    HMODULE image = ::LoadLibraryExW(executable.c_str(), nullptr,
-                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE image
+        = ::LoadLibraryExW(executable.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     CHECK(image != nullptr);
     if (image == nullptr)
         return;
@@ -413,7 +417,8 @@ void windowGeometry(int dpi)
     {
         host::Win32Window window;
         CHECK_EQ(host::Win32Window::LiveWindowCount(), 1);
-        CHECK(window.CreateTopLevel(title, {host::kWindowX, host::kWindowY}, {host::kWindowWidth, host::kWindowHeight}));
+        CHECK(
+            window.CreateTopLevel(title, {host::kWindowX, host::kWindowY}, {host::kWindowWidth, host::kWindowHeight}));
         HWND handle = window.GetHandle();
         CHECK(handle != nullptr);
         CHECK(!::IsWindowVisible(handle));
@@ -447,7 +452,8 @@ void windowGeometry(int dpi)
         CHECK_EQ(windowRect(handle), (Rect{40, 30, 1000, 700}));
 
         // A second creation replaces the first window.
-        CHECK(window.CreateTopLevel(title, {host::kWindowX, host::kWindowY}, {host::kWindowWidth, host::kWindowHeight}));
+        CHECK(
+            window.CreateTopLevel(title, {host::kWindowX, host::kWindowY}, {host::kWindowWidth, host::kWindowHeight}));
         CHECK(!::IsWindow(handle));
         CHECK(::IsWindow(window.GetHandle()));
     }
@@ -471,11 +477,12 @@ void setTheme(Setting setting)
         ::RegDeleteValueW(key, L"AppsUseLightTheme");
         break;
     case Setting::Text0:
-        ::RegSetValueExW(key, L"AppsUseLightTheme", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"0"), 2 * sizeof(wchar_t));
+        ::RegSetValueExW(key, L"AppsUseLightTheme", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"0"),
+                         2 * sizeof(wchar_t));
         break;
     default:
-        ::RegSetValueExW(key, L"AppsUseLightTheme", 0, REG_DWORD,
-                         reinterpret_cast<const BYTE*>(&numbers[int(setting)]), sizeof(DWORD));
+        ::RegSetValueExW(key, L"AppsUseLightTheme", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&numbers[int(setting)]),
+                         sizeof(DWORD));
     }
     ::RegCloseKey(key);
 }
@@ -503,10 +510,8 @@ void frameTheme()
         const char* frame;
     };
     const Case cases[] = {
-        {"dark apps", Setting::Dword0, "dark"},
-        {"light apps", Setting::Dword1, "light"},
-        {"any other number", Setting::Dword2, "light"},
-        {"not a number", Setting::Text0, "unchanged"},
+        {"dark apps", Setting::Dword0, "dark"},         {"light apps", Setting::Dword1, "light"},
+        {"any other number", Setting::Dword2, "light"}, {"not a number", Setting::Text0, "unchanged"},
         {"no value", Setting::Missing, "unchanged"},
     };
     for (const Case& c : cases) {
@@ -557,8 +562,8 @@ void engineWindow()
     ::SetEnvironmentVariableW(L"TALVORO_TEST_RECORD", record.c_str());
     standin_engine_clear_events();
 
-    const auto project = host::EngineProject::FromDataFolder(
-        host::describeDataFolder({"uno", "dos palabras", "Pe\xc3\xb1\xc3\xb3n"}));
+    const auto project
+        = host::EngineProject::FromDataFolder(host::describeDataFolder({"uno", "dos palabras", "Pe\xc3\xb1\xc3\xb3n"}));
     CHECK(project.applicationLibrary == L"data\\app.dll");
     CHECK(project.assetFolder == L"data\\assets");
     CHECK(project.icuDataFile == L"data\\icudtl.dat");
@@ -569,10 +574,11 @@ void engineWindow()
     HWND view = ::GetWindow(top, GW_CHILD);
     CHECK(view != nullptr);
     CHECK(!::IsWindowVisible(top));
-    CHECK_EQ(std::string(standin_engine_events()), std::string("create\n"
-                                                                "plugin screen_metrics screen_metrics\n"
-                                                                "plugin link_opener link_opener\n"
-                                                                "plugin window_manager window_manager\n"));
+    CHECK_EQ(std::string(standin_engine_events()),
+             std::string("create\n"
+                         "plugin screen_metrics screen_metrics\n"
+                         "plugin link_opener link_opener\n"
+                         "plugin window_manager window_manager\n"));
     CHECK_EQ(joined(recordedArguments(record)), joined({"3", "uno", "dos palabras", "Pe\xc3\xb1\xc3\xb3n"}));
     CHECK_EQ(childRect(view), clientRect(top));
     CHECK(::GetFocus() == view);
@@ -593,8 +599,7 @@ void engineWindow()
         WPARAM wparam;
         bool focused;
     };
-    for (const Activation& a : {Activation{"activated", WA_ACTIVE, true},
-                                Activation{"clicked", WA_CLICKACTIVE, true},
+    for (const Activation& a : {Activation{"activated", WA_ACTIVE, true}, Activation{"clicked", WA_CLICKACTIVE, true},
                                 Activation{"deactivated", WA_INACTIVE, false},
                                 Activation{"activated minimized", MAKEWPARAM(WA_ACTIVE, 1), false}}) {
         ::SetFocus(nullptr);
@@ -604,7 +609,8 @@ void engineWindow()
     }
 
     // The engine is offered every message first.
-    CHECK_EQ(::SendMessageW(top, ::RegisterWindowMessageW(STANDIN_CLAIMED_MESSAGE), 0, 0), LRESULT(STANDIN_CLAIM_RESULT));
+    CHECK_EQ(::SendMessageW(top, ::RegisterWindowMessageW(STANDIN_CLAIMED_MESSAGE), 0, 0),
+             LRESULT(STANDIN_CLAIM_RESULT));
 
     standin_engine_clear_events();
     ::SendMessageW(top, WM_FONTCHANGE, 0, 0);
@@ -644,8 +650,8 @@ void dpiChange()
         UINT from;
         UINT to;
     };
-    for (const Case& c : {Case{"100 % to 150 %", 96, 144}, Case{"150 % to 100 %", 144, 96},
-                          Case{"100 % to 125 %", 96, 120}}) {
+    for (const Case& c :
+         {Case{"100 % to 150 %", 96, 144}, Case{"150 % to 100 %", 144, 96}, Case{"100 % to 125 %", 96, 120}}) {
         standin_engine_set_window_dpi(c.from);
         host::EngineWindow window(testProject());
         CHECK(window.CreateTopLevel(L"t", {10, 10}, {1280, 720}));
@@ -771,18 +777,19 @@ void startupShowState()
         bool minimized;
         bool maximized;
     };
-    for (const Case& c : {Case{"normal", SW_SHOWNORMAL, false, false},
-                          Case{"start /min", SW_SHOWMINNOACTIVE, true, false},
-                          Case{"shortcut \"Minimized\"", SW_SHOWMINIMIZED, true, false},
-                          Case{"shortcut \"Maximized\"", SW_SHOWMAXIMIZED, false, true},
-                          Case{"hidden is no way to start", SW_HIDE, false, false}}) {
+    for (const Case& c :
+         {Case{"normal", SW_SHOWNORMAL, false, false}, Case{"start /min", SW_SHOWMINNOACTIVE, true, false},
+          Case{"shortcut \"Minimized\"", SW_SHOWMINIMIZED, true, false},
+          Case{"shortcut \"Maximized\"", SW_SHOWMAXIMIZED, false, true},
+          Case{"hidden is no way to start", SW_HIDE, false, false}}) {
         const std::wstring executable = buildFolder() + L"\\Talvoro.exe";
         Process talvoro = start(executable, L"\"" + executable + L"\"", c.show);
         HWND top = nullptr;
         check(pumpUntil([&] {
-            top = windowOf(talvoro.id);
-            return top != nullptr && ::IsWindowVisible(top);
-        }), c.name, __LINE__, "never shown");
+                  top = windowOf(talvoro.id);
+                  return top != nullptr && ::IsWindowVisible(top);
+              }),
+              c.name, __LINE__, "never shown");
         if (top != nullptr) {
             pumpFor(300); // the state may still change
             check((::IsIconic(top) != FALSE) == c.minimized, c.name, __LINE__,

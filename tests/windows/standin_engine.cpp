@@ -58,8 +58,7 @@ void note(const std::string& event)
 
 // False for null, and, with the call recorded, for a controller or engine
 // whose destruction has begun.
-template <typename Part>
-bool usable(const Part* part, const std::set<const Part*>& live, const char* entryPoint)
+template <typename Part> bool usable(const Part* part, const std::set<const Part*>& live, const char* entryPoint)
 {
     if (part == nullptr)
         return false;
@@ -208,9 +207,8 @@ TalvoroEngineRef talvoro_engine_create(const TalvoroEngineProject* project)
     HMODULE application = ::LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (application == nullptr)
         return nullptr;
-    const char* name = project->entry_point != nullptr && project->entry_point[0] != '\0'
-                           ? project->entry_point
-                           : STANDIN_DEFAULT_ENTRY_POINT;
+    const char* name = project->entry_point != nullptr && project->entry_point[0] != '\0' ? project->entry_point
+                                                                                          : STANDIN_DEFAULT_ENTRY_POINT;
     auto entry = reinterpret_cast<StandInEntryPoint>(reinterpret_cast<void*>(::GetProcAddress(application, name)));
     if (entry == nullptr) {
         ::FreeLibrary(application);
@@ -295,8 +293,8 @@ HWND talvoro_view_controller_view_window(TalvoroViewControllerRef controller)
     return usable(controller, "talvoro_view_controller_view_window") ? controller->view : nullptr;
 }
 
-BOOL talvoro_view_controller_handle_top_level_message(TalvoroViewControllerRef controller, HWND, UINT message,
-                                                     WPARAM, LPARAM, LRESULT* result)
+BOOL talvoro_view_controller_handle_top_level_message(TalvoroViewControllerRef controller, HWND, UINT message, WPARAM,
+                                                      LPARAM, LRESULT* result)
 {
     if (!usable(controller, "talvoro_view_controller_handle_top_level_message"))
         return FALSE;
@@ -354,7 +352,9 @@ UINT talvoro_monitor_dpi(HMONITOR monitor)
     return UINT(dpi);
 }
 
-void talvoro_resync_output_streams(void) {}
+void talvoro_resync_output_streams(void)
+{
+}
 
 void talvoro_screen_metrics_plugin_register(TalvoroPluginRegistrarRef registrar)
 {

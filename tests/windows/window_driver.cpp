@@ -73,8 +73,8 @@ BOOL CALLBACK listWindow(HWND window, LPARAM data)
     wchar_t title[256] = {};
     ::GetWindowTextW(window, title, 256);
     HWND owner = ::GetAncestor(window, GA_ROOTOWNER);
-    const bool taskbarButton = (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0
-                               || ::GetWindow(window, GW_OWNER) == nullptr;
+    const bool taskbarButton
+        = (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0 || ::GetWindow(window, GW_OWNER) == nullptr;
     std::printf("window \"%s\" owner %s taskbar %d\n", utf8(title).c_str(),
                 owner == listing->main ? "main" : (owner == window ? "none" : "other"), taskbarButton ? 1 : 0);
     return TRUE;

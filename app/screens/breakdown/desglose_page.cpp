@@ -40,7 +40,7 @@ constexpr int kSlack = 4; // measured and painted widths round apart
 constexpr int kLeastBars = 80;
 constexpr int kFewestBars = 48;
 constexpr int kBarsWithValue = 180; // narrower, the bar goes without its value: "Total" gives it
-constexpr int kWidestName = 190; // a longer name is cut, whole in its tooltip and for readers
+constexpr int kWidestName = 190;    // a longer name is cut, whole in its tooltip and for readers
 
 QFont cellFont(const QFont& base, bool bold)
 {
@@ -73,9 +73,7 @@ QString diaLargo(QDate date)
 // red, and the bar column drawn by the chart component against the bars' common scale.
 class BreakdownDelegate : public QStyledItemDelegate {
 public:
-    BreakdownDelegate(BreakdownModel* model, QWidget* view) : QStyledItemDelegate(view), model_(model), view_(view)
-    {
-    }
+    BreakdownDelegate(BreakdownModel* model, QWidget* view) : QStyledItemDelegate(view), model_(model), view_(view) { }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -113,8 +111,8 @@ public:
         painter->setPen(color);
         const QRect text = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
         const Qt::Alignment alignment = columna == Columna::nombre ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
-        const QString shown = QFontMetrics(painter->font()).elidedText(index.data().toString(), Qt::ElideRight,
-                                                                       text.width());
+        const QString shown
+            = QFontMetrics(painter->font()).elidedText(index.data().toString(), Qt::ElideRight, text.width());
         painter->drawText(text, alignment, shown);
         painter->restore();
     }
@@ -131,10 +129,10 @@ DesglosePage::DesglosePage(DataSource& fuente, const BreakdownRequest& solicitud
 {
     state_->setMaximoEnCurso(enCurso);
     const auto theme = FFTheme::of(this);
-    modelo_ = new BreakdownModel(*state_,
-                                 {theme->secondaryColor, theme->tertiaryColor, theme->primaryColor,
-                                  palette().color(QPalette::WindowText)},
-                                 this);
+    modelo_ = new BreakdownModel(
+        *state_,
+        {theme->secondaryColor, theme->tertiaryColor, theme->primaryColor, palette().color(QPalette::WindowText)},
+        this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
@@ -216,8 +214,9 @@ void DesglosePage::ajustaColumnas()
             widest = kLeastBars;
         for (int row = 0; row < modelo_->rowCount() && column != barra; ++row) {
             const bool suma = modelo_->filaDe(row) < 0;
-            widest = std::max(widest, (column == nombre || suma ? bold : normal)
-                                          .horizontalAdvance(modelo_->texto(row, column)) + 2 * kCellPadding + kSlack);
+            widest = std::max(widest,
+                              (column == nombre || suma ? bold : normal).horizontalAdvance(modelo_->texto(row, column))
+                                  + 2 * kCellPadding + kSlack);
         }
         if (column == nombre)
             widest = std::min(widest, kWidestName);
@@ -279,12 +278,12 @@ QWidget* DesglosePage::buildHeader()
         row->addWidget(button, 0, Qt::AlignTop);
         return button;
     };
-    QToolButton* exportar =
-        accion(icons::exportar(Qt::black), QStringLiteral("Exportar"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QToolButton* exportar
+        = accion(icons::exportar(Qt::black), QStringLiteral("Exportar"), QKeySequence(Qt::CTRL | Qt::Key_S));
     exportar->setObjectName(QStringLiteral("exportar"));
     connect(exportar, &QToolButton::clicked, this, &DesglosePage::exporta);
-    QToolButton* imprimir =
-        accion(icons::imprimir(Qt::black), QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QToolButton* imprimir
+        = accion(icons::imprimir(Qt::black), QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
     imprimir->setObjectName(QStringLiteral("imprimir"));
     connect(imprimir, &QToolButton::clicked, this, &DesglosePage::imprime);
     return header;
@@ -316,8 +315,7 @@ QWidget* DesglosePage::buildControls()
         por_->addButton(toggle, int(por));
         row->addWidget(toggle);
     }
-    connect(por_, &QButtonGroup::idClicked, state_,
-            [this](int id) { state_->cambiaPor(BreakdownState::Por(id)); });
+    connect(por_, &QButtonGroup::idClicked, state_, [this](int id) { state_->cambiaPor(BreakdownState::Por(id)); });
 
     concepto_ = new QToolButton(controls);
     concepto_->setObjectName(QStringLiteral("concepto"));

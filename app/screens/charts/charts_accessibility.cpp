@@ -25,7 +25,7 @@ public:
         std::function<void(int step)> move; // empty for a part that cannot move
     };
 
-    AccessiblePart(QAccessibleInterface* parent, Content content) : parent_(parent), content_(std::move(content)) {}
+    AccessiblePart(QAccessibleInterface* parent, Content content) : parent_(parent), content_(std::move(content)) { }
 
     bool isValid() const override { return parent_->isValid(); }
     QObject* object() const override { return nullptr; }
@@ -38,12 +38,15 @@ public:
     QString text(QAccessible::Text t) const override
     {
         switch (t) {
-        case QAccessible::Name: return content_.name();
-        case QAccessible::Value: return content_.value();
-        default: return {};
+        case QAccessible::Name:
+            return content_.name();
+        case QAccessible::Value:
+            return content_.value();
+        default:
+            return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override { return content_.screenRect(); }
     QAccessible::Role role() const override { return content_.role; }
     QAccessible::State state() const override
@@ -55,7 +58,7 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::ActionInterface && content_.move ? static_cast<QAccessibleActionInterface*>(this)
-                                                                      : nullptr;
+                                                                     : nullptr;
     }
 
     QStringList actionNames() const override
@@ -114,10 +117,7 @@ protected:
     }
     // How many of the parts exist now.
     virtual qsizetype partsShown() const { return parts_.size(); }
-    QRect onScreen(const QRect& local) const
-    {
-        return QRect(widget()->mapToGlobal(local.topLeft()), local.size());
-    }
+    QRect onScreen(const QRect& local) const { return QRect(widget()->mapToGlobal(local.topLeft()), local.size()); }
 
 private:
     QList<AccessiblePart*> parts_;
@@ -150,7 +150,7 @@ public:
 
 class LineChartAccessible : public QAccessibleWidget {
 public:
-    explicit LineChartAccessible(LineChartView* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
+    explicit LineChartAccessible(LineChartView* chart) : QAccessibleWidget(chart, QAccessible::Chart) { }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
@@ -159,7 +159,7 @@ public:
         // AT-SPI one passes numbers only); the description carries it too.
         if (t == QAccessible::Description)
             return static_cast<LineChartView*>(widget())->chosenWeekText() + QStringLiteral(". ")
-                   + QAccessibleWidget::text(t);
+                + QAccessibleWidget::text(t);
         return QAccessibleWidget::text(t);
     }
 };
@@ -169,11 +169,13 @@ public:
     explicit PieChartAccessible(PieChartView* pie) : WidgetWithParts(pie, QAccessible::Chart)
     {
         for (int i = 0; i < 2; ++i)
-            addPart({QAccessible::StaticText, [pie, i] { return pie->pie().slices.value(i).name; },
+            addPart({QAccessible::StaticText,
+                     [pie, i] { return pie->pie().slices.value(i).name; },
                      [pie, i] {
                          return formats::decimal(pie->pie().slices.value(i).value, QStringLiteral("#,###,##0.00"));
                      },
-                     [this, pie] { return onScreen(pie->rect()); }, {}});
+                     [this, pie] { return onScreen(pie->rect()); },
+                     {}});
     }
     QString text(QAccessible::Text t) const override
     {

@@ -16,7 +16,8 @@ public:
     // The charts screen of the request, its weeks from fuente, a child of parent;
     // volver is called when the user leaves it.
     virtual QWidget* open(DataSource& fuente, const ChartsRequest& solicitud, std::function<void()> volver,
-                          QWidget* parent) = 0;
+                          QWidget* parent)
+        = 0;
 
 protected:
     ~ChartsModule() = default; // the module's own, alive as long as the module is loaded

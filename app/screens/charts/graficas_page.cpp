@@ -113,8 +113,8 @@ protected:
             return;
         }
         QTableView::keyPressEvent(event);
-        static const QList<int> choosing{Qt::Key_Up,     Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
-                                         Qt::Key_End,    Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Space};
+        static const QList<int> choosing{Qt::Key_Up,  Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
+                                         Qt::Key_End, Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Space};
         if (choosing.contains(event->key()) && currentIndex().isValid() && rowChosen)
             rowChosen(currentIndex().row());
     }
@@ -138,9 +138,10 @@ GraficasPage::GraficasPage(DataSource& fuente, const ChartsRequest& solicitud, Q
     };
     connect(state_, &ChartsState::ordenCambio, this, redrawVista);
     connect(state_, &ChartsState::ordenCambio, table_, &QTableView::scrollToTop); // the sort's first weeks in view
-    connect(state_, &ChartsState::anioAnteriorCambio, this, redrawVista); // the table's columns changed too
+    connect(state_, &ChartsState::anioAnteriorCambio, this, redrawVista);         // the table's columns changed too
     connect(state_, &ChartsState::seleccionCambio, this, &GraficasPage::redrawSeleccion);
-    connect(state_, &ChartsState::fallo, this, [this](const BackendFailure& failure) { errorCompletion(failure, this); });
+    connect(state_, &ChartsState::fallo, this,
+            [this](const BackendFailure& failure) { errorCompletion(failure, this); });
     redraw();
     state_->consultaDatos();
 }
@@ -289,8 +290,8 @@ void GraficasPage::buildLayout()
         leyenda_[i]->setFocusPolicy(Qt::StrongFocus);
         // A hidden line's item reads as off: grey swatch and grey text.
         const QList<QColor> tones = i == itemAnioAnterior
-                                        ? QList<QColor>{chart::lighterTone(colors[0]), chart::lighterTone(colors[1])}
-                                        : QList<QColor>{colors[i]};
+            ? QList<QColor>{chart::lighterTone(colors[0]), chart::lighterTone(colors[1])}
+            : QList<QColor>{colors[i]};
         QIcon icon;
         icon.addPixmap(swatch(tones), QIcon::Normal, QIcon::On);
         icon.addPixmap(swatch(QList<QColor>(tones.size(), kLeyendaApagada)), QIcon::Normal, QIcon::Off);
@@ -339,8 +340,8 @@ void GraficasPage::buildLayout()
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed); // widths from ajustaTabla
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);             // so that they know its width
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded); // only where even the whole row is too narrow
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);            // so that they know its width
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);          // only where even the whole row is too narrow
     table_->horizontalHeader()->setSortIndicatorShown(true);
     table_->horizontalHeader()->setSectionsClickable(true);
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int columna) {
@@ -392,7 +393,7 @@ void GraficasPage::ajustaTabla()
         // Every text as the chosen week's semi-bold, the widest a row can look, so
         // that choosing a week never needs a new fit; measured once per answer.
         const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1)
-                            + (table_->showGrid() ? 1 : 0);
+            + (table_->showGrid() ? 1 : 0);
         anchosCeldas_.fill(0, columns);
         for (int r = 0; r < model_->rowCount(); ++r) {
             for (int c = 0; c < columns; ++c) {
@@ -419,11 +420,11 @@ void GraficasPage::ajustaTabla()
         total += needs.last();
     }
     const int chrome = 2 * table_->frameWidth()
-                       + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table_->verticalScrollBar());
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table_->verticalScrollBar());
     // The row within the page's margins and its scroll bar (at 800 × 600 the page scrolls).
     const QLayout* column = pie_->parentWidget()->layout();
     const int row = w - column->contentsMargins().left() - column->contentsMargins().right()
-                    - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const bool beside = total + chrome <= int(w * 0.6);
     bottom_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     const int tableWidth = beside ? int(w * 0.6) : row;
@@ -478,7 +479,8 @@ void GraficasPage::redrawChart()
     leyenda_[itemAplicacion]->setChecked(state.verAplicacion());
     leyenda_[itemAnioAnterior]->setChecked(state.verAnioAnterior());
     // A stretched line says so: its factor in the legend, both scales named over the value labels.
-    const QString leyenda = leyendaAplicacion(state.verTradicional(), state.verAplicacion(), state.escala().value_or(0));
+    const QString leyenda
+        = leyendaAplicacion(state.verTradicional(), state.verAplicacion(), state.escala().value_or(0));
     leyenda_[itemAplicacion]->setText(leyenda);
     leyenda_[itemAplicacion]->setAccessibleName(leyenda);
 }
@@ -505,7 +507,7 @@ void GraficasPage::redrawSeleccion()
         cifras += QStringLiteral(". ") + avisoEnCurso(state_->hoy().date());
     if (semana && state_->verAnioAnterior())
         cifras += QStringLiteral(". ")
-                  + cifrasAnioAnterior(*semana, state_->anioAnterior(*semana), state_->enCurso(*semana));
+            + cifrasAnioAnterior(*semana, state_->anioAnterior(*semana), state_->enCurso(*semana));
     chart_->setChosenWeekText(cifras);
 
     pie_->setPie(chart_drawing::pastelSemana(*state_, colores()));

@@ -110,7 +110,7 @@ void RangeSlider::mousePressEvent(QMouseEvent* event)
     const int a = positionOf(start_), b = positionOf(end_);
     // The nearer thumb; on a tie, the one on the side of the press.
     dragging_ = std::abs(x - a) < std::abs(x - b) || (std::abs(x - a) == std::abs(x - b) && x < a) ? Thumb::Start
-                                                                                                  : Thumb::End;
+                                                                                                   : Thumb::End;
     move(dragging_, valueAt(x));
 }
 
@@ -145,10 +145,19 @@ void RangeSlider::step(Thumb thumb, int weeks)
 void RangeSlider::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Left: step(Thumb::Start, -1); break;
-    case Qt::Key_Right: step(Thumb::Start, 1); break;
-    case Qt::Key_Down: step(Thumb::End, -1); break;
-    case Qt::Key_Up: step(Thumb::End, 1); break;
-    default: QWidget::keyPressEvent(event);
+    case Qt::Key_Left:
+        step(Thumb::Start, -1);
+        break;
+    case Qt::Key_Right:
+        step(Thumb::Start, 1);
+        break;
+    case Qt::Key_Down:
+        step(Thumb::End, -1);
+        break;
+    case Qt::Key_Up:
+        step(Thumb::End, 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
     }
 }

@@ -121,7 +121,7 @@ private:
 // "Todas" above the entries: Down goes on to them, Escape closes the menu.
 class AllEntry : public QPushButton {
 public:
-    explicit AllEntry(QWidget* parent) : QPushButton(QStringLiteral("Todas"), parent) {}
+    explicit AllEntry(QWidget* parent) : QPushButton(QStringLiteral("Todas"), parent) { }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -141,7 +141,7 @@ protected:
 // The open menu tells readers that it opened and closed.
 class EntriesPopup : public QFrame {
 public:
-    explicit EntriesPopup(QWidget* dropDown) : QFrame(dropDown, Qt::Popup) {}
+    explicit EntriesPopup(QWidget* dropDown) : QFrame(dropDown, Qt::Popup) { }
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -172,7 +172,7 @@ private:
 // The face is a menu button; while its menu is open, the menu is its child.
 class DropDownAccessible : public QAccessibleWidget {
 public:
-    explicit DropDownAccessible(BranchDropDown* dropDown) : QAccessibleWidget(dropDown, QAccessible::ButtonMenu) {}
+    explicit DropDownAccessible(BranchDropDown* dropDown) : QAccessibleWidget(dropDown, QAccessible::ButtonMenu) { }
 
     int childCount() const override { return popup()->isVisible() ? 1 : 0; }
     QAccessibleInterface* child(int index) const override
@@ -214,7 +214,7 @@ private:
 // The menu belongs to the face, though it is a window of its own.
 class PopupAccessible : public QAccessibleWidget {
 public:
-    explicit PopupAccessible(QWidget* popup) : QAccessibleWidget(popup, QAccessible::PopupMenu) {}
+    explicit PopupAccessible(QWidget* popup) : QAccessibleWidget(popup, QAccessible::PopupMenu) { }
 
     QAccessibleInterface* parent() const override
     {

@@ -22,8 +22,7 @@ public:
     static inline const QDate kPrimerDia{1900, 1, 1};
     static inline const QDate kUltimoDia{2100, 1, 1};
 
-    DatePickerDialog(QDate initial, QColor accent, QWidget* context, QDate first = kPrimerDia,
-                     QDate last = kUltimoDia);
+    DatePickerDialog(QDate initial, QColor accent, QWidget* context, QDate first = kPrimerDia, QDate last = kUltimoDia);
 
     QDate selectedDate() const;
     QCalendarWidget* calendar() const { return calendar_; }

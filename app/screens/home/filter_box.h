@@ -13,7 +13,11 @@ public:
     FilterBox(Style style, const QString& name, QColor badgeColor, QWidget* parent = nullptr);
 
     // The text's width as a share of the window's width (filters: 0.32).
-    void setTextWidthShare(double share) { textWidthShare_ = share; updateGeometry(); }
+    void setTextWidthShare(double share)
+    {
+        textWidthShare_ = share;
+        updateGeometry();
+    }
     void setShownText(const QString& text);
 
     QSize sizeHint() const override;

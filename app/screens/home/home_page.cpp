@@ -36,7 +36,6 @@
 #include <QStyleOptionComboBox>
 #include <QToolButton>
 
-
 namespace {
 
 // The footer's buttons stand out with the same soft shadow.
@@ -101,10 +100,9 @@ void HomePage::abreCalendario(HomeState::Campo campo)
 {
     // "Desde" never past "Hasta", and "Hasta" never before "Desde".
     const bool inicio = campo == HomeState::Campo::inicio;
-    auto* picker = new DatePickerDialog(
-        state_->fecha(campo).date(), FFTheme::of(this)->primaryColor, this,
-        inicio ? DatePickerDialog::kPrimerDia : state_->fechaInicio().date(),
-        inicio ? state_->fechaTermino().date() : DatePickerDialog::kUltimoDia);
+    auto* picker = new DatePickerDialog(state_->fecha(campo).date(), FFTheme::of(this)->primaryColor, this,
+                                        inicio ? DatePickerDialog::kPrimerDia : state_->fechaInicio().date(),
+                                        inicio ? state_->fechaTermino().date() : DatePickerDialog::kUltimoDia);
     picker->setObjectName(QStringLiteral("datePicker"));
     connect(picker, &QDialog::accepted, state_,
             [this, campo, picker] { state_->cambiaFecha(campo, picker->selectedDate()); });
@@ -165,9 +163,8 @@ void HomePage::buildLayout()
     table_ = new SummaryTable(state_->modeloResumen(), theme->primaryColor, theme->tertiaryColor, content);
     connect(table_, &SummaryTable::graficasPulsadas, this, [this](int record) {
         if (const auto concepto = state_->concepto(record))
-            emit graficasSolicitadas({state_->sucursalesString(), state_->filtroVendedores(),
-                                      state_->textoVendedores(), *concepto, state_->textoSucursales(),
-                                      state_->filtroClientes()});
+            emit graficasSolicitadas({state_->sucursalesString(), state_->filtroVendedores(), state_->textoVendedores(),
+                                      *concepto, state_->textoSucursales(), state_->filtroClientes()});
     });
     connect(table_, &SummaryTable::desglosePulsado, this, [this](int record) {
         if (!state_->concepto(record))
@@ -560,14 +557,14 @@ void HomePage::ajustaComparacion()
 {
     QStyleOptionComboBox option;
     option.initFrom(comparacion_);
-    const QRect text = comparacion_->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                             QStyle::SC_ComboBoxEditField, comparacion_);
+    const QRect text = comparacion_->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                                             comparacion_);
     const QFontMetrics metrics(comparacion_->font());
     for (int i = 0; i < comparacion_->count(); ++i) {
         const auto comparacion = HomeState::Comparacion(comparacion_->itemData(i).toInt());
         const QString entera = HomeState::etiqueta(comparacion);
-        comparacion_->setItemText(i, metrics.horizontalAdvance(entera) <= text.width() ? entera
-                                                                                       : HomeState::etiquetaCorta(comparacion));
+        comparacion_->setItemText(
+            i, metrics.horizontalAdvance(entera) <= text.width() ? entera : HomeState::etiquetaCorta(comparacion));
     }
 }
 

@@ -77,13 +77,13 @@ private:
 // (a widget of the view's), its figures centred, "Cambio" in green or red.
 class SummaryDelegate : public QStyledItemDelegate {
 public:
-    explicit SummaryDelegate(QWidget* view) : QStyledItemDelegate(view), view_(view) {}
+    explicit SummaryDelegate(QWidget* view) : QStyledItemDelegate(view), view_(view) { }
 
     // The cell below the band, where the row's content is.
     static QRect content(const QStyleOptionViewItem& option, const QModelIndex& index)
     {
         return index.data(SummaryModel::SeparadorAntesRol).toBool() ? option.rect.adjusted(0, kSeparatorHeight, 0, 0)
-                                                                   : option.rect;
+                                                                    : option.rect;
     }
 
     QRect conceptText(const QRect& cell) const

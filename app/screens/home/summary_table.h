@@ -65,7 +65,7 @@ private:
     QColor accent_;
     QColor buttonColor_;
     int alturaMaxima_ = 600;
-    QList<bool> medidas_;                      // by record: its height follows its wrapped concept
+    QList<bool> medidas_;                         // by record: its height follows its wrapped concept
     QHash<int, QPointer<QToolButton>> botones_;   // by record, the rows near sight only
     QHash<int, QPointer<QToolButton>> desgloses_; // beside them
     bool actualizando_ = false;

@@ -38,7 +38,7 @@ public:
         return state;
     }
     QRect rect() const override { return {}; }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid() || (t != QAccessible::Name && t != QAccessible::Description))
@@ -74,7 +74,7 @@ private:
 // holds the row's chart and breakdown buttons.
 class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-    CellAccessible(SummaryTable* table, int row, int column) : table_(table), row_(row), column_(column) {}
+    CellAccessible(SummaryTable* table, int row, int column) : table_(table), row_(row), column_(column) { }
     ~CellAccessible() override
     {
         for (QAccessibleInterface* button : buttons_)
@@ -122,9 +122,9 @@ public:
 
     QAccessible::Role role() const override
     {
-        return row_ < 0 ? QAccessible::ColumnHeader
-               : column_ == SummaryModel::concepto ? QAccessible::RowHeader
-                                                   : QAccessible::Cell;
+        return row_ < 0                         ? QAccessible::ColumnHeader
+            : column_ == SummaryModel::concepto ? QAccessible::RowHeader
+                                                : QAccessible::Cell;
     }
     QAccessible::State state() const override
     {
@@ -143,15 +143,15 @@ public:
         area = area.intersected(on->rect());
         return area.isEmpty() ? QRect() : QRect(on->mapToGlobal(area.topLeft()), area.size());
     }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
             return {};
         const SummaryModel* model = table_->modelo();
-        const int role = t == QAccessible::Name          ? Qt::AccessibleTextRole
-                         : t == QAccessible::Description ? Qt::AccessibleDescriptionRole
-                                                         : -1;
+        const int role = t == QAccessible::Name ? Qt::AccessibleTextRole
+            : t == QAccessible::Description     ? Qt::AccessibleDescriptionRole
+                                                : -1;
         if (role < 0)
             return {};
         if (row_ < 0)
@@ -162,8 +162,8 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::TableCellInterface && row_ >= 0 // a header is no cell of a row
-                   ? static_cast<QAccessibleTableCellInterface*>(this)
-                   : nullptr;
+            ? static_cast<QAccessibleTableCellInterface*>(this)
+            : nullptr;
     }
     bool isSelected() const override { return false; }
     QList<QAccessibleInterface*> columnHeaderCells() const override;
@@ -189,7 +189,7 @@ private:
 // readers ask for them and kept until the rows change.
 class TableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    explicit TableAccessible(SummaryTable* table) : QAccessibleWidget(table, QAccessible::Table) {}
+    explicit TableAccessible(SummaryTable* table) : QAccessibleWidget(table, QAccessible::Table) { }
     ~TableAccessible() override { olvidaCeldas(); }
 
     SummaryTable* view() const { return static_cast<SummaryTable*>(widget()); }

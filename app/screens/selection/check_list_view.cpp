@@ -23,7 +23,7 @@ constexpr int kBoxArea = 48; // the check box's tap target: the row's left squar
 
 class CheckRowDelegate : public QAbstractItemDelegate {
 public:
-    CheckRowDelegate(QColor tickColor, QObject* parent) : QAbstractItemDelegate(parent), tickColor_(tickColor) {}
+    CheckRowDelegate(QColor tickColor, QObject* parent) : QAbstractItemDelegate(parent), tickColor_(tickColor) { }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -39,7 +39,8 @@ public:
 
         const bool ticked = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
         const QRect area = CheckListView::checkBoxArea(row);
-        const QRectF box(area.center().x() - kBox / 2.0 + 0.5, area.center().y() - kBox / 2.0 + 0.5, kBox - 1, kBox - 1);
+        const QRectF box(area.center().x() - kBox / 2.0 + 0.5, area.center().y() - kBox / 2.0 + 0.5, kBox - 1,
+                         kBox - 1);
         if (ticked) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(tickColor_);
@@ -178,7 +179,7 @@ void CheckListView::colocaAcciones()
                                 size.height());
         }
         if (!shown && button->hasFocus())
-            setFocus(); // the keyboard never stays on a hidden button
+            setFocus();            // the keyboard never stays on a hidden button
         button->setVisible(shown); // made after the viewport, so above it
     };
     const QModelIndex first = model() && model()->rowCount() > 0 ? model()->index(0, 0) : QModelIndex();
@@ -225,7 +226,7 @@ void CheckListView::mousePressEvent(QMouseEvent* event)
 void CheckListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPersistentModelIndex index(event->button() == Qt::LeftButton ? indexAt(event->position().toPoint())
-                                                                       : QModelIndex());
+                                                                        : QModelIndex());
     QListView::mouseDoubleClickEvent(event); // which may take it for a press
     pressed_ = index;
     dobleClic_ = soloEste_ && index.isValid();

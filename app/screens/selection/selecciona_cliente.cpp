@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QToolButton>
 
-
 SeleccionaCliente::SeleccionaCliente(DataSource& fuente, const QString& filtroSucursales,
                                      SharedList<clientes>& listaClientes, QWidget* parent)
     : SelectionDialog(QStringLiteral("Busca el nombre del cliente"), new ClientesListModel(listaClientes), parent),

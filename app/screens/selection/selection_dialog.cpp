@@ -22,7 +22,7 @@ namespace {
 // A modal dialog to screen readers, though it is drawn as a sheet in the window.
 class DialogAccessible : public QAccessibleWidget {
 public:
-    explicit DialogAccessible(QWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
+    explicit DialogAccessible(QWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) { }
 
     QAccessible::State state() const override
     {
@@ -117,7 +117,8 @@ void SelectionDialog::muestraProgreso(bool cargando)
 void SelectionDialog::seleccionar()
 {
     if (!algunoSeleccionado()) {
-        AlertOverlay* alert = Herramientas::mensaje(QString(), QStringLiteral("Selecciona por lo menos una casilla"), false, this);
+        AlertOverlay* alert
+            = Herramientas::mensaje(QString(), QStringLiteral("Selecciona por lo menos una casilla"), false, this);
         connect(alert, &AlertOverlay::closed, seleccionar_, [this] { seleccionar_->setFocus(); });
         return;
     }

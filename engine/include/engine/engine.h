@@ -22,7 +22,7 @@ namespace engine {
 struct EngineProject {
     QString assetFolder;
     QString applicationLibrary;
-    QByteArray entryPoint; // empty: kDefaultEntryPoint
+    QByteArray entryPoint;       // empty: kDefaultEntryPoint
     QList<QByteArray> arguments; // UTF-8, without the program path
 };
 
@@ -52,7 +52,7 @@ public:
 
 private:
     friend class Engine;
-    PluginRegistrar(Engine* engine, QString name) : m_engine(engine), m_name(std::move(name)) {}
+    PluginRegistrar(Engine* engine, QString name) : m_engine(engine), m_name(std::move(name)) { }
 
     Engine* m_engine;
     QString m_name;
@@ -90,8 +90,7 @@ public:
 
     QWidget* view() const override;
     QString assetFolder() const override;
-    QVariant invokeMethod(const QString& channel, const QString& method,
-                          const QVariantMap& arguments = {}) override;
+    QVariant invokeMethod(const QString& channel, const QString& method, const QVariantMap& arguments = {}) override;
 
 private:
     friend class PluginRegistrar;

@@ -28,8 +28,7 @@ public:
     // Calls a method of a registered plug-in on the user-interface thread and
     // returns its result. Throws std::runtime_error when no plug-in is
     // registered under the channel or the plug-in does not know the method.
-    virtual QVariant invokeMethod(const QString& channel, const QString& method,
-                                  const QVariantMap& arguments = {}) = 0;
+    virtual QVariant invokeMethod(const QString& channel, const QString& method, const QVariantMap& arguments = {}) = 0;
 };
 
 // The application library's default entry routine, exported with C linkage.

@@ -43,7 +43,7 @@ TALVORO_ENGINE_API TalvoroEngineRef talvoro_engine_create(const TalvoroEnginePro
 
 // Takes the engine in every case (a null engine gives null). Null on failure.
 TALVORO_ENGINE_API TalvoroViewControllerRef talvoro_view_controller_create(int width, int height,
-                                                                          TalvoroEngineRef engine);
+                                                                           TalvoroEngineRef engine);
 // Shuts down and frees the view and the engine.
 TALVORO_ENGINE_API void talvoro_view_controller_destroy(TalvoroViewControllerRef controller);
 TALVORO_ENGINE_API TalvoroEngineRef talvoro_view_controller_engine(TalvoroViewControllerRef controller);
@@ -53,16 +53,15 @@ TALVORO_ENGINE_API HWND talvoro_view_controller_view_window(TalvoroViewControlle
 // Offers a message of the top-level window to the engine and its plug-ins.
 // Nonzero when one of them handled it; the message's result is then in *result.
 TALVORO_ENGINE_API BOOL talvoro_view_controller_handle_top_level_message(TalvoroViewControllerRef controller,
-                                                                        HWND window, UINT message,
-                                                                        WPARAM wparam, LPARAM lparam,
-                                                                        LRESULT* result);
+                                                                         HWND window, UINT message, WPARAM wparam,
+                                                                         LPARAM lparam, LRESULT* result);
 
 // Owned by the engine; created on first request.
 TALVORO_ENGINE_API TalvoroPluginRegistrarRef talvoro_engine_plugin_registrar(TalvoroEngineRef engine,
-                                                                            const char* plugin_name);
+                                                                             const char* plugin_name);
 // Calls the routine once, after the engine has drawn its next frame.
-TALVORO_ENGINE_API void talvoro_engine_set_next_frame_callback(TalvoroEngineRef engine,
-                                                               TalvoroFrameCallback callback, void* context);
+TALVORO_ENGINE_API void talvoro_engine_set_next_frame_callback(TalvoroEngineRef engine, TalvoroFrameCallback callback,
+                                                               void* context);
 TALVORO_ENGINE_API void talvoro_engine_reload_system_fonts(TalvoroEngineRef engine);
 
 // 96 for 100 %.

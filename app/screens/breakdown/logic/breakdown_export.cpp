@@ -24,8 +24,7 @@ QList<int> columnasExportadas(const BreakdownModel& modelo)
 
 QString tituloDesglose(const BreakdownState& state)
 {
-    return QStringLiteral("Desglose de %1 %2")
-        .arg(state.concepto(), BreakdownState::etiqueta(state.por()).toLower());
+    return QStringLiteral("Desglose de %1 %2").arg(state.concepto(), BreakdownState::etiqueta(state.por()).toLower());
 }
 
 ExportTable tablaDesglose(const BreakdownModel& modelo, QList<QPair<QString, ExportCell>> filtros)
@@ -53,8 +52,8 @@ ExportTable tablaDesglose(const BreakdownModel& modelo, QList<QPair<QString, Exp
                 else
                     cells << (shown.isEmpty() ? ExportCell() : ExportCell::text(shown));
             } else if (const auto v = modelo.cifra(row, c)) {
-                const bool porcentaje = columna == Columna::porcentajeApp
-                    || columna == Columna::porcentajeTradicional || columna == Columna::participacion;
+                const bool porcentaje = columna == Columna::porcentajeApp || columna == Columna::porcentajeTradicional
+                    || columna == Columna::participacion;
                 cells << ExportCell::value(*v, shown, porcentaje ? QStringLiteral("#,##0.00") : formatoValor);
             } else {
                 cells << (shown.isEmpty() ? ExportCell() : ExportCell::text(shown)); // "Sin datos", "…"
@@ -84,8 +83,8 @@ report::Report informeDesglose(const BreakdownModel& modelo, const BreakdownStat
     tabla.minimumRowHeight = 26;
     constexpr int kCellSize = 11;
     for (int c : columnas)
-        tabla.header << report::Cell{modelo.encabezado(c), Qt::AlignCenter, {kCellSize, QFont::Bold, true},
-                                     c > 0 ? encabezado : QColor()};
+        tabla.header << report::Cell{
+            modelo.encabezado(c), Qt::AlignCenter, {kCellSize, QFont::Bold, true}, c > 0 ? encabezado : QColor()};
     for (int row = 0; row < modelo.rowCount(); ++row) {
         const bool suma = modelo.filaDe(row) < 0;
         report::Table::Row fila;

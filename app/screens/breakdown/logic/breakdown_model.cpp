@@ -57,8 +57,9 @@ bool BreakdownModel::conSuma() const
 void BreakdownModel::reinicia()
 {
     beginResetModel();
-    columnas_ = {Columna::nombre, Columna::app, Columna::porcentajeApp, Columna::tradicional,
-                 Columna::porcentajeTradicional, Columna::total};
+    columnas_
+        = {Columna::nombre, Columna::app, Columna::porcentajeApp, Columna::tradicional, Columna::porcentajeTradicional,
+           Columna::total};
     if (isSum(state_.concepto()))
         columnas_ << Columna::participacion;
     if (state_.comparando())
@@ -77,9 +78,9 @@ void BreakdownModel::alCambiarFila(int fila)
         return;
     QList<int> resto = orden_;
     resto.removeAt(desde);
-    const int hasta = int(std::lower_bound(resto.cbegin(), resto.cend(), fila,
-                                           [this](int a, int b) { return antes(a, b); })
-                          - resto.cbegin());
+    const int hasta
+        = int(std::lower_bound(resto.cbegin(), resto.cend(), fila, [this](int a, int b) { return antes(a, b); })
+              - resto.cbegin());
     if (hasta != desde) {
         beginMoveRows({}, desde, desde, {}, hasta > desde ? hasta + 1 : hasta);
         orden_.move(desde, hasta);
@@ -111,8 +112,8 @@ bool BreakdownModel::antes(int a, int b) const
         return false;
     if (columnaOrden_ == Columna::nombre) {
         static const QCollator collator(QLocale(QLocale::Spanish, QLocale::Mexico));
-        const int c = collator.compare(state_.filas()[a].entrada.nombre.trimmed(),
-                                       state_.filas()[b].entrada.nombre.trimmed());
+        const int c
+            = collator.compare(state_.filas()[a].entrada.nombre.trimmed(), state_.filas()[b].entrada.nombre.trimmed());
         return sentido_ == Qt::AscendingOrder ? c < 0 : c > 0;
     }
     const std::optional<double> va = valor(a, columnaOrden_), vb = valor(b, columnaOrden_);
@@ -130,17 +131,25 @@ std::optional<double> BreakdownModel::valor(int fila, Columna c) const
     const datos* d = state_.cifras(fila);
     const datos* antes = state_.cifrasAnteriores(fila);
     switch (c) {
-    case Columna::app: return d ? d->valor_app : std::nullopt;
-    case Columna::porcentajeApp: return d ? d->porcentaje_app : std::nullopt;
-    case Columna::tradicional: return d ? d->valor_tradicional : std::nullopt;
-    case Columna::porcentajeTradicional: return d ? d->porcentaje_tradicional : std::nullopt;
+    case Columna::app:
+        return d ? d->valor_app : std::nullopt;
+    case Columna::porcentajeApp:
+        return d ? d->porcentaje_app : std::nullopt;
+    case Columna::tradicional:
+        return d ? d->valor_tradicional : std::nullopt;
+    case Columna::porcentajeTradicional:
+        return d ? d->porcentaje_tradicional : std::nullopt;
     case Columna::total:
-    case Columna::barra: return d ? d->valor_total : std::nullopt;
-    case Columna::participacion: return participacion(fila);
-    case Columna::totalAnterior: return antes ? antes->valor_total : std::nullopt;
+    case Columna::barra:
+        return d ? d->valor_total : std::nullopt;
+    case Columna::participacion:
+        return participacion(fila);
+    case Columna::totalAnterior:
+        return antes ? antes->valor_total : std::nullopt;
     case Columna::cambio:
         return cambioOrdenable(d ? d->valor_total : std::nullopt, antes ? antes->valor_total : std::nullopt);
-    case Columna::nombre: break;
+    case Columna::nombre:
+        break;
     }
     return std::nullopt;
 }
@@ -184,16 +193,25 @@ std::optional<double> BreakdownModel::cifra(int row, int column) const
         return v && total && *total != 0 ? std::optional(*v / *total * 100) : std::nullopt;
     };
     switch (c) {
-    case Columna::app: return suma(&datos::valor_app, false);
-    case Columna::porcentajeApp: return parte(suma(&datos::valor_app, false));
-    case Columna::tradicional: return suma(&datos::valor_tradicional, false);
-    case Columna::porcentajeTradicional: return parte(suma(&datos::valor_tradicional, false));
+    case Columna::app:
+        return suma(&datos::valor_app, false);
+    case Columna::porcentajeApp:
+        return parte(suma(&datos::valor_app, false));
+    case Columna::tradicional:
+        return suma(&datos::valor_tradicional, false);
+    case Columna::porcentajeTradicional:
+        return parte(suma(&datos::valor_tradicional, false));
     case Columna::total:
-    case Columna::barra: return total;
-    case Columna::participacion: return total ? std::optional(100.0) : std::nullopt;
-    case Columna::totalAnterior: return suma(&datos::valor_total, true);
-    case Columna::cambio: return cambioOrdenable(total, suma(&datos::valor_total, true));
-    case Columna::nombre: break;
+    case Columna::barra:
+        return total;
+    case Columna::participacion:
+        return total ? std::optional(100.0) : std::nullopt;
+    case Columna::totalAnterior:
+        return suma(&datos::valor_total, true);
+    case Columna::cambio:
+        return cambioOrdenable(total, suma(&datos::valor_total, true));
+    case Columna::nombre:
+        break;
     }
     return std::nullopt;
 }
@@ -214,9 +232,12 @@ QString BreakdownModel::texto(int row, int column) const
         return fila < 0 ? QStringLiteral("Suma") : isolated(state_.filas()[fila].entrada.nombre.trimmed());
     if (fila >= 0) {
         switch (state_.estado(fila)) {
-        case BreakdownState::Estado::esperando: return c == Columna::total ? QStringLiteral("…") : QString();
-        case BreakdownState::Estado::fallida: return c == Columna::total ? QStringLiteral("Sin datos") : QString();
-        case BreakdownState::Estado::lista: break;
+        case BreakdownState::Estado::esperando:
+            return c == Columna::total ? QStringLiteral("…") : QString();
+        case BreakdownState::Estado::fallida:
+            return c == Columna::total ? QStringLiteral("Sin datos") : QString();
+        case BreakdownState::Estado::lista:
+            break;
         }
     }
     if (c == Columna::cambio) {
@@ -291,8 +312,8 @@ chart::Bar BreakdownModel::barra(int row) const
     if (!d)
         return bar;
     if (isSum(state_.concepto()))
-        bar.segments = {{d->valor_app.value_or(0), colores_.app},
-                        {d->valor_tradicional.value_or(0), colores_.tradicional}};
+        bar.segments
+            = {{d->valor_app.value_or(0), colores_.app}, {d->valor_tradicional.value_or(0), colores_.tradicional}};
     else
         bar.segments = {{d->valor_total.value_or(0), colores_.total}};
     if (state_.comparando())
@@ -319,7 +340,7 @@ double BreakdownModel::escalaBarras() const
     double most = 0;
     for (int fila = 0; fila < state_.filas().size(); ++fila) {
         const double largo = canales ? std::max(0.0, valor(fila, Columna::app).value_or(0))
-                                           + std::max(0.0, valor(fila, Columna::tradicional).value_or(0))
+                + std::max(0.0, valor(fila, Columna::tradicional).value_or(0))
                                      : valor(fila, Columna::total).value_or(0);
         most = std::max({most, largo, valor(fila, Columna::totalAnterior).value_or(0)});
     }
@@ -333,15 +354,23 @@ QString BreakdownModel::encabezado(int column) const
     switch (columnas_[column]) {
     case Columna::nombre:
         return state_.por() == BreakdownState::Por::vendedor ? QStringLiteral("Vendedor") : QStringLiteral("Sucursal");
-    case Columna::app: return QStringLiteral("App");
+    case Columna::app:
+        return QStringLiteral("App");
     case Columna::porcentajeApp:
-    case Columna::porcentajeTradicional: return QStringLiteral("%");
-    case Columna::tradicional: return QStringLiteral("Tradicional");
-    case Columna::total: return QStringLiteral("Total");
-    case Columna::participacion: return QStringLiteral("% total");
-    case Columna::totalAnterior: return QStringLiteral("Anterior");
-    case Columna::cambio: return QStringLiteral("Cambio");
-    case Columna::barra: return QString(); // the bars speak for themselves
+    case Columna::porcentajeTradicional:
+        return QStringLiteral("%");
+    case Columna::tradicional:
+        return QStringLiteral("Tradicional");
+    case Columna::total:
+        return QStringLiteral("Total");
+    case Columna::participacion:
+        return QStringLiteral("% total");
+    case Columna::totalAnterior:
+        return QStringLiteral("Anterior");
+    case Columna::cambio:
+        return QStringLiteral("Cambio");
+    case Columna::barra:
+        return QString(); // the bars speak for themselves
     }
     return {};
 }
@@ -351,12 +380,18 @@ QString BreakdownModel::encabezadoLeido(int column) const
     if (column < 0 || column >= columnas_.size())
         return {};
     switch (columnas_[column]) {
-    case Columna::porcentajeApp: return QStringLiteral("% App");
-    case Columna::porcentajeTradicional: return QStringLiteral("% Tradicional");
-    case Columna::participacion: return QStringLiteral("% del total");
-    case Columna::totalAnterior: return QStringLiteral("Total anterior");
-    case Columna::barra: return QStringLiteral("Barra del total");
-    default: return encabezado(column);
+    case Columna::porcentajeApp:
+        return QStringLiteral("% App");
+    case Columna::porcentajeTradicional:
+        return QStringLiteral("% Tradicional");
+    case Columna::participacion:
+        return QStringLiteral("% del total");
+    case Columna::totalAnterior:
+        return QStringLiteral("Total anterior");
+    case Columna::barra:
+        return QStringLiteral("Barra del total");
+    default:
+        return encabezado(column);
     }
 }
 
@@ -377,7 +412,8 @@ QVariant BreakdownModel::data(const QModelIndex& index, int role) const
     const int row = index.row(), column = index.column();
     const Columna c = columnas_[column];
     switch (role) {
-    case Qt::DisplayRole: return texto(row, column);
+    case Qt::DisplayRole:
+        return texto(row, column);
     case Qt::AccessibleTextRole:
         if (c == Columna::barra)
             return descripcion(row);
@@ -388,12 +424,16 @@ QVariant BreakdownModel::data(const QModelIndex& index, int role) const
         if (c == Columna::barra)
             return descripcion(row);
         return ayuda(row, column);
-    case Qt::AccessibleDescriptionRole: return ayuda(row, column);
+    case Qt::AccessibleDescriptionRole:
+        return ayuda(row, column);
     case Qt::TextAlignmentRole:
         return c == Columna::nombre ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
-    case SumaRol: return filaDe(row) < 0;
-    case TendenciaRol: return c == Columna::cambio ? QVariant(int(tendencia(row))) : QVariant();
-    default: return {};
+    case SumaRol:
+        return filaDe(row) < 0;
+    case TendenciaRol:
+        return c == Columna::cambio ? QVariant(int(tendencia(row))) : QVariant();
+    default:
+        return {};
     }
 }
 
@@ -401,16 +441,20 @@ QVariant BreakdownModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation == Qt::Vertical) // each row is headed by its name
         return (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) && section >= 0 && section < rowCount()
-                   ? QVariant(texto(section, 0))
-                   : QVariant();
+            ? QVariant(texto(section, 0))
+            : QVariant();
     if (section < 0 || section >= columnCount())
         return {};
     switch (role) {
-    case Qt::DisplayRole: return encabezado(section);
+    case Qt::DisplayRole:
+        return encabezado(section);
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole: return encabezadoLeido(section);
-    case Qt::TextAlignmentRole: return QVariant(Qt::AlignCenter);
-    default: return {};
+    case Qt::ToolTipRole:
+        return encabezadoLeido(section);
+    case Qt::TextAlignmentRole:
+        return QVariant(Qt::AlignCenter);
+    default:
+        return {};
     }
 }
 

@@ -17,8 +17,18 @@
 class BreakdownModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum class Columna { nombre, app, porcentajeApp, tradicional, porcentajeTradicional, total, participacion,
-                         totalAnterior, cambio, barra };
+    enum class Columna {
+        nombre,
+        app,
+        porcentajeApp,
+        tradicional,
+        porcentajeTradicional,
+        total,
+        participacion,
+        totalAnterior,
+        cambio,
+        barra
+    };
     enum Rol {
         // bool: the row of the sum.
         SumaRol = Qt::UserRole,

@@ -19,9 +19,9 @@ class BreakdownState : public QObject {
     Q_OBJECT
 public:
     enum class Por { sucursal, vendedor };
-    static QString clave(Por por);             // "sucursal", "vendedor"
-    static Por porDe(const QString& clave);    // anything else is sucursal
-    static QString etiqueta(Por por);          // "Por sucursal", "Por vendedor"
+    static QString clave(Por por);          // "sucursal", "vendedor"
+    static Por porDe(const QString& clave); // anything else is sucursal
+    static QString etiqueta(Por por);       // "Por sucursal", "Por vendedor"
 
     // Requests in flight at once unless told otherwise.
     static constexpr int kEnCurso = 4;
@@ -31,7 +31,7 @@ public:
         BreakdownEntry entrada;
         std::optional<QList<datos>> actual;
         std::optional<QList<datos>> anterior; // while comparing
-        QString falla; // why its last request failed; empty while none did
+        QString falla;                        // why its last request failed; empty while none did
         int enCurso = 0;
     };
     enum class Estado { esperando, lista, fallida };

@@ -51,12 +51,11 @@ chart::LineChart graficaSemanas(const ChartsState& state, Colores colores)
             continue;
         const datosGraficas* anterior = state.anioAnterior(semana);
         if (lineas[TradicionalAnterior].visible)
-            lineas[TradicionalAnterior].values << (anterior ? std::optional(anterior->valor_tradicional.value_or(0))
-                                                            : std::nullopt);
+            lineas[TradicionalAnterior].values
+                << (anterior ? std::optional(anterior->valor_tradicional.value_or(0)) : std::nullopt);
         if (lineas[AplicacionAnterior].visible)
-            lineas[AplicacionAnterior].values << (anterior ? std::optional(valorAplicacion(*anterior, verTradicional,
-                                                                                           escala))
-                                                           : std::nullopt);
+            lineas[AplicacionAnterior].values
+                << (anterior ? std::optional(valorAplicacion(*anterior, verTradicional, escala)) : std::nullopt);
     }
     for (chart::Line& linea : lineas)
         grafica.lines << std::move(linea);
@@ -91,8 +90,11 @@ chart::Pie pastelSemana(const ChartsState& state, Colores colores)
     const QColor tonos[2] = {colores.tradicional, colores.aplicacion};
     for (qsizetype i = 0; i < rebanadas.size(); ++i) {
         const double valor = rebanadas[i].valor.value_or(0);
-        pastel.slices << chart::Slice{rebanadas[i].canal.value_or(QString()), valor, tonos[i % 2],
-                                      {formats::decimal(valor, QStringLiteral("#,###,###.##"))}, false};
+        pastel.slices << chart::Slice{rebanadas[i].canal.value_or(QString()),
+                                      valor,
+                                      tonos[i % 2],
+                                      {formats::decimal(valor, QStringLiteral("#,###,###.##"))},
+                                      false};
     }
     return pastel;
 }

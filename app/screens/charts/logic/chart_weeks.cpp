@@ -50,8 +50,9 @@ double escala(const QList<std::shared_ptr<datosGraficas>>& semanas)
         throw std::invalid_argument("no hay semanas");
     const auto tradicional = [](const auto& s) { return s->valor_tradicional.value_or(0); };
     const auto app = [](const auto& s) { return s->valor_app.value_or(0); };
-    const double maxTradicional = tradicional(*std::max_element(
-        semanas.cbegin(), semanas.cend(), [&](const auto& a, const auto& b) { return tradicional(a) < tradicional(b); }));
+    const double maxTradicional
+        = tradicional(*std::max_element(semanas.cbegin(), semanas.cend(),
+                                        [&](const auto& a, const auto& b) { return tradicional(a) < tradicional(b); }));
     const double maxApp = app(*std::max_element(semanas.cbegin(), semanas.cend(),
                                                 [&](const auto& a, const auto& b) { return app(a) < app(b); }));
     if (maxTradicional == 0 || maxApp == 0)
@@ -118,9 +119,12 @@ double valorCanal(const datosGraficas& semana, CanalAnterior canal)
 {
     const double app = semana.valor_app.value_or(0), tradicional = semana.valor_tradicional.value_or(0);
     switch (canal) {
-    case CanalAnterior::Aplicacion: return app;
-    case CanalAnterior::Tradicional: return tradicional;
-    case CanalAnterior::Ambos: break;
+    case CanalAnterior::Aplicacion:
+        return app;
+    case CanalAnterior::Tradicional:
+        return tradicional;
+    case CanalAnterior::Ambos:
+        break;
     }
     return app + tradicional;
 }
@@ -142,9 +146,12 @@ QString tituloCambio(CanalAnterior canal)
 QString tituloAnteriorCorto(CanalAnterior canal)
 {
     switch (canal) {
-    case CanalAnterior::Aplicacion: return QStringLiteral("Año ant.\nApl.");
-    case CanalAnterior::Tradicional: return QStringLiteral("Año ant.\nTrad.");
-    case CanalAnterior::Ambos: break;
+    case CanalAnterior::Aplicacion:
+        return QStringLiteral("Año ant.\nApl.");
+    case CanalAnterior::Tradicional:
+        return QStringLiteral("Año ant.\nTrad.");
+    case CanalAnterior::Ambos:
+        break;
     }
     return tituloAnterior(canal);
 }
@@ -152,9 +159,12 @@ QString tituloAnteriorCorto(CanalAnterior canal)
 QString tituloCambioCorto(CanalAnterior canal)
 {
     switch (canal) {
-    case CanalAnterior::Aplicacion: return QStringLiteral("Cambio\nApl.");
-    case CanalAnterior::Tradicional: return QStringLiteral("Cambio\nTrad.");
-    case CanalAnterior::Ambos: break;
+    case CanalAnterior::Aplicacion:
+        return QStringLiteral("Cambio\nApl.");
+    case CanalAnterior::Tradicional:
+        return QStringLiteral("Cambio\nTrad.");
+    case CanalAnterior::Ambos:
+        break;
     }
     return tituloCambio(canal);
 }
@@ -178,7 +188,7 @@ std::optional<CifraAnterior> cifraAnterior(const datosGraficas& semana, const da
 bool semanaEnCurso(const datosGraficas& semana, QDate hoy)
 {
     return semana.fecha_inicio && semana.fecha_termino && semana.fecha_inicio->date() <= hoy
-           && hoy <= semana.fecha_termino->date();
+        && hoy <= semana.fecha_termino->date();
 }
 
 QString avisoEnCurso(QDate hoy)
@@ -204,7 +214,7 @@ QString cifrasAnioAnterior(const datosGraficas& semana, const datosGraficas* ant
     const auto canal = [&](CanalAnterior c) {
         const CifraAnterior cifra = *cifraAnterior(semana, anterior, c, enCurso);
         return formats::decimal(cifra.valor, QStringLiteral("#,###,##0.00")) + QStringLiteral(", ")
-               + cifra.textoCambio();
+            + cifra.textoCambio();
     };
     return QStringLiteral("Año anterior: Tradicional %1; Aplicación %2")
         .arg(canal(CanalAnterior::Tradicional), canal(CanalAnterior::Aplicacion));

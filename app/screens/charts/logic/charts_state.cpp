@@ -27,10 +27,7 @@ bool mismoDia(const std::optional<QDateTime>& fecha, const QDateTime& otra)
 } // namespace
 
 ChartsState::ChartsState(DataSource& fuente, ChartsRequest solicitud, QDateTime hoy, QObject* parent)
-    : QObject(parent),
-      fuente_(fuente),
-      solicitud_(std::move(solicitud)),
-      sumaCanales_(isSum(solicitud_.concepto)),
+    : QObject(parent), fuente_(fuente), solicitud_(std::move(solicitud)), sumaCanales_(isSum(solicitud_.concepto)),
       hoy_(std::move(hoy))
 {
     const QDate today = hoy_.date();
@@ -337,15 +334,19 @@ void ChartsState::aplicaOrden(int columna, bool ascendente)
     const auto clave = [this, columna](qsizetype i) {
         const datosGraficas& s = *semanas_[i];
         switch (columna) {
-        case 2: return double(s.valor_app.value_or(0));
-        case 3: return double(s.valor_tradicional.value_or(0));
-        default: return double(s.fecha_inicio ? s.fecha_inicio->toMSecsSinceEpoch() : 0);
+        case 2:
+            return double(s.valor_app.value_or(0));
+        case 3:
+            return double(s.valor_tradicional.value_or(0));
+        default:
+            return double(s.fecha_inicio ? s.fecha_inicio->toMSecsSinceEpoch() : 0);
         }
     };
     columnaOrden_ = columna;
     ordenAscendente_ = ascendente;
     // Ties keep the table's previous order.
-    std::stable_sort(ordenTabla_.begin(), ordenTabla_.end(), [&](qsizetype a, qsizetype b) { return clave(a) < clave(b); });
+    std::stable_sort(ordenTabla_.begin(), ordenTabla_.end(),
+                     [&](qsizetype a, qsizetype b) { return clave(a) < clave(b); });
     if (ascendente)
         std::reverse(ordenTabla_.begin(), ordenTabla_.end());
     if (!ordenada_) {

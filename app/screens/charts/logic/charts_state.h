@@ -133,12 +133,12 @@ private:
     const bool sumaCanales_;
 
     QList<Semana> semanas_;
-    QList<qsizetype> ordenTabla_;   // table row -> index into semanas_
-    QList<qsizetype> ordenGrafica_; // chart point -> index into semanas_
-    QHash<QDate, qsizetype> porInicio_; // a week's start day -> index into semanas_
+    QList<qsizetype> ordenTabla_;            // table row -> index into semanas_
+    QList<qsizetype> ordenGrafica_;          // chart point -> index into semanas_
+    QHash<QDate, qsizetype> porInicio_;      // a week's start day -> index into semanas_
     QHash<QDate, datosGraficas> anteriores_; // the year before the first week, by start day
     bool anterioresPedidos_ = false;         // asked for, answered or on the way
-    bool ordenada_ = false;         // the table was sorted at least once
+    bool ordenada_ = false;                  // the table was sorted at least once
     QList<datosGPastel> listaPastel_;
     QDateTime hoy_;
     QDate hoyDia_; // hoy's calendar day, read once: every cell asks whether its week holds it

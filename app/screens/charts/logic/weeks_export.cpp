@@ -14,8 +14,8 @@ ExportCell celdaFecha(const QDateTime& fecha)
     return ExportCell::day(fecha.date(), chart_weeks::fechaFormat(fecha), QStringLiteral("d mmm yyyy"));
 }
 
-ExportTable tablaSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas, QList<QPair<QString, ExportCell>> filtros,
-                         const std::optional<AnioAnterior>& anioAnterior)
+ExportTable tablaSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas,
+                         QList<QPair<QString, ExportCell>> filtros, const std::optional<AnioAnterior>& anioAnterior)
 {
     using namespace chart_weeks;
     ExportTable table;
@@ -23,8 +23,8 @@ ExportTable tablaSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas, Q
     table.about = std::move(filtros);
     table.headers = {QStringLiteral("F. Inicio"), QStringLiteral("F. Término"), QStringLiteral("Aplicación"),
                      QStringLiteral("Tradicional")};
-    const QList<CanalAnterior> canales = anioAnterior ? canalesAnteriores(anioAnterior->sumaCanales)
-                                                      : QList<CanalAnterior>();
+    const QList<CanalAnterior> canales
+        = anioAnterior ? canalesAnteriores(anioAnterior->sumaCanales) : QList<CanalAnterior>();
     for (const CanalAnterior canal : canales)
         table.headers << tituloAnterior(canal) << tituloCambio(canal);
     // The table shows a missing value as 0.00, and so does the export.
@@ -37,15 +37,16 @@ ExportTable tablaSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas, Q
                               semana->fecha_termino ? celdaFecha(*semana->fecha_termino) : ExportCell(),
                               valor(semana->valor_app), valor(semana->valor_tradicional)};
         for (const CanalAnterior canal : canales) {
-            const auto cifra = cifraAnterior(*semana, anioAnterior->semana(*semana), canal, anioAnterior->enCurso(*semana));
+            const auto cifra
+                = cifraAnterior(*semana, anioAnterior->semana(*semana), canal, anioAnterior->enCurso(*semana));
             if (!cifra) {
                 row << ExportCell() << ExportCell();
                 continue;
             }
             row << valor(cifra->valor);
             // A number a sheet can sort by, shown as the table shows it; "nuevo" and "en curso" stay text.
-            const auto moved = cifra->cambio ? change_text::sheetPercent(valorCanal(*semana, canal), cifra->valor)
-                                             : std::nullopt;
+            const auto moved
+                = cifra->cambio ? change_text::sheetPercent(valorCanal(*semana, canal), cifra->valor) : std::nullopt;
             row << (moved ? ExportCell::value(*moved, cifra->textoCambio(), change_text::kSheetFormat)
                           : ExportCell::text(cifra->textoCambio()));
         }

@@ -22,7 +22,8 @@ struct AnioAnterior {
 // the given order, dates as dates and values as numbers. Given anioAnterior,
 // also last year's columns as the week table has them, the change a number
 // formatted as it reads; both empty for a week with no earlier one.
-ExportTable tablaSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas, QList<QPair<QString, ExportCell>> filtros,
+ExportTable tablaSemanas(const QList<std::shared_ptr<datosGraficas>>& semanas,
+                         QList<QPair<QString, ExportCell>> filtros,
                          const std::optional<AnioAnterior>& anioAnterior = std::nullopt);
 
 // A date of the charts screen as its own cell: "d mmm yyyy" in a spreadsheet.

@@ -15,8 +15,8 @@ using namespace chart_weeks;
 
 namespace {
 
-constexpr double kChartShare = 0.6;    // of the page's height
-constexpr double kPieWidth = 0.36;     // of the width, beside the chart
+constexpr double kChartShare = 0.6;     // of the page's height
+constexpr double kPieWidth = 0.36;      // of the width, beside the chart
 const QColor kStripe(0xF2, 0xF2, 0xF2); // every other row, for the eye on a long table
 const QColor kHeader(0xDD, 0xDD, 0xDD);
 const report::TextStyle kLegendStyle{13, QFont::Bold, false};
@@ -131,8 +131,8 @@ report::Report informeGraficas(const ChartsState& state, QColor tradicional, QCo
                                     semana.fecha_termino ? fechaFormat(*semana.fecha_termino) : QString());
     }
     informe.blocks << report::Drawing{
-        kChartShare, [grafica = graficaImpresa(state, tradicional, aplicacion), pastel](QPainter& painter,
-                                                                                        const QRectF& area) {
+        kChartShare,
+        [grafica = graficaImpresa(state, tradicional, aplicacion), pastel](QPainter& painter, const QRectF& area) {
             const double pieWidth = pastel.slices.isEmpty() ? 0 : area.width() * kPieWidth;
             paintGraficaImpresa(painter, area.adjusted(0, 0, pieWidth > 0 ? -pieWidth - 12 : 0, 0), grafica);
             if (pieWidth <= 0)
@@ -154,8 +154,8 @@ report::Report informeGraficas(const ChartsState& state, QColor tradicional, QCo
         const report::TextStyle estilo{15, semanas[r]->seleccionado ? QFont::DemiBold : QFont::Normal, false};
         report::Table::Row row{{}, r % 2 == 1 ? kStripe : QColor()};
         for (qsizetype c = 0; c < tabla.rows[r].size(); ++c)
-            row.cells << report::Cell{tabla.rows[r][c].shown,
-                                      Qt::AlignVCenter | (c >= 2 ? Qt::AlignRight : Qt::AlignLeft), estilo, {}};
+            row.cells << report::Cell{
+                tabla.rows[r][c].shown, Qt::AlignVCenter | (c >= 2 ? Qt::AlignRight : Qt::AlignLeft), estilo, {}};
         impresa.rows << row;
     }
     informe.blocks << impresa;

@@ -7,8 +7,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-WeeksTableModel::WeeksTableModel(const ChartsState& state, QObject* parent)
-    : QAbstractTableModel(parent), state_(state)
+WeeksTableModel::WeeksTableModel(const ChartsState& state, QObject* parent) : QAbstractTableModel(parent), state_(state)
 {
     regular_.setPixelSize(15);
     semiBold_ = regular_;
@@ -65,7 +64,8 @@ QVariant WeeksTableModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole: {
         const bool dicha = role == Qt::AccessibleTextRole;
         switch (column) {
-        case 0: return semana.fecha_inicio ? chart_weeks::fechaFormat(*semana.fecha_inicio) : QString();
+        case 0:
+            return semana.fecha_inicio ? chart_weeks::fechaFormat(*semana.fecha_inicio) : QString();
         case 1: {
             const QString termino = semana.fecha_termino ? chart_weeks::fechaFormat(*semana.fecha_termino) : QString();
             if (!enCurso)
@@ -74,8 +74,10 @@ QVariant WeeksTableModel::data(const QModelIndex& index, int role) const
             return dicha ? termino + QStringLiteral(", ") + chart_weeks::avisoEnCurso(state_.hoy().date()).toLower()
                          : QStringLiteral("en curso");
         }
-        case 2: return formats::decimal(semana.valor_app.value_or(0), QStringLiteral("#,###,##0.00"));
-        case 3: return formats::decimal(semana.valor_tradicional.value_or(0), QStringLiteral("#,###,##0.00"));
+        case 2:
+            return formats::decimal(semana.valor_app.value_or(0), QStringLiteral("#,###,##0.00"));
+        case 3:
+            return formats::decimal(semana.valor_tradicional.value_or(0), QStringLiteral("#,###,##0.00"));
         }
         // A week of the first year has nothing to compare with: no figure, rather than a zero.
         if (const auto anterior = cifraAnterior(semana, column)) {
@@ -101,7 +103,8 @@ QVariant WeeksTableModel::data(const QModelIndex& index, int role) const
         // "Cambio" in green or red, as on the home screen.
         const auto anterior = esCambio ? cifraAnterior(semana, column) : std::nullopt;
         const bool dark = QGuiApplication::palette().base().color().lightness() < 128;
-        const QColor color = anterior && anterior->cambio ? change_text::color(anterior->cambio->trend, dark) : QColor();
+        const QColor color
+            = anterior && anterior->cambio ? change_text::color(anterior->cambio->trend, dark) : QColor();
         return color.isValid() ? QVariant(color) : QVariant();
     }
     }

@@ -6,7 +6,8 @@ namespace comparison {
 
 Period previousPeriod(const Period& period)
 {
-    const bool withinOneMonth = period.desde.year() == period.hasta.year() && period.desde.month() == period.hasta.month();
+    const bool withinOneMonth
+        = period.desde.year() == period.hasta.year() && period.desde.month() == period.hasta.month();
     if (period.desde.day() == 1 && withinOneMonth) {
         const QDate firstBefore = period.desde.addMonths(-1);
         if (period.hasta.day() == period.hasta.daysInMonth())
@@ -30,19 +31,25 @@ bool hasYearEarlier(const Period& period)
 
 QList<CommonPeriod> commonPeriods()
 {
-    return {CommonPeriod::estaSemana, CommonPeriod::semanaAnterior, CommonPeriod::esteMes,
-            CommonPeriod::mesAnterior, CommonPeriod::anioALaFecha, CommonPeriod::ultimos30Dias};
+    return {CommonPeriod::estaSemana,  CommonPeriod::semanaAnterior, CommonPeriod::esteMes,
+            CommonPeriod::mesAnterior, CommonPeriod::anioALaFecha,   CommonPeriod::ultimos30Dias};
 }
 
 QString label(CommonPeriod entry)
 {
     switch (entry) {
-    case CommonPeriod::estaSemana: return QStringLiteral("Esta semana");
-    case CommonPeriod::semanaAnterior: return QStringLiteral("Semana anterior");
-    case CommonPeriod::esteMes: return QStringLiteral("Este mes");
-    case CommonPeriod::mesAnterior: return QStringLiteral("Mes anterior");
-    case CommonPeriod::anioALaFecha: return QStringLiteral("Año a la fecha");
-    case CommonPeriod::ultimos30Dias: return QStringLiteral("Últimos 30 días");
+    case CommonPeriod::estaSemana:
+        return QStringLiteral("Esta semana");
+    case CommonPeriod::semanaAnterior:
+        return QStringLiteral("Semana anterior");
+    case CommonPeriod::esteMes:
+        return QStringLiteral("Este mes");
+    case CommonPeriod::mesAnterior:
+        return QStringLiteral("Mes anterior");
+    case CommonPeriod::anioALaFecha:
+        return QStringLiteral("Año a la fecha");
+    case CommonPeriod::ultimos30Dias:
+        return QStringLiteral("Últimos 30 días");
     }
     return {};
 }
@@ -52,12 +59,18 @@ Period commonPeriod(CommonPeriod entry, QDate today)
     const QDate sunday = today.addDays(-(today.dayOfWeek() % 7)); // dayOfWeek: Monday 1 .. Sunday 7
     const QDate firstOfMonth(today.year(), today.month(), 1);
     switch (entry) {
-    case CommonPeriod::estaSemana: return {sunday, today};
-    case CommonPeriod::semanaAnterior: return {sunday.addDays(-7), sunday.addDays(-1)};
-    case CommonPeriod::esteMes: return {firstOfMonth, today};
-    case CommonPeriod::mesAnterior: return {firstOfMonth.addMonths(-1), firstOfMonth.addDays(-1)};
-    case CommonPeriod::anioALaFecha: return {QDate(today.year(), 1, 1), today};
-    case CommonPeriod::ultimos30Dias: return {today.addDays(-29), today};
+    case CommonPeriod::estaSemana:
+        return {sunday, today};
+    case CommonPeriod::semanaAnterior:
+        return {sunday.addDays(-7), sunday.addDays(-1)};
+    case CommonPeriod::esteMes:
+        return {firstOfMonth, today};
+    case CommonPeriod::mesAnterior:
+        return {firstOfMonth.addMonths(-1), firstOfMonth.addDays(-1)};
+    case CommonPeriod::anioALaFecha:
+        return {QDate(today.year(), 1, 1), today};
+    case CommonPeriod::ultimos30Dias:
+        return {today.addDays(-29), today};
     }
     return {};
 }

@@ -46,9 +46,12 @@ QDateTime HomeState::inicioPorDefecto(const QDateTime& now)
 QString HomeState::clave(Comparacion comparacion)
 {
     switch (comparacion) {
-    case Comparacion::ninguna: break;
-    case Comparacion::anterior: return QStringLiteral("anterior");
-    case Comparacion::anio: return QStringLiteral("anio");
+    case Comparacion::ninguna:
+        break;
+    case Comparacion::anterior:
+        return QStringLiteral("anterior");
+    case Comparacion::anio:
+        return QStringLiteral("anio");
     }
     return QStringLiteral("ninguna");
 }
@@ -65,9 +68,12 @@ HomeState::Comparacion HomeState::comparacionDe(const QString& clave)
 QString HomeState::etiqueta(Comparacion comparacion)
 {
     switch (comparacion) {
-    case Comparacion::ninguna: break;
-    case Comparacion::anterior: return QStringLiteral("Periodo anterior");
-    case Comparacion::anio: return QStringLiteral("Mismo periodo del año anterior");
+    case Comparacion::ninguna:
+        break;
+    case Comparacion::anterior:
+        return QStringLiteral("Periodo anterior");
+    case Comparacion::anio:
+        return QStringLiteral("Mismo periodo del año anterior");
     }
     return QStringLiteral("Sin comparar");
 }
@@ -219,8 +225,7 @@ void HomeState::consultaDatos()
     consulta_.esperaResumen = true;
     consulta_.periodoLargo = comparacion_ == Comparacion::anio && !comparison::hasYearEarlier(periodo);
     fuente_.getTalvoro(
-        sucursalesString(), filtroVendedores_, filtroClientes_, yyyyMMdd(periodo.desde), yyyyMMdd(periodo.hasta),
-        this,
+        sucursalesString(), filtroVendedores_, filtroClientes_, yyyyMMdd(periodo.desde), yyyyMMdd(periodo.hasta), this,
         [this, turno](QList<datos> respuesta) {
             if (consultasResumen_.accepts(turno))
                 aplicaResumen(std::move(respuesta));
@@ -436,8 +441,8 @@ void HomeState::seleccionaSucursales()
     for (const sucursales& sucursal : listaSucursales_)
         if (sucursal.seleccionada)
             names << isolated(trimmed(sucursal.nombre_sucursal));
-    textoSucursales_ =
-        names.size() == listaSucursales_.size() ? QStringLiteral("Todas") : names.join(QStringLiteral(", "));
+    textoSucursales_
+        = names.size() == listaSucursales_.size() ? QStringLiteral("Todas") : names.join(QStringLiteral(", "));
     emit cambio();
 }
 

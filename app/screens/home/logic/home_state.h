@@ -23,9 +23,9 @@ public:
     enum class Campo { inicio, termino };
     // What the summary is compared with; "comparacion" keeps it between runs.
     enum class Comparacion { ninguna, anterior, anio };
-    static QString clave(Comparacion comparacion); // "ninguna", "anterior", "anio"
+    static QString clave(Comparacion comparacion);          // "ninguna", "anterior", "anio"
     static Comparacion comparacionDe(const QString& clave); // anything else is ninguna
-    static QString etiqueta(Comparacion comparacion); // "Sin comparar", "Periodo anterior", ...
+    static QString etiqueta(Comparacion comparacion);       // "Sin comparar", "Periodo anterior", ...
     // The same, short enough for a narrow drop-down: "Año anterior" for the last.
     static QString etiquetaCorta(Comparacion comparacion);
 
@@ -126,10 +126,10 @@ public:
     // The clock that dates the answers (the current local time by default).
     void setReloj(std::function<QDateTime()> reloj) { reloj_ = std::move(reloj); }
 
-    static inline const QString kVendedoresFuera =
-        QStringLiteral("Los vendedores elegidos no están en las sucursales elegidas.");
-    static inline const QString kPeriodoLargo =
-        QStringLiteral("La comparación con el año anterior necesita un periodo de un año o menos.");
+    static inline const QString kVendedoresFuera
+        = QStringLiteral("Los vendedores elegidos no están en las sucursales elegidas.");
+    static inline const QString kPeriodoLargo
+        = QStringLiteral("La comparación con el año anterior necesita un periodo de un año o menos.");
     static inline const QString kFechasInvertidas = QStringLiteral("«Desde» no puede ser posterior a «Hasta».");
 
 signals:

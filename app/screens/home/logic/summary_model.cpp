@@ -15,9 +15,12 @@ namespace {
 const QString kDecimales = QStringLiteral("#,###,###.##");
 
 // Each figure column's field of the record.
-constexpr std::array<std::optional<double> datos::*, 6> kCampos = {
-    nullptr, &datos::valor_app, &datos::porcentaje_app, &datos::valor_tradicional, &datos::porcentaje_tradicional,
-    &datos::valor_total};
+constexpr std::array<std::optional<double> datos::*, 6> kCampos = {nullptr,
+                                                                   &datos::valor_app,
+                                                                   &datos::porcentaje_app,
+                                                                   &datos::valor_tradicional,
+                                                                   &datos::porcentaje_tradicional,
+                                                                   &datos::valor_total};
 
 bool esPorcentaje(int column)
 {
@@ -145,8 +148,10 @@ QString SummaryModel::texto(int row, int column) const
     const datos& d = actuales_[row];
     switch (column) {
     // The concept is shown beside other text: in its button's name, on a line of copied text.
-    case concepto: return isolated(conceptoRecortado(d).toString());
-    case cambio: return comparando() ? cambioDe(d.valor_total, cifraAnterior(row, &datos::valor_total)) : QString();
+    case concepto:
+        return isolated(conceptoRecortado(d).toString());
+    case cambio:
+        return comparando() ? cambioDe(d.valor_total, cifraAnterior(row, &datos::valor_total)) : QString();
     default:
         if (column < 0 || column > total)
             return {};
@@ -184,19 +189,19 @@ comparison::Trend SummaryModel::tendencia(int row) const
 
 QString SummaryModel::encabezado(int column) const
 {
-    static const std::array<QString, 7> kTextos = {
-        QString(),          QStringLiteral("App"), QStringLiteral("%"),      QStringLiteral("Tradicional"),
-        QStringLiteral("%"), QStringLiteral("Total"), QStringLiteral("Cambio")};
+    static const std::array<QString, 7> kTextos
+        = {QString(),           QStringLiteral("App"),   QStringLiteral("%"),     QStringLiteral("Tradicional"),
+           QStringLiteral("%"), QStringLiteral("Total"), QStringLiteral("Cambio")};
     return column >= 0 && column < columnCount() ? kTextos[column] : QString();
 }
 
 QString SummaryModel::encabezadoLeido(int column)
 {
     // The visible header leaves the concept's column empty and names both shares "%".
-    static const std::array<QString, 7> kTextos = {
-        QStringLiteral("Concepto"),    QStringLiteral("App"),           QStringLiteral("% App"),
-        QStringLiteral("Tradicional"), QStringLiteral("% Tradicional"), QStringLiteral("Total"),
-        QStringLiteral("Cambio")};
+    static const std::array<QString, 7> kTextos
+        = {QStringLiteral("Concepto"),    QStringLiteral("App"),           QStringLiteral("% App"),
+           QStringLiteral("Tradicional"), QStringLiteral("% Tradicional"), QStringLiteral("Total"),
+           QStringLiteral("Cambio")};
     return column >= 0 && column < int(kTextos.size()) ? kTextos[column] : QString();
 }
 
@@ -216,19 +221,25 @@ QVariant SummaryModel::data(const QModelIndex& index, int role) const
         return {};
     const int row = index.row(), column = index.column();
     switch (role) {
-    case Qt::DisplayRole: return texto(row, column);
+    case Qt::DisplayRole:
+        return texto(row, column);
     case Qt::AccessibleTextRole:
         if (column == cambio) // the arrows in words
             return change_text::spoken(texto(row, column));
         return texto(row, column);
     case Qt::ToolTipRole:
-    case Qt::AccessibleDescriptionRole: return ayuda(row, column);
-    case Qt::BackgroundRole: return fondo(row);
+    case Qt::AccessibleDescriptionRole:
+        return ayuda(row, column);
+    case Qt::BackgroundRole:
+        return fondo(row);
     case Qt::TextAlignmentRole:
         return column == concepto ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
-    case SeparadorAntesRol: return row == 5;
-    case TendenciaRol: return column == cambio ? QVariant(int(tendencia(row))) : QVariant();
-    default: return {};
+    case SeparadorAntesRol:
+        return row == 5;
+    case TendenciaRol:
+        return column == cambio ? QVariant(int(tendencia(row))) : QVariant();
+    default:
+        return {};
     }
 }
 
@@ -236,14 +247,18 @@ QVariant SummaryModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation == Qt::Vertical) // each row is headed by its concept
         return (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) && section >= 0 && section < registros()
-                   ? QVariant(texto(section, concepto))
-                   : QVariant();
+            ? QVariant(texto(section, concepto))
+            : QVariant();
     if (section < 0 || section >= columnCount())
         return {};
     switch (role) {
-    case Qt::DisplayRole: return encabezado(section);
-    case Qt::AccessibleTextRole: return encabezadoLeido(section);
-    case Qt::TextAlignmentRole: return QVariant(Qt::AlignCenter);
-    default: return {};
+    case Qt::DisplayRole:
+        return encabezado(section);
+    case Qt::AccessibleTextRole:
+        return encabezadoLeido(section);
+    case Qt::TextAlignmentRole:
+        return QVariant(Qt::AlignCenter);
+    default:
+        return {};
     }
 }

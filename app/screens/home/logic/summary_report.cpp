@@ -34,16 +34,16 @@ report::Report informeResumen(const SummaryModel& resumen, const QList<QPair<QSt
     const report::TextStyle cifra{kCellSize, QFont::Normal, false};
     const report::TextStyle concepto{kCellSize, QFont::Bold, false};
     for (int c = 0; c < columnas; ++c)
-        tabla.header << report::Cell{resumen.encabezado(c), Qt::AlignCenter, {kCellSize, QFont::Bold, true},
-                                     c > 0 ? encabezado : QColor()};
+        tabla.header << report::Cell{
+            resumen.encabezado(c), Qt::AlignCenter, {kCellSize, QFont::Bold, true}, c > 0 ? encabezado : QColor()};
     tabla.rows.reserve(resumen.registros() + 1);
     for (int i = 0; i < resumen.registros(); ++i) {
         if (i == 5) // the band before the sixth record
             tabla.rows << report::Table::Row{};
         report::Table::Row row{{}, resumen.fondo(i)};
         row.cells.reserve(columnas);
-        row.cells << report::Cell{resumen.texto(i, SummaryModel::concepto), Qt::AlignLeft | Qt::AlignVCenter,
-                                  concepto, {}};
+        row.cells << report::Cell{
+            resumen.texto(i, SummaryModel::concepto), Qt::AlignLeft | Qt::AlignVCenter, concepto, {}};
         for (int c = 1; c < columnas; ++c)
             row.cells << report::Cell{resumen.texto(i, c), Qt::AlignCenter, cifra, {}};
         tabla.rows << row;

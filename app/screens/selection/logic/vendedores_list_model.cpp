@@ -104,7 +104,8 @@ void VendedoresListModel::tocaFila(int row)
         lista_.first().seleccionado = false;
     }
     // Every salesperson ticked, one by one: "Todos" too.
-    const auto marcados = std::count_if(lista_.cbegin(), lista_.cend(), [](const vendedores& v) { return v.seleccionado; });
+    const auto marcados
+        = std::count_if(lista_.cbegin(), lista_.cend(), [](const vendedores& v) { return v.seleccionado; });
     if (marcados == lista_.size() - 1)
         lista_.first().seleccionado = true;
     todasCambiaron();

@@ -41,6 +41,7 @@ public:
     // ["%", "Todos"] when "Todos" is ticked, else the ticked codes joined by
     // "|" and the names joined by "; ", hidden entries included.
     QStringList vendedoresString() const;
+
 private:
     // Rows follow the entries' visibility flags again.
     void recarga();
@@ -50,6 +51,6 @@ private:
 
     QList<vendedores>& lista_;
     QString busqueda_;
-    QStringList claves_; // each entry's name, trimmed, upper-cased and without accents
+    QStringList claves_;     // each entry's name, trimmed, upper-cased and without accents
     QList<qsizetype> filas_; // list positions of the visible entries
 };
