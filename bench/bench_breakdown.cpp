@@ -20,9 +20,8 @@ namespace {
 constexpr int kRounds = 5;
 
 // Every branch, and every salesperson of them, as the home screen would hand them over.
-std::optional<BreakdownRequest> solicitud()
+std::optional<BreakdownRequest> solicitud(DataSource& fuente)
 {
-    DataSource& fuente = DataSource::backend();
     QObject context;
     BreakdownRequest s;
     bool listo = false;
@@ -79,13 +78,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the demo backend did not start\n");
         return 1;
     }
-    DatabaseProvider::setOrigins(demo.origin(), demo.origin());
-    const auto s = solicitud();
+    DatabaseProvider fuente(demo.origin(), demo.origin());
+    const auto s = solicitud(fuente);
     if (!s) {
         std::fprintf(stderr, "no branches or salespeople from the demo backend\n");
         return 1;
     }
-    DataSource::backend().guardaDesglose(QStringLiteral("vendedor"));
+    fuente.guardaDesglose(QStringLiteral("vendedor"));
     std::printf("by salesperson: %lld rows, comparing (each row and its earlier period), %d rounds each\n",
                 static_cast<long long>(s->vendedores.size()), kRounds);
     std::printf("%9s %9s %16s %16s %22s\n", "in flight", "requests", "median tap->last", "slowest",
@@ -100,7 +99,7 @@ int main(int argc, char** argv)
             QElapsedTimer clock;
             stall.start();
             clock.start();
-            auto* page = new DesglosePage(DataSource::backend(), *s, nullptr, enCurso);
+            auto* page = new DesglosePage(fuente, *s, nullptr, enCurso);
             page->resize(1280, 900);
             page->show();
             const bool done = waitFor([&] { return page->state().terminado(); }, 60000);

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+
+#include <memory>
 #include <QToolButton>
 
 namespace {
@@ -47,7 +49,7 @@ private slots:
     {
         usePrivateHome(home_);
         QVERIFY(demo_.start());
-        DatabaseProvider::setOrigins(demo_.origin(), demo_.origin());
+        provider_ = std::make_unique<DatabaseProvider>(demo_.origin(), demo_.origin());
     }
 
     // Every branch ticked, compared with the period before: the branch rows of each concept that
@@ -55,7 +57,7 @@ private slots:
     void sumsAgreeWithHome()
     {
         const ScopedTimeZone mexico("America/Mexico_City");
-        MyApp root;
+        MyApp root(*provider_);
         root.resize(1280, 900);
         root.show();
         HomePage* home = root.homePage();
@@ -111,7 +113,7 @@ private slots:
     // both periods. Ctrl+D on a row opens it, Escape goes back to that row's button.
     void readerAndKeyboard()
     {
-        MyApp root;
+        MyApp root(*provider_);
         root.resize(800, 600);
         root.show();
         HomePage* home = root.homePage();
@@ -214,6 +216,7 @@ private slots:
 private:
     QTemporaryDir home_;
     DemoServer demo_;
+    std::unique_ptr<DatabaseProvider> provider_;
 };
 
 QTEST_MAIN(DesglosePageTest)

@@ -1065,9 +1065,9 @@ private slots:
         QTest::addColumn<bool>("tableWhole"); // every row without scrolling
         for (const QString& comparacion : {QString(), QStringLiteral("anio")}) {
             const QByteArray name = comparacion.isEmpty() ? "" : " comparing";
-            QTest::newRow("800x600" + name) << QSize(800, 600) << comparacion << false;
-            QTest::newRow("800x700" + name) << QSize(800, 700) << comparacion << true;
-            QTest::newRow("1280x900" + name) << QSize(1280, 900) << comparacion << true;
+            QTest::newRow(("800x600" + name).constData()) << QSize(800, 600) << comparacion << false;
+            QTest::newRow(("800x700" + name).constData()) << QSize(800, 700) << comparacion << true;
+            QTest::newRow(("1280x900" + name).constData()) << QSize(1280, 900) << comparacion << true;
         }
     }
     void screenInSight()

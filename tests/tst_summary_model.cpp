@@ -190,9 +190,11 @@ private slots:
     {
         const QList<datos> before{datos{QStringLiteral("A "), 1, 1, 2, 50, 50},
                                   datos{QStringLiteral(" A"), 4, 4, 8, 50, 50}};
-        QCOMPARE(emparejaConceptos({datos{QStringLiteral("A"), 1, 1, 1, 50, 50}, datos{QStringLiteral("B")}}, before),
-                 QList<qint32>({0, -1}));
-        QCOMPARE(emparejaConceptos({datos{}}, {datos{QStringLiteral("  ")}}),
+        QCOMPARE(
+            emparejaConceptos(
+                {datos{QStringLiteral("A"), 1, 1, 1, 50, 50}, datos{QStringLiteral("B"), {}, {}, {}, {}, {}}}, before),
+            QList<qint32>({0, -1}));
+        QCOMPARE(emparejaConceptos({datos{}}, {datos{QStringLiteral("  "), {}, {}, {}, {}, {}}}),
                  QList<qint32>({0})); // a missing concept reads as a blank one
     }
 
