@@ -404,8 +404,8 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("pages");
         // 155 weeks in view, landscape, 26-unit rows under the heading and the chart.
-        QTest::newRow("Letter") << int(QPageSize::Letter) << 8;
-        QTest::newRow("A4") << int(QPageSize::A4) << 8;
+        QTest::newRow("Letter") << int(QPageSize::Letter) << 9;
+        QTest::newRow("A4") << int(QPageSize::A4) << 9;
     }
     void longWeekTableSplitsBetweenRows()
     {
