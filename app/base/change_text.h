@@ -32,7 +32,7 @@ inline const QString kSheetFormat = QStringLiteral("\"▲ \"0.0\" %\";\"▼ \"0.
 
 // A change text as it is read out: "sube 12.3 %", "baja 4.0 %", "sin cambio",
 // "nuevo"; any other text as it stands.
-QString spoken(const QString& changeText);
+TALVORO_APP_EXPORT QString spoken(const QString& changeText);
 
 // The difference of two percentages in points: "+2.3 pp", "-1.0 pp", "0.0 pp".
 QString pointsChange(double now, double before);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/app_export.h"
+
 #include <QString>
 
 // Whether a concept's figures add up: the channels' values to the total, the
@@ -12,7 +14,7 @@ enum class ConceptKind {
 };
 
 // The kind of a concept as the backend names it (blanks around it ignored).
-ConceptKind conceptKind(const QString& concepto);
+TALVORO_APP_EXPORT ConceptKind conceptKind(const QString& concepto);
 
 inline bool isSum(const QString& concepto)
 {

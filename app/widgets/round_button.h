@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/app_export.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QKeySequence>
@@ -10,5 +12,5 @@ class QWidget;
 // A screen header's round button: its icon on the fill, named for readers,
 // its tooltip naming its shortcut (none when keys is empty), reached by Tab
 // and pressed by Return as by Space.
-QToolButton* roundButton(const QIcon& icon, const QString& name, const QKeySequence& keys, QColor fill,
-                         QWidget* parent);
+TALVORO_APP_EXPORT QToolButton* roundButton(const QIcon& icon, const QString& name, const QKeySequence& keys,
+                                            QColor fill, QWidget* parent);

@@ -34,8 +34,10 @@ EngineWindow::~EngineWindow()
 // controller half gone.
 void EngineWindow::DestroyViewController()
 {
-    if (TalvoroViewControllerRef controller = std::exchange(viewController, nullptr))
+    if (TalvoroViewControllerRef controller = std::exchange(viewController, nullptr)) {
         talvoro_view_controller_destroy(controller);
+        Trace("talvoro: engine destroyed");
+    }
 }
 
 bool EngineWindow::OnWindowCreated()
@@ -76,10 +78,7 @@ bool EngineWindow::OnWindowCreated()
     talvoro_engine_set_next_frame_callback(
         running,
         [](void* self) {
-            if (::GetEnvironmentVariableW(L"TALVORO_TRACE_STARTUP", nullptr, 0) > 0) {
-                std::fputs("talvoro: first frame\n", stderr); // for measuring the start
-                std::fflush(stderr);
-            }
+            Trace("talvoro: first frame");
             static_cast<EngineWindow*>(self)->ShowAsStarted();
         },
         this);

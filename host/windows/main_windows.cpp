@@ -7,7 +7,28 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// Ends the process once the engine is gone, without the libraries' unloading.
+// By then Windows has ended every other thread, and the C++ runtime of
+// MinGW-w64, unloading, deletes its thread-local key under a lock of its
+// thread library that one of those threads may have held as it ended: the
+// process then stays for good, without a window. The unloading has nothing
+// of ours left to do: the engine closed its files and wrote its preferences
+// as it went.
+[[noreturn]] void endProcess(UINT exitCode)
+{
+    host::ConsoleControlDone();
+    host::Trace("talvoro: leaving");
+    std::fflush(nullptr);
+    ::TerminateProcess(::GetCurrentProcess(), exitCode);
+    ::ExitProcess(exitCode); // not reached
+}
+
+} // namespace
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int showCommand)
 {
@@ -25,7 +46,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int showCommand)
     if (!window->CreateTopLevel(host::ToUtf16(host::kWindowTitle), {host::kWindowX, host::kWindowY},
                                 {host::kWindowWidth, host::kWindowHeight})) {
         window.reset();
-        return 1;
+        endProcess(1);
     }
     window->SetQuitWhenDestroyed(true);
     window->SetStartupShowCommand(showCommand);
@@ -40,6 +61,5 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int showCommand)
 
     ::CoUninitialize();
     window.reset();
-    host::ConsoleControlDone();
-    return 0;
+    endProcess(0);
 }

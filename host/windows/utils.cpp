@@ -101,6 +101,14 @@ void UseAttachedConsole()
     talvoro_resync_output_streams();
 }
 
+void Trace(const char* line)
+{
+    if (::GetEnvironmentVariableW(L"TALVORO_TRACE_STARTUP", nullptr, 0) == 0)
+        return;
+    std::fprintf(stderr, "%s\n", line);
+    std::fflush(stderr);
+}
+
 std::vector<std::string> CollectArguments()
 {
     int count = 0;

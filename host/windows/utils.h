@@ -25,6 +25,10 @@ void ConsoleControlDone();
 // What the system calls on a console event; for the tests.
 BOOL WINAPI OnConsoleControl(DWORD event);
 
+// Under TALVORO_TRACE_STARTUP: `line` and a new line on standard error, at
+// once, for timing the start and following the end from outside.
+void Trace(const char* line);
+
 // The command-line arguments after the program path, as UTF-8.
 std::vector<std::string> CollectArguments();
 
