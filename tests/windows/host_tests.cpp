@@ -760,9 +760,9 @@ void runsTheApplication(int dpi)
     }
     const Finished run = finish(talvoro);
     CHECK_EQ(run.exitCode, 0);
-    // The start-up trace and nothing else: the stand-in would write here of
-    // a call with a controller being destroyed.
-    CHECK_EQ(run.err, std::string("talvoro: first frame\n"));
+    // The trace of the start and of the end, in order, and nothing else: the
+    // stand-in would write here of a call with a controller being destroyed.
+    CHECK_EQ(run.err, std::string("talvoro: first frame\ntalvoro: engine destroyed\ntalvoro: leaving\n"));
     CHECK_EQ(joined(recordedArguments(record)), joined({"2", "uno", "dos palabras"}));
     ::DeleteFileW(record.c_str());
 }
