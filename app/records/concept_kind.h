@@ -1,8 +1,9 @@
 #pragma once
 
-#include "base/app_export.h"
-
 #include <QString>
+#include <QStringView>
+
+#include <array>
 
 // Whether a concept's figures add up: the channels' values to the total, the
 // weeks or branches to their sum. Averages, shares and counts of distinct
@@ -14,7 +15,17 @@ enum class ConceptKind {
 };
 
 // The kind of a concept as the backend names it (blanks around it ignored).
-TALVORO_APP_EXPORT ConceptKind conceptKind(const QString& concepto);
+// Inline, so that the charts module reads the same table without an export.
+inline ConceptKind conceptKind(const QString& concepto)
+{
+    static constexpr std::array<QStringView, 3> sums = {u"Pedidos", u"Piezas", u"Venta"};
+    const QStringView name = QStringView(concepto).trimmed();
+    for (QStringView sum : sums) {
+        if (name == sum)
+            return ConceptKind::Sum;
+    }
+    return ConceptKind::NotAdditive;
+}
 
 inline bool isSum(const QString& concepto)
 {
